@@ -1,0 +1,200 @@
+#include "platform/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "pz-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    file = (fs::path(dir) / "prefs.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  pz::FilePrefStore open() {
+    return pz::FilePrefStore(file, [this](std::string_view l) { log.emplace_back(l); });
+  }
+  void writeFile(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir, file;
+  std::vector<std::string> log;
+};
+
+TEST_F(PrefsTest, FirstRunIsEmptyAndQuiet) {
+  auto s = open();
+  EXPECT_FALSE(s.has("doughButton"));
+  EXPECT_EQ(s.getInt("doughButton"), 0);
+  EXPECT_EQ(s.getInt("doughButton", 7), 7);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(entries().empty()) << "reading alone writes nothing";
+}
+
+TEST_F(PrefsTest, ValuesSurviveReopen) {
+  {
+    auto s = open();
+    s.setInt("doughButton", 1);
+    s.setInt("final", -2147483647 - 1);
+    s.setInt("music", 2147483647);
+    s.setInt("doughButton", 2);
+  }
+  auto s = open();
+  EXPECT_EQ(s.getInt("doughButton"), 2);
+  EXPECT_EQ(s.getInt("final"), -2147483647 - 1);
+  EXPECT_EQ(s.getInt("music"), 2147483647);
+  EXPECT_TRUE(s.has("final"));
+  EXPECT_FALSE(s.has("cheeseButton"));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(entries(), std::vector<std::string>{"prefs.json"}) << "no temporary file is left behind";
+}
+
+TEST_F(PrefsTest, CreatesMissingFolder) {
+  file = (fs::path(dir) / "a" / "b" / "settings.json").string();
+  open().setInt("muteMusic", 1);
+  EXPECT_EQ(open().getInt("muteMusic"), 1);
+}
+
+struct BadFile {
+  const char* what;
+  std::string text;
+};
+
+class PrefsBadFileTest : public PrefsTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(PrefsBadFileTest, IsKeptAsideAndStoreStartsEmpty) {
+  writeFile(GetParam().text);
+  {
+    auto s = open();
+    EXPECT_FALSE(s.has("doughButton"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(file), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("prefs.json.damaged-1"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("first run"), std::string::npos) << log[0];
+    s.setInt("doughButton", 1);
+  }
+  std::ifstream aside(file + ".damaged-1", std::ios::binary);
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), GetParam().text) << "the damaged file is kept as it was";
+  log.clear();
+  EXPECT_EQ(open().getInt("doughButton"), 1);
+  EXPECT_TRUE(log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrefsBadFileTest,
+    ::testing::Values(BadFile{"empty", ""}, BadFile{"truncated", "{\"doughButton\": 1, \"fin"},
+                      BadFile{"binary", std::string("\x00\xff\x13garbage", 10)},
+                      BadFile{"array", "[1, 2, 3]"}, BadFile{"number", "1"},
+                      BadFile{"string value", "{\"doughButton\": \"1\"}"},
+                      BadFile{"float value", "{\"doughButton\": 1.5}"},
+                      BadFile{"bool value", "{\"doughButton\": true}"},
+                      BadFile{"nested", "{\"doughButton\": {\"a\": 1}}"},
+                      BadFile{"too large", "{\"doughButton\": 4294967296}"},
+                      BadFile{"too small", "{\"doughButton\": -2147483649}"}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (auto& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST_F(PrefsTest, SecondDamagedFileDoesNotOverwriteTheFirst) {
+  writeFile("first");
+  open();
+  writeFile("second");
+  open();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"prefs.json.damaged-1", "prefs.json.damaged-2"}));
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(PrefsTest, UnwritableFolderKeepsValuesAndLogsOnce) {
+  writeFile("{}");
+  file = (fs::path(dir) / "prefs.json" / "inner.json").string();  // parent is a file
+  auto s = open();
+  s.setInt("doughButton", 1);
+  s.setInt("cheeseButton", 1);
+  EXPECT_EQ(s.getInt("doughButton"), 1);
+  EXPECT_EQ(s.getInt("cheeseButton"), 1);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("cannot write"), std::string::npos) << log[0];
+}
+
+// A child writes k0, k1, ... and reports each finished write through a pipe;
+// killed at any moment, it must leave a file that holds every reported key.
+TEST_F(PrefsTest, KilledWriterLeavesWholeFile) {
+  std::mt19937 rng(20240611);
+  constexpr int kRuns = 40;
+  for (int run = 0; run < kRuns; ++run) {
+    fs::remove(file);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      pz::FilePrefStore s(file, [](std::string_view) {});
+      for (int i = 0; i < 100000; ++i) {
+        s.setInt("k" + std::to_string(i), i + 1);
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    // Wait for a few finished writes, then kill after a short, varied delay.
+    int wantWrites = static_cast<int>(rng() % 40);
+    int last = -1, got;
+    while (last < wantWrites && read(fds[0], &got, sizeof got) == sizeof got) last = got;
+    usleep(rng() % 3000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    while (read(fds[0], &got, sizeof got) == sizeof got) last = got;
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed";
+
+    log.clear();
+    auto s = open();
+    ASSERT_TRUE(log.empty()) << "run " << run << ": " << log[0];
+    for (int i = 0; i <= last; ++i)
+      ASSERT_EQ(s.getInt("k" + std::to_string(i)), i + 1) << "run " << run << ", key k" << i << " of " << last;
+  }
+}
+
+TEST_F(PrefsTest, DefaultDataDirIsCreatedInTheUsersDataFolder) {
+  std::string data = (fs::path(dir) / "data").string();
+  const char* old = getenv("XDG_DATA_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  std::string d = pz::defaultDataDir();
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(d.rfind(data, 0), 0u) << d;
+  EXPECT_NE(d.find("pizzaiolo"), std::string::npos) << d;
+  EXPECT_NE(d.back(), '/');
+  EXPECT_TRUE(fs::is_directory(d)) << d;
+}
+
+}  // namespace
