@@ -1,0 +1,76 @@
+// The UI event system: pointer and back-key input, hit testing, clicks with
+// the selected control, press and release, drags.
+//
+// Input is queued (canvas units, origin at the centre, y up) and delivered in
+// the first phase of the frame. A press goes to the first node from the one
+// hit up through its ancestors that handles presses; the release goes to the
+// node that got the press. A press on a node with a drag handler followed by
+// movement begins a drag. A click is a press and release on the same button.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/math.h"
+
+namespace pz {
+
+class Node;
+class World;
+
+class EventSystem {
+ public:
+  explicit EventSystem(World& w);
+
+  void pointerDown(Vec2 canvas);
+  void pointerMove(Vec2 canvas);
+  void pointerUp(Vec2 canvas);
+  void setBackKey(bool down);
+
+  /// Delivers queued input (the world's first phase).
+  void process();
+
+  /// The control last clicked: button handlers read its name.
+  Node* selected() const;
+  /// The selected control's name, or "" when nothing is selected.
+  std::string selectedName() const;
+  Vec2 pointerCanvas() const { return pointer_; }
+  /// The pointer in world units through the main camera (z = 0).
+  Vec3 pointerWorld() const;
+  bool pointerIsDown() const { return down_; }
+  bool backWentDown() const { return backDownFrame_ == frameSeen_; }
+  bool backHeld() const { return backHeld_; }
+
+  /// Topmost active raycast target under a canvas point, or nullptr.
+  Node* hitTest(Vec2 canvas) const;
+  void dropNode(const Node& n);
+  /// The node being dragged right now, if any.
+  Node* dragging() const;
+
+ private:
+  struct Input {
+    enum Kind { Down, Move, Up, BackDown, BackUp } kind;
+    Vec2 p;
+  };
+  void deliver(const Input& in);
+  World& world_;
+  std::deque<Input> queue_;
+  Vec2 pointer_{0, 0};
+  bool down_ = false;
+  uint64_t pressNode_ = 0, dragNode_ = 0, selected_ = 0;
+  Node* pressPtr_ = nullptr;
+  Node* dragPtr_ = nullptr;
+  Node* selectedPtr_ = nullptr;
+  Node* hitPtr_ = nullptr;
+  bool dragging_ = false;
+  Vec2 downAt_{0, 0};
+  bool backHeld_ = false;
+  int64_t backDownFrame_ = -100, frameSeen_ = -1;
+};
+
+/// Canvas units per world unit: a 768-unit canvas seen by a camera whose
+/// half-height is 5.
+constexpr float kCanvasPerWorld = 76.8f;
+constexpr float kCanvasWidth = 1024.f, kCanvasHeight = 768.f;
+
+}  // namespace pz

@@ -1,0 +1,69 @@
+// Drawing a World through an SDL renderer: the 1024 x 768 canvas letterboxed
+// into the output, roots by Canvas sort order, each subtree depth-first in
+// child order; per node its Image, its Text, its particles, then its children.
+//
+// Renderer owns the textures it rasterises (see render_textures.h) and never
+// presents: the caller calls SDL_RenderPresent. OffscreenTarget is a window-
+// less software renderer for headless screenshots and tests.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace pz {
+
+class World;
+
+class Renderer {
+ public:
+  explicit Renderer(SDL_Renderer* r);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Clears to black and draws the letterboxed canvas into the output.
+  void draw(World& w);
+  /// Draws, then writes the output as a PNG; false when reading or writing fails.
+  bool savePng(World& w, const std::string& path);
+  /// True when the world changed since the last draw or something animates
+  /// (live particles, an animating Animator, a running tween).
+  bool needsRedraw(World& w) const;
+
+  /// The letterbox: output pixels per canvas unit, and the canvas centre in pixels.
+  float pixelsPerCanvasUnit() const;
+  Vec2 canvasCentrePixels() const;
+  /// SVG rasterisations so far (a cached frame makes none).
+  unsigned long long rasterisations() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+/// A software renderer on an RGBA surface, with no window and no video subsystem.
+class OffscreenTarget {
+ public:
+  explicit OffscreenTarget(int width = 1024, int height = 768);
+  ~OffscreenTarget();
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// The drawn pixel at (x, y), y down as in the image; finishes pending drawing first.
+  Color pixel(int x, int y) const;
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  int width_, height_;
+};
+
+}  // namespace pz

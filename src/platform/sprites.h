@@ -1,0 +1,31 @@
+// Where the game's files live, and what the art knows about itself.
+//
+// The asset folder is the build's assets/ unless PIZZAIOLO_ASSETS names
+// another one; tests point it at a folder of their own. Sprites are SVG files
+// named relative to assets/art ("common/chef.svg"); a sprite's native size is
+// its viewBox, in canvas units.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/math.h"
+
+namespace pz {
+
+/// The asset folder (no trailing slash).
+std::string assetDir();
+void setAssetDir(std::string dir);
+/// Counts changes of the asset folder, so caches keyed by sprite name know
+/// when to forget.
+uint64_t assetDirRevision();
+/// A file under the asset folder: assetPath("scenes/LEVEL0.json").
+std::string assetPath(const std::string& rel);
+/// The file of a sprite: spritePath("common/chef.svg") is assets/art/common/chef.svg.
+std::string spritePath(const std::string& sprite);
+/// The sprite's viewBox width and height (cached); false when the file is
+/// missing or has neither a viewBox nor a width and height.
+bool spriteNativeSize(const std::string& sprite, Vec2& out);
+/// Parses the size out of SVG text: the viewBox, else width and height.
+bool svgSize(const std::string& svg, Vec2& out);
+
+}  // namespace pz

@@ -1,0 +1,76 @@
+// The tween facility: timed changes of a node's position, scale, rotation or
+// image alpha, with easing curves and loop modes. Tweens belong to their node
+// and vanish with it. Each frame the world steps every running tween by the
+// frame time; a tween created during a frame starts stepping on the next one,
+// so a 0.8 s move that begins at frame f arrives at frame f + 0.8 * fps.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace pz {
+
+class Node;
+class World;
+
+enum class Ease {
+  Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
+  InQuart, OutQuart, InOutQuart, InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic,
+  InBounce, OutBounce, InOutBounce, Punch
+};
+enum class Loop { None, Restart, PingPong };
+
+/// Easing as a pure function of t in 0..1.
+float ease(Ease e, float t);
+/// Names used in templates ("linear", "easeInBounce", ...); false when unknown.
+bool easeFromName(const std::string& name, Ease& out);
+
+class Tweens {
+ public:
+  explicit Tweens(World& w);
+  ~Tweens();
+
+  /// Moves the node's world x and y (z kept) to `to` in `time` seconds.
+  uint64_t move(Node& n, Vec2 to, float time, Ease e, Loop l = Loop::None);
+  /// Local scale to `to` in `time` seconds.
+  uint64_t scale(Node& n, Vec3 to, float time, Ease e, Loop l = Loop::None);
+  /// Local scale to `to`; the duration is |to - current| / speed.
+  uint64_t scaleAtSpeed(Node& n, Vec3 to, float speed, Ease e, Loop l = Loop::None);
+  /// Turns the local rotation by `turns` (1 = 360 degrees) per axis.
+  uint64_t rotateBy(Node& n, Vec3 turns, float time, Ease e, Loop l = Loop::None);
+  /// Pushes the position out by `amount` and springs back.
+  uint64_t punchPosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
+  /// Jitters the position within +-amount, settling at the start.
+  uint64_t shakePosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
+  /// Image alpha to `to` (0..255).
+  uint64_t alpha(Node& n, float to, float time, Ease e, Loop l = Loop::None);
+  /// A scale tween with no target: keeps the scale, lasts `time`, then calls
+  /// operation `op` on the node's components by name.
+  uint64_t holdThenCall(Node& n, float time, std::string op);
+
+  void pause(Node& n);
+  void resume(Node& n);
+  void stop(Node& n);
+  void pauseTree(Node& n);
+  void resumeTree(Node& n);
+  void stopTree(Node& n);
+  bool hasRunning(const Node& n) const;
+  size_t count() const;
+
+  struct Tween;
+
+  /// Advances every tween by dt seconds (the world's tween phase).
+  void step(float dt);
+  void dropNode(const Node& n);
+
+ private:
+  uint64_t add(std::unique_ptr<Tween> t);
+  World& world_;
+  std::vector<std::unique_ptr<Tween>> tweens_;
+  uint64_t next_ = 1;
+};
+
+}  // namespace pz
