@@ -1,0 +1,108 @@
+#include "shell/navigation.h"
+
+#include "platform/components.h"
+#include "platform/node.h"
+#include "platform/world.h"
+#include "shell/observe.h"
+#include "shell/resident.h"
+
+namespace {
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+void requestDisplay(pz::World& w) {
+  if (auto* p = w.services().platform) p->requestFullscreen(kScreenWidth, kScreenHeight);
+}
+}  // namespace
+
+pz::Ref<NavigationManager> NavigationManager::_instance;
+
+static const pz::Register<NavigationManager> reg("NavigationManager");
+
+NavigationManager* NavigationManager::instance() { return findResidentInstance(_instance); }
+
+void NavigationManager::fields(pz::FieldVisitor& v) {
+  v.visit("launchScene", launchScene, gameSceneEnumNames());
+  v.visit("mainMenu", mainMenu);
+  v.visit("Selection", Selection);
+  v.visit("level", level);
+}
+
+void NavigationManager::awake() {
+  requestDisplay(world());
+  registerResident(_instance, *this);
+}
+
+void NavigationManager::start() {
+  requestDisplay(world());
+  if (auto* p = world().services().platform) p->setNeverSleep();
+  runningScene_ = nullptr;
+  runningSceneId_ = 0;
+  navigationStack.clear();
+  SetGameScene(launchScene);
+}
+
+void NavigationManager::update() { OnBackKeyPressed(); }
+
+pz::Node* NavigationManager::runningScene() const {
+  // The root may have been destroyed by someone else (a stored scene load), and
+  // its memory freed: trust the pointer only while it is still one of the roots.
+  if (!runningScene_) return nullptr;
+  for (auto& r : world().roots())
+    if (r.get() == runningScene_ && r->id() == runningSceneId_) return runningScene_;
+  return nullptr;
+}
+
+const pz::TemplateRef* NavigationManager::templateFor(GameScene scene) const {
+  switch (scene) {
+    case GameScene::MAINMENU: return &mainMenu;
+    case GameScene::SELECTION: return &Selection;
+    default: break;
+  }
+  size_t i = static_cast<size_t>(static_cast<int>(scene) - static_cast<int>(GameScene::LEVEL0));
+  return i < level.size() ? &level[i] : nullptr;
+}
+
+void NavigationManager::SetGameScene(GameScene scene) {
+  if (pz::Node* old = runningScene()) world().destroy(old);
+  runningScene_ = nullptr;
+  runningSceneId_ = 0;
+
+  const pz::TemplateRef* templ = templateFor(scene);
+  std::unique_ptr<pz::Node> root = templ ? GetGameSceneInstance(*templ) : nullptr;
+  navigationStack.push_back(scene);
+  if (root) {
+    runningSceneId_ = root->id();
+    runningScene_ = world().addRoot(std::move(root), true);
+  }
+  observe(world(), pz::Observed::Scene, std::string(gameSceneName(scene)));
+}
+
+void NavigationManager::ReplaceScene(GameScene scene) { SetGameScene(scene); }
+
+void NavigationManager::ReplaceSceneWithClear(GameScene scene) {
+  navigationStack.clear();
+  SetGameScene(scene);
+}
+
+std::unique_ptr<pz::Node> NavigationManager::GetGameSceneInstance(const pz::TemplateRef& templ) {
+  if (!world().instantiate) return nullptr;
+  std::unique_ptr<pz::Node> root = world().instantiate(templ.name);
+  if (!root) return nullptr;
+  root->setName(templ.name);
+  if (auto* canvas = root->get<pz::Canvas>()) canvas->boundToCamera = true;
+  return root;
+}
+
+void NavigationManager::OnBackKeyPressed() {
+  if (!world().events().backWentDown() || navigationStack.empty()) return;
+  switch (navigationStack.back()) {
+    case GameScene::SELECTION: SetGameScene(GameScene::MAINMENU); break;
+    case GameScene::LEVEL0:
+    case GameScene::LEVEL1:
+    case GameScene::LEVEL2:
+    case GameScene::LEVEL3:
+    case GameScene::LEVEL4: SetGameScene(GameScene::SELECTION); break;
+    case GameScene::MAINMENU:
+    case GameScene::LEVEL5: break;
+  }
+}

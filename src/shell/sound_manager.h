@@ -1,0 +1,55 @@
+// SoundManager: the resident component that plays the game's sound cues.
+//
+// Every cue is a one-shot on the cue source, the AudioSource on the manager's
+// own node, so cues overlap and survive screen changes; stopping that source
+// silences every cue still sounding. The background music is a source of its
+// own on a child node, playing as the scene configures it.
+#pragma once
+#include <string>
+
+#include "platform/component.h"
+
+namespace pz {
+class AudioSource;
+}
+
+class SoundManager : public pz::ComponentOf<SoundManager> {
+ public:
+  /// The registered manager, found again when the cached one is gone; nullptr when none lives.
+  static SoundManager* instance();
+
+  // Clip names, in declaration order.
+  std::string eating, itemclick, swipe, peel, chop, play, amazing, levelup, particle, mixer,
+      kneading, rolling, chopping, cheese, ovenWork, ovenbtn, ovenReady;
+  pz::AudioSource* Background = nullptr;
+
+  void fields(pz::FieldVisitor& v) override;
+  void awake() override;
+
+  void PlayClickSound();
+  void PlayItemClickSound();
+  void PlaylevelCompleteSound();
+  void PlayAmazingSound();
+  void PlayParticleSound();
+  void PlaykneadSound();
+  void PlayRollingDoughSound();
+  void PlayPeelingSound();
+  void PlayChopingSound();
+  void PlayChoppingSound();
+  void PlayCheeseGraterSound();
+  void PlayMixerSound();
+  void PlayOvenbtnSound();
+  void PlayOvenWorkingSound();
+  void PlayOvenReadySound();
+  void PlayEatSound();
+  void PlaySwipeSound();
+
+  /// Stops the cue source: every cue still sounding, not only the mixer's.
+  void StopMixerSound();
+  void SetBackgroundMusicVolume(float value);
+  void SetBackgroundMusicPitch(float value);
+
+ private:
+  void cue(const char* op, const std::string& clip);
+  static pz::Ref<SoundManager> _instance;
+};
