@@ -1,0 +1,347 @@
+#include "platform/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/events.h"
+#include "platform/node.h"
+#include "platform/render_fill.h"
+#include "platform/render_textures.h"
+#include "platform/world.h"
+
+namespace pz {
+namespace {
+
+bool hasAnimOffsets(const Node& n) {
+  return !(n.animOffset == Vec3{0, 0, 0} && n.animEuler == Vec3{0, 0, 0} &&
+           n.animScale == Vec3{1, 1, 1});
+}
+
+SDL_Color tint(Color c, float alpha) {
+  float a = std::clamp(c.a / 255.f * alpha, 0.f, 1.f);
+  return {c.r, c.g, c.b, static_cast<Uint8>(std::lround(a * 255.f))};
+}
+
+Color mix(Color a, Color b, float t) {
+  auto ch = [t](uint8_t x, uint8_t y) {
+    return static_cast<uint8_t>(std::lround(x + (static_cast<float>(y) - x) * t));
+  };
+  return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+}
+
+// When a quad is axis-aligned and its texture is meant to be shown one texel
+// to one pixel, move (and stretch by under a pixel) the mapping so texels sit
+// exactly on pixels: artwork and text stay crisp instead of resampled.
+Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, int texH) {
+  if (std::fabs(p.b) > 1e-4f || std::fabs(p.c) > 1e-4f) return p;
+  float pw = std::fabs(p.a) * (x1 - x0), ph = std::fabs(p.d) * (y1 - y0);
+  if (std::fabs(pw - texW) < 0.5f && pw > 0) {
+    p.a *= texW / pw;
+    float left = std::min(p.a * x0, p.a * x1) + p.tx;
+    p.tx += std::round(left) - left;
+  }
+  if (std::fabs(ph - texH) < 0.5f && ph > 0) {
+    p.d *= texH / ph;
+    float top = std::min(p.d * y0, p.d * y1) + p.ty;
+    p.ty += std::round(top) - top;
+  }
+  return p;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  explicit Impl(SDL_Renderer* r) : r(r), cache(r) {
+    verts.reserve(4096);
+    indices.reserve(6144);
+  }
+
+  SDL_Renderer* r;
+  TextureCache cache;
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+  SDL_Texture* batchTex = nullptr;
+  std::vector<Node*> order;
+  uint64_t drawnRevision = 0;
+  Affine view;
+  float pixelsPerCanvas = 1;
+  Vec2 centre;
+
+  // Consecutive quads on one texture go to the GPU as one call.
+  void use(SDL_Texture* t) {
+    if (t == batchTex) return;
+    flush();
+    batchTex = t;
+  }
+  void flush() {
+    if (!indices.empty())
+      SDL_RenderGeometry(r, batchTex, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                         static_cast<int>(indices.size()));
+    verts.clear();
+    indices.clear();
+  }
+  void vertex(Vec2 px, SDL_Color c, Vec2 uv) {
+    verts.push_back({{px.x, px.y}, c, {uv.x, uv.y}});
+  }
+  void poly(const Poly& p, const Affine& P, SDL_Color c) {
+    int base = static_cast<int>(verts.size());
+    for (int i = 0; i < p.n; ++i) vertex(P.apply(p.v[i].pos), c, p.v[i].uv);
+    for (int i = 1; i + 1 < p.n; ++i) {
+      indices.push_back(base);
+      indices.push_back(base + i);
+      indices.push_back(base + i + 1);
+    }
+  }
+  void filled(const Poly& p, const Fill& f, const Affine& P, SDL_Color c) {
+    Poly pieces[4];
+    int k = clipToFill(p, f, pieces);
+    for (int i = 0; i < k; ++i) poly(pieces[i], P, c);
+  }
+
+  void drawNode(Node& n, const Affine* correction);
+  void image(const Node& n, Image& img, const Affine& P);
+  void roundedRect(float x0, float y0, float x1, float y1, float radius, const Fill& f,
+                   const Affine& P, SDL_Color c);
+  void text(const Node& n, const Text& t, const Affine& P);
+  void particles(const Node& n, const ParticleSystem& ps, const Affine& P);
+};
+
+void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
+  Affine world = n.worldMatrix();
+  Affine m = correction ? *correction * world : world;
+  bool anim = hasAnimOffsets(n);
+  if (anim) m = m * localAffine(n.animOffset, n.animEuler, n.animScale);
+  if (m.det() == 0) return;  // collapsed to a line: neither it nor its subtree shows
+  Affine P = view * m;
+
+  if (Image* img = n.get<Image>(); img && img->enabled()) image(n, *img, P);
+  if (Text* t = n.get<Text>(); t && t->enabled()) text(n, *t, P);
+  if (ParticleSystem* ps = n.get<ParticleSystem>(); ps && !ps->particles().empty())
+    particles(n, *ps, P);
+
+  // An animator's offsets move the whole subtree, as a transform would.
+  Affine childCorrection;
+  const Affine* cc = nullptr;
+  if (correction || anim) {
+    childCorrection = m * world.inverse();
+    cc = &childCorrection;
+  }
+  for (const auto& c : n.children())
+    if (c->activeSelf()) drawNode(*c, cc);
+}
+
+void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
+  Vec2 size = n.rectSize(), mn = n.rectMin();
+  if (!(size.x > 0 && size.y > 0)) return;
+  SDL_Color c = tint(img.color, n.animAlpha);
+  if (c.a == 0) return;
+  float x0 = mn.x, y0 = mn.y, x1 = mn.x + size.x, y1 = mn.y + size.y;
+
+  if (img.sprite.empty()) {
+    Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
+    if (img.cornerRadius > 0) {
+      roundedRect(x0, y0, x1, y1, img.cornerRadius, f, P, c);
+    } else {
+      use(cache.white().tex);
+      filled(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), f, P, c);
+    }
+    return;
+  }
+
+  Vec2 native;
+  if (!cache.native(img.sprite, native)) return;
+  if (img.preserveAspect) {
+    float s = std::min(size.x / native.x, size.y / native.y);
+    float w = native.x * s, h = native.y * s;
+    x0 += (size.x - w) * n.pivot.x;
+    y0 += (size.y - h) * n.pivot.y;
+    x1 = x0 + w;
+    y1 = y0 + h;
+  }
+  float pw = P.applyLinear({x1 - x0, 0}).length(), ph = P.applyLinear({0, y1 - y0}).length();
+  SpriteTex st;
+  if (!cache.sprite(img.sprite, pw, ph, st)) return;
+  Affine snapped = snapToPixels(P, x0, y0, x1, y1, st.tex.w, st.tex.h);
+  use(st.tex.tex);
+  Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
+  filled(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), f, snapped, c);
+}
+
+// Nine slices of the disc texture: its quarters are the corners, its middle
+// row and column stretch along the edges.
+void Renderer::Impl::roundedRect(float x0, float y0, float x1, float y1, float radius, const Fill& f,
+                                 const Affine& P, SDL_Color c) {
+  float r = std::min({radius, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f});
+  const float xs[4] = {x0, x0 + r, x1 - r, x1}, us[4] = {0, 0.5f, 0.5f, 1};
+  const float ys[4] = {y0, y0 + r, y1 - r, y1}, vs[4] = {1, 0.5f, 0.5f, 0};
+  use(cache.disc().tex);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+        filled(rectPoly(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j]), f,
+               P, c);
+}
+
+void Renderer::Impl::text(const Node& n, const Text& t, const Affine& P) {
+  if (t.text.empty()) return;
+  SDL_Color c = tint(t.color, n.animAlpha);
+  if (c.a == 0) return;
+  Vec2 size = n.rectSize(), mn = n.rectMin();
+  float ppu = P.applyLinear({0, 1}).length();  // font pixels per local unit
+  TextTex tt;
+  if (!cache.text(t.text, t.bold, t.align, t.fontSize, std::max(0.f, size.x), ppu, tt)) return;
+  float w = tt.tex.w / tt.pixelsPerUnit, h = tt.tex.h / tt.pixelsPerUnit;
+  float x0 = t.align == 0 ? mn.x : t.align == 2 ? mn.x + size.x - w : mn.x + (size.x - w) * 0.5f;
+  float y0 = mn.y + (size.y - h) * 0.5f;
+  Affine snapped = snapToPixels(P, x0, y0, x0 + w, y0 + h, tt.tex.w, tt.tex.h);
+  use(tt.tex.tex);
+  poly(rectPoly(x0, y0, x0 + w, y0 + h, 0, 0, 1, 1), snapped, c);
+}
+
+void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Affine& P) {
+  SDL_Texture* tex = cache.dot().tex;
+  Vec2 extent{1, 1};  // half-extent per unit of size, across and up
+  bool sprite = !ps.sprite.empty();
+  if (sprite) {
+    Vec2 native;
+    if (!cache.native(ps.sprite, native)) return;
+    float big = std::max(native.x, native.y);
+    extent = {native.x / big, native.y / big};
+    float px = std::max(ps.size, ps.sizeEnd) * P.applyLinear({0, 1}).length();
+    SpriteTex st;
+    if (!cache.sprite(ps.sprite, px * extent.x, px * extent.y, st)) return;
+    tex = st.tex.tex;
+  }
+  use(tex);
+  constexpr float kDeg = 3.14159265358979f / 180.f;
+  for (const auto& p : ps.particles()) {
+    float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
+    float half = 0.5f * (ps.size + (ps.sizeEnd - ps.size) * t);
+    if (!(half > 0)) continue;
+    SDL_Color c = tint(mix(ps.color, ps.colorEnd, t), n.animAlpha);
+    if (c.a == 0) continue;
+    Vec2 ex{half * extent.x, 0}, ey{0, half * extent.y};
+    if (sprite && p.rot != 0) {
+      float cs = std::cos(p.rot * kDeg), sn = std::sin(p.rot * kDeg);
+      ex = {ex.x * cs, ex.x * sn};
+      ey = {-ey.y * sn, ey.y * cs};
+    }
+    int base = static_cast<int>(verts.size());
+    vertex(P.apply(p.pos - ex - ey), c, {0, 1});
+    vertex(P.apply(p.pos + ex - ey), c, {1, 1});
+    vertex(P.apply(p.pos + ex + ey), c, {1, 0});
+    vertex(P.apply(p.pos - ex + ey), c, {0, 0});
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+  }
+}
+
+Renderer::Renderer(SDL_Renderer* r) : impl_(std::make_unique<Impl>(r)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::draw(World& w) {
+  Impl& im = *impl_;
+  im.cache.beginFrame();
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(im.r, &ow, &oh);
+  float s = std::min(ow / kCanvasWidth, oh / kCanvasHeight);
+  im.pixelsPerCanvas = s;
+  im.centre = {ow * 0.5f, oh * 0.5f};
+  // World units to pixels: y flips so that up is up.
+  im.view = {s * kCanvasPerWorld, 0, 0, -s * kCanvasPerWorld, im.centre.x, im.centre.y};
+
+  SDL_RenderSetClipRect(im.r, nullptr);
+  SDL_SetRenderDrawColor(im.r, 0, 0, 0, 255);
+  SDL_RenderClear(im.r);
+  int cw = static_cast<int>(std::lround(kCanvasWidth * s));
+  int ch = static_cast<int>(std::lround(kCanvasHeight * s));
+  SDL_Rect canvas{(ow - cw) / 2, (oh - ch) / 2, cw, ch};
+  SDL_RenderSetClipRect(im.r, &canvas);
+
+  // Roots by Canvas sort order, stable; an insertion sort allocates nothing.
+  im.order.clear();
+  for (const auto& root : w.roots())
+    if (root->activeSelf()) im.order.push_back(root.get());
+  auto sortOrder = [](const Node* n) {
+    const Canvas* c = n->get<Canvas>();
+    return c ? c->sortOrder : 0;
+  };
+  for (size_t i = 1; i < im.order.size(); ++i)
+    for (size_t j = i; j > 0 && sortOrder(im.order[j - 1]) > sortOrder(im.order[j]); --j)
+      std::swap(im.order[j - 1], im.order[j]);
+
+  for (Node* root : im.order) im.drawNode(*root, nullptr);
+  im.flush();
+  im.batchTex = nullptr;
+  SDL_RenderSetClipRect(im.r, nullptr);
+  im.drawnRevision = w.revision();
+}
+
+bool Renderer::savePng(World& w, const std::string& path) {
+  draw(w);
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(impl_->r, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!shot) return false;
+  bool ok = SDL_RenderReadPixels(impl_->r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                 shot->pitch) == 0;
+  if (ok) {
+    // A window's back buffer may carry no alpha: a screenshot is opaque.
+    for (int y = 0; y < oh; ++y) {
+      auto* row = static_cast<uint8_t*>(shot->pixels) + y * shot->pitch;
+      for (int x = 0; x < ow; ++x) row[x * 4 + 3] = 255;
+    }
+    ok = IMG_SavePNG(shot, path.c_str()) == 0;
+  }
+  if (!ok) SDL_Log("screenshot %s: %s", path.c_str(), SDL_GetError());
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+namespace {
+bool animates(const Node& n) {
+  if (!n.activeSelf()) return false;
+  if (const auto* ps = n.get<ParticleSystem>(); ps && ps->isActiveAndEnabled() && ps->alive())
+    return true;
+  if (const auto* an = n.get<Animator>(); an && an->isActiveAndEnabled() && an->animating())
+    return true;
+  for (const auto& c : n.children())
+    if (animates(*c)) return true;
+  return false;
+}
+}  // namespace
+
+bool Renderer::needsRedraw(World& w) const {
+  if (w.revision() != impl_->drawnRevision || w.tweens().count() > 0) return true;
+  for (const auto& root : w.roots())
+    if (animates(*root)) return true;
+  return false;
+}
+
+float Renderer::pixelsPerCanvasUnit() const { return impl_->pixelsPerCanvas; }
+Vec2 Renderer::canvasCentrePixels() const { return impl_->centre; }
+unsigned long long Renderer::rasterisations() const { return impl_->cache.rasterisations(); }
+
+OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!renderer_) SDL_Log("offscreen target %dx%d: %s", width, height, SDL_GetError());
+}
+
+OffscreenTarget::~OffscreenTarget() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+Color OffscreenTarget::pixel(int x, int y) const {
+  if (!renderer_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  SDL_RenderFlush(renderer_);
+  const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace pz

@@ -1,0 +1,246 @@
+#include "platform/render_textures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/sprites.h"
+
+namespace pz {
+namespace {
+
+constexpr float kSpriteSlack = 0.10f;  // re-rasterise when the size moves more than this
+constexpr float kTextSlack = 0.05f;    // text blurs sooner than artwork
+constexpr int kMaxRaster = 4096;
+constexpr int kMaxFontPx = 512;
+
+Tex upload(SDL_Renderer* r, SDL_Surface* s) {
+  Tex t;
+  if (!s) return t;
+  t.tex = SDL_CreateTextureFromSurface(r, s);
+  if (t.tex) {
+    t.w = s->w;
+    t.h = s->h;
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+  }
+  SDL_FreeSurface(s);
+  return t;
+}
+
+// A white square texture whose alpha is coverage(distance from the centre in pixels).
+template <class F>
+Tex shape(SDL_Renderer* r, int size, F coverage) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return {};
+  float c = size * 0.5f;
+  for (int y = 0; y < size; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < size; ++x) {
+      float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
+      float a = std::clamp(coverage(d), 0.f, 1.f);
+      row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+      row[x * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255.f));
+    }
+  }
+  return upload(r, s);
+}
+
+size_t texBytes(const Tex& t) { return static_cast<size_t>(t.w) * t.h * 4; }
+
+float ratioOff(float a, float b) { return std::fabs(a / b - 1.f); }
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* r, size_t byteBudget, size_t maxEntries)
+    : r_(r), budget_(byteBudget), maxEntries_(maxEntries) {
+  ttfInit_ = TTF_Init() == 0;
+  white_ = shape(r_, 4, [](float) { return 1.f; });
+  disc_ = shape(r_, 128, [](float d) { return 63.5f - d + 0.5f; });
+  dot_ = shape(r_, 64, [](float d) {
+    float t = std::clamp((d / 32.f - 0.25f) / 0.75f, 0.f, 1.f);
+    return 1.f - t * t * (3.f - 2.f * t);
+  });
+  assetRevision_ = assetDirRevision();
+}
+
+TextureCache::~TextureCache() {
+  clearSprites();
+  for (auto& [s, list] : texts_)
+    for (auto& e : list) SDL_DestroyTexture(e.out.tex.tex);
+  for (Tex* t : {&white_, &disc_, &dot_})
+    if (t->tex) SDL_DestroyTexture(t->tex);
+  for (TTF_Font* f : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttfInit_) TTF_Quit();
+}
+
+void TextureCache::beginFrame() {
+  ++clock_;
+  if (assetRevision_ != assetDirRevision()) {
+    assetRevision_ = assetDirRevision();
+    clearSprites();
+  }
+}
+
+void TextureCache::clearSprites() {
+  for (auto& [name, s] : sprites_)
+    for (auto& ra : s.rasters) {
+      track(ra.tex, -1);
+      SDL_DestroyTexture(ra.tex.tex);
+    }
+  sprites_.clear();
+}
+
+void TextureCache::track(const Tex& t, int sign) {
+  if (sign > 0) {
+    bytes_ += texBytes(t);
+    ++entries_;
+  } else {
+    bytes_ -= std::min(bytes_, texBytes(t));
+    entries_ -= std::min<size_t>(entries_, 1);
+  }
+}
+
+TextureCache::Sprite& TextureCache::load(const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second;
+  Sprite& s = sprites_[name];
+  std::ifstream f(spritePath(name), std::ios::binary);
+  if (f) {
+    std::ostringstream text;
+    text << f.rdbuf();
+    s.svg = text.str();
+    s.ok = svgSize(s.svg, s.native);
+  }
+  if (!s.ok) SDL_Log("sprite \"%s\": not a readable SVG with a size under %s", name.c_str(),
+                     spritePath(name).c_str());
+  return s;
+}
+
+bool TextureCache::native(const std::string& sprite, Vec2& out) {
+  Sprite& s = load(sprite);
+  if (s.ok) out = s.native;
+  return s.ok;
+}
+
+bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteTex& out) {
+  Sprite& s = load(name);
+  if (!s.ok) return false;
+  float scale = std::max(pxW / s.native.x, pxH / s.native.y);
+  scale = std::min(scale, kMaxRaster / std::max(s.native.x, s.native.y));
+  if (!(scale > 0)) return false;
+
+  out.native = s.native;
+  Raster* best = nullptr;
+  for (auto& ra : s.rasters)
+    if (ratioOff(ra.scale, scale) <= kSpriteSlack &&
+        (!best || ratioOff(ra.scale, scale) < ratioOff(best->scale, scale)))
+      best = &ra;
+  if (!best) {
+    int w = std::max(1, static_cast<int>(std::lround(s.native.x * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(s.native.y * scale)));
+    SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    ++rasterisations_;
+    Tex t = upload(r_, surf);
+    if (!t.tex) return false;
+    track(t, +1);
+    s.rasters.push_back({t, scale, clock_});
+    out.tex = t;
+    evict();
+    return true;
+  }
+  best->used = clock_;
+  out.tex = best->tex;
+  return true;
+}
+
+TTF_Font* TextureCache::font(bool bold) {
+  int i = bold ? 1 : 0;
+  if (fontTried_[i]) return fonts_[i];
+  fontTried_[i] = true;
+  const char* file = bold ? "Andika-Bold.ttf" : "Andika-Regular.ttf";
+  std::string paths[] = {assetPath(std::string("fonts/") + file),
+                         std::string("/usr/share/fonts/truetype/andika/") + file};
+  for (auto& p : paths)
+    if ((fonts_[i] = TTF_OpenFont(p.c_str(), 32))) break;
+  if (fonts_[i])
+    TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
+  else
+    SDL_Log("font %s: %s", file, TTF_GetError());
+  return fonts_[i];
+}
+
+bool TextureCache::text(const std::string& s, bool bold, int align, float fontSize, float wrapWidth,
+                        float ppu, TextTex& out) {
+  if (s.empty() || !(fontSize > 0) || !(ppu > 0)) return false;
+  auto it = texts_.find(s);
+  if (it != texts_.end()) {
+    TextEntry* best = nullptr;
+    for (auto& e : it->second)
+      if (e.bold == bold && e.align == align && e.fontSize == fontSize && e.wrapWidth == wrapWidth &&
+          ratioOff(e.out.pixelsPerUnit, ppu) <= kTextSlack &&
+          (!best || ratioOff(e.out.pixelsPerUnit, ppu) < ratioOff(best->out.pixelsPerUnit, ppu)))
+        best = &e;
+    if (best) {
+      best->used = clock_;
+      out = best->out;
+      return true;
+    }
+  }
+  TTF_Font* f = font(bold);
+  if (!f) return false;
+  int px = std::clamp(static_cast<int>(std::lround(fontSize * ppu)), 1, kMaxFontPx);
+  TTF_SetFontSize(f, px);
+  TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                             : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                          : TTF_WRAPPED_ALIGN_CENTER);
+  Uint32 wrap = wrapWidth > 0 ? static_cast<Uint32>(std::ceil(wrapWidth * ppu)) : 0;
+  Tex t = upload(r_, TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, wrap));
+  if (!t.tex) return false;
+  track(t, +1);
+  auto& list = it != texts_.end() ? it->second : texts_[s];
+  list.push_back({bold, align, fontSize, wrapWidth, {t, ppu}, clock_});
+  out = list.back().out;
+  evict();
+  return true;
+}
+
+void TextureCache::evict() {
+  while (bytes_ > budget_ || entries_ > maxEntries_) {
+    // Oldest first; whatever this frame used stays.
+    uint64_t oldest = clock_;
+    Sprite* sp = nullptr;
+    size_t index = 0;
+    std::vector<TextEntry>* tl = nullptr;
+    for (auto& [name, s] : sprites_)
+      for (size_t i = 0; i < s.rasters.size(); ++i)
+        if (s.rasters[i].used < oldest) oldest = s.rasters[i].used, sp = &s, tl = nullptr, index = i;
+    auto textKey = texts_.end();
+    for (auto it = texts_.begin(); it != texts_.end(); ++it)
+      for (size_t i = 0; i < it->second.size(); ++i)
+        if (it->second[i].used < oldest)
+          oldest = it->second[i].used, tl = &it->second, sp = nullptr, index = i, textKey = it;
+    if (sp) {
+      track(sp->rasters[index].tex, -1);
+      SDL_DestroyTexture(sp->rasters[index].tex.tex);
+      sp->rasters.erase(sp->rasters.begin() + static_cast<long>(index));
+    } else if (tl) {
+      track((*tl)[index].out.tex, -1);
+      SDL_DestroyTexture((*tl)[index].out.tex.tex);
+      tl->erase(tl->begin() + static_cast<long>(index));
+      if (tl->empty()) texts_.erase(textKey);
+    } else {
+      break;
+    }
+  }
+}
+
+}  // namespace pz

@@ -1,0 +1,131 @@
+#include "platform/sprites.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+#ifndef PZ_ASSET_DIR
+#define PZ_ASSET_DIR "assets"
+#endif
+
+namespace pz {
+namespace {
+
+struct AssetState {
+  std::string dir;
+  uint64_t revision = 1;
+  std::map<std::string, std::pair<bool, Vec2>, std::less<>> sizes;  // by full path
+};
+
+AssetState& state() {
+  static AssetState s = [] {
+    AssetState a;
+    const char* env = std::getenv("PIZZAIOLO_ASSETS");
+    a.dir = env && *env ? env : PZ_ASSET_DIR;
+    return a;
+  }();
+  return s;
+}
+
+std::string trimSlash(std::string d) {
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  return d;
+}
+
+// The value of attribute `name` inside one tag, or empty.
+std::string_view attribute(std::string_view tag, std::string_view name) {
+  size_t at = 0;
+  while ((at = tag.find(name, at)) != std::string_view::npos) {
+    size_t end = at + name.size();
+    bool startsWord = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' ||
+                                 tag[at - 1] == '\r');
+    size_t eq = end;
+    while (eq < tag.size() && tag[eq] == ' ') ++eq;
+    if (startsWord && eq < tag.size() && tag[eq] == '=') {
+      size_t q = eq + 1;
+      while (q < tag.size() && tag[q] == ' ') ++q;
+      if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
+        size_t close = tag.find(tag[q], q + 1);
+        if (close == std::string_view::npos) return {};
+        return tag.substr(q + 1, close - q - 1);
+      }
+    }
+    at = end;
+  }
+  return {};
+}
+
+// A length such as "120", "120px" or "120.5"; percentages and other units are refused.
+bool length(std::string_view s, float& out) {
+  std::string str(s);
+  char* end = nullptr;
+  out = std::strtof(str.c_str(), &end);
+  if (end == str.c_str()) return false;
+  std::string_view rest(end);
+  return (rest.empty() || rest == "px") && out > 0;
+}
+
+}  // namespace
+
+std::string assetDir() { return state().dir; }
+
+void setAssetDir(std::string dir) {
+  AssetState& s = state();
+  s.dir = trimSlash(std::move(dir));
+  ++s.revision;
+}
+
+uint64_t assetDirRevision() { return state().revision; }
+
+std::string assetPath(const std::string& rel) { return state().dir + "/" + rel; }
+
+std::string spritePath(const std::string& sprite) { return state().dir + "/art/" + sprite; }
+
+bool svgSize(const std::string& svg, Vec2& out) {
+  size_t open = svg.find("<svg");
+  if (open == std::string::npos) return false;
+  size_t close = svg.find('>', open);
+  if (close == std::string::npos) return false;
+  std::string_view tag(svg.data() + open, close - open);
+
+  std::string_view box = attribute(tag, "viewBox");
+  if (!box.empty()) {
+    std::string nums(box);
+    for (char& ch : nums)
+      if (ch == ',') ch = ' ';
+    std::istringstream in(nums);
+    float x, y, w, h;
+    if (in >> x >> y >> w >> h && w > 0 && h > 0) {
+      out = {w, h};
+      return true;
+    }
+  }
+  float w, h;
+  if (length(attribute(tag, "width"), w) && length(attribute(tag, "height"), h)) {
+    out = {w, h};
+    return true;
+  }
+  return false;
+}
+
+bool spriteNativeSize(const std::string& sprite, Vec2& out) {
+  AssetState& s = state();
+  std::string path = spritePath(sprite);
+  auto it = s.sizes.find(path);
+  if (it == s.sizes.end()) {
+    std::ifstream f(path, std::ios::binary);
+    std::pair<bool, Vec2> entry{false, {}};
+    if (f) {
+      std::ostringstream text;
+      text << f.rdbuf();
+      entry.first = svgSize(text.str(), entry.second);
+    }
+    it = s.sizes.emplace(std::move(path), entry).first;
+  }
+  if (it->second.first) out = it->second.second;
+  return it->second.first;
+}
+
+}  // namespace pz
