@@ -1,0 +1,23 @@
+// caption: types the text of its own text node letter by letter, one
+// character every 0.1 s, starting the first time the node is active. The
+// text as authored in the template is the text to type.
+#pragma once
+#include <string>
+
+#include "platform/component.h"
+
+namespace pz {
+class Text;
+}
+
+class caption : public pz::ComponentOf<caption> {
+ public:
+  pz::Text* txt = nullptr;
+  std::string Quote;
+
+  void fields(pz::FieldVisitor& v) override;
+  void start() override;
+
+  /// Appends one character of Quote to the text every 0.1 s.
+  pz::Routine DisplayText();
+};

@@ -1,0 +1,82 @@
+#include "frontend/main_panel.h"
+
+#include "frontend/promo_links.h"
+#include "platform/node.h"
+#include "platform/world.h"
+#include "shell/ads_manager.h"
+#include "shell/navigation.h"
+#include "shell/sound_manager.h"
+
+static const pz::Register<MainPanel> reg("MainPanel", {{"onFuncbtn", &MainPanel::onFuncbtn}});
+
+namespace {
+void showNetwork2Interstitial() {
+  if (auto* ads = AdsManager::instance()) ads->ShowNetwork2Interstitial();
+}
+void playClickSound() {
+  if (auto* sound = SoundManager::instance()) sound->PlayClickSound();
+}
+void showSelectionMap() {
+  if (auto* nav = NavigationManager::instance()) nav->SetGameScene(GameScene::SELECTION);
+}
+}  // namespace
+
+void MainPanel::fields(pz::FieldVisitor& v) {
+  v.visit("mainPanel", mainPanel);
+  v.visit("storyPanel", storyPanel);
+  v.visit("exitGame", exitGame);
+  v.visit("convo", convo);
+}
+
+void MainPanel::update() { OnBackKeyPressed(); }
+
+bool MainPanel::selectedIs(std::string_view name) const {
+  pz::Node* selected = world().events().selected();
+  return selected && selected->name() == name;
+}
+
+void MainPanel::onFuncbtn() {
+  if (selectedIs("playButton")) {
+    showNetwork2Interstitial();
+    playClickSound();
+    mainPanel->setActive(false);
+    storyPanel->setActive(true);
+    startRoutine(Conversation());
+  }
+  if (selectedIs("skipButton")) {
+    showNetwork2Interstitial();
+    playClickSound();
+    showSelectionMap();
+    return;  // this screen is gone
+  }
+  if (selectedIs("rateButton")) openLink(world(), "rateUsUrl");
+  if (selectedIs("moreAppButton")) openLink(world(), "developerPageUrl");
+  if (selectedIs("yesButton"))
+    if (auto* p = world().services().platform) p->quit();
+  if (selectedIs("noButton")) exitGame->setActive(false);
+}
+
+void MainPanel::OnBackKeyPressed() {
+  auto* platform = world().services().platform;
+  if (platform && platform->hasBackKey() && world().events().backHeld()) exitGame->setActive(true);
+}
+
+pz::Routine MainPanel::Conversation() {
+  struct Step {
+    int hide, show;  // panel indices; -1 for none
+    double wait;     // seconds after the step
+  };
+  static constexpr Step kStory[] = {
+      {-1, -1, 4}, {0, 1, 5}, {1, 2, 5}, {2, 3, 10}, {3, 4, 5}, {4, 5, 4},
+      {5, 6, 6},   {6, 7, 5}, {7, 8, 4}, {8, 9, 3},  {9, 10, 4},
+  };
+  for (const Step& step : kStory) {
+    if (step.hide >= 0) convo[static_cast<size_t>(step.hide)]->setActive(false);
+    if (step.show >= 0) convo[static_cast<size_t>(step.show)]->setActive(true);
+    co_await pz::wait(step.wait);
+  }
+  convo[10]->setActive(false);
+  convo[11]->setActive(false);
+  co_await pz::wait(2);
+  showSelectionMap();
+}

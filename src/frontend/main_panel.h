@@ -1,0 +1,29 @@
+// MainPanel: the title menu's controller. It answers every title button by
+// the selected control's name, plays the 57-second story of twelve panels
+// and shows the exit dialog while the back key is held.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+
+class MainPanel : public pz::ComponentOf<MainPanel> {
+ public:
+  pz::Node* mainPanel = nullptr;
+  pz::Node* storyPanel = nullptr;
+  pz::Node* exitGame = nullptr;
+  std::vector<pz::Node*> convo;  // the story's panels, 0 .. 11
+
+  void fields(pz::FieldVisitor& v) override;
+  void update() override;
+
+  /// Bound to every title button; the selected control's name picks the case.
+  void onFuncbtn();
+  /// Shows the exit dialog on every frame the back key is held.
+  void OnBackKeyPressed();
+  /// The story: one panel after another, then the selection map.
+  pz::Routine Conversation();
+
+ private:
+  bool selectedIs(std::string_view name) const;
+};

@@ -1,0 +1,108 @@
+#include "frontend/selection_view.h"
+
+#include "platform/components.h"
+#include "platform/node.h"
+#include "platform/world.h"
+#include "shell/ads_manager.h"
+#include "shell/game_scene.h"
+#include "shell/navigation.h"
+#include "shell/sound_manager.h"
+#include "shell/unlock.h"
+
+static const pz::Register<SelectionView> reg("SelectionView", {{"onFuncbtn", &SelectionView::onFuncbtn}});
+
+pz::Ref<SelectionView> SelectionView::_instance;
+
+namespace {
+struct StepButton {
+  std::string_view name;
+  GameScene opens;
+  bool rewardedVideo;
+};
+// In cooking order: index = step index.
+constexpr StepButton kSteps[] = {
+    {"kneadButton", GameScene::LEVEL0, false},      {"doughButton", GameScene::LEVEL1, false},
+    {"ingredientButton", GameScene::LEVEL2, false}, {"cheeseButton", GameScene::LEVEL3, true},
+    {"chickenButton", GameScene::LEVEL4, false},    {"pizzaButton", GameScene::LEVEL5, true},
+};
+constexpr size_t kFinalStep = 5;
+}  // namespace
+
+SelectionView* SelectionView::instance() {
+  if (SelectionView* p = _instance.get()) return p;
+  if (!pz::World::hasCurrent()) return nullptr;
+  _instance = pz::Ref<SelectionView>(pz::World::current().findFirst<SelectionView>());
+  return _instance.get();
+}
+
+void SelectionView::fields(pz::FieldVisitor& v) {
+  v.visit("character", character);
+  v.visit("characterPos", characterPos);
+  v.visit("popUp", popUp);
+  v.visit("button", button);
+}
+
+void SelectionView::start() { SetViewContent(); }
+
+void SelectionView::update() { onlock(); }
+
+void SelectionView::SetViewContent() {
+  MoveAction(character, characterPos, 0.8f, pz::Ease::Linear);
+  startRoutine(content());
+}
+
+void SelectionView::MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {
+  world().tweens().move(*obj, pos->worldPosition().xy(), time, actionType);
+}
+
+pz::Routine SelectionView::content() {
+  co_await pz::wait(0.8);
+  popUp[0]->setActive(true);
+  co_await pz::wait(1.5);
+  character->get<pz::Animator>()->play("excited");
+  button[0]->get<pz::Button>()->setEnabled(true);
+}
+
+void SelectionView::unlockStep(size_t i) {
+  button[i]->get<pz::Image>()->setColor({255, 255, 255, 255});
+  button[i]->get<pz::Button>()->setEnabled(true);
+  popUp[i]->setActive(true);
+  button[i]->get<pz::Animator>()->setEnabled(true);
+}
+
+void SelectionView::retireStep(size_t i) {
+  popUp[i]->setActive(false);
+  button[i]->get<pz::Animator>()->setEnabled(false);
+}
+
+void SelectionView::onlock() {
+  const pz::PrefStore* prefs = world().services().prefs;
+  if (!prefs) return;
+  // Each key on its own, in cooking order: a set key unlocks its step even
+  // when an earlier one is not set.
+  for (size_t i = 1; i <= kFinalStep; ++i)
+    if (isUnlocked(*prefs, kUnlockKeys[i - 1])) {
+      unlockStep(i);
+      retireStep(i - 1);
+    }
+  if (isUnlocked(*prefs, kFinalKey)) {
+    retireStep(kFinalStep);
+    character->get<pz::Animator>()->play("character");
+  }
+}
+
+bool SelectionView::selectedIs(std::string_view name) const {
+  pz::Node* selected = world().events().selected();
+  return selected && selected->name() == name;
+}
+
+void SelectionView::onFuncbtn() {
+  for (const StepButton& step : kSteps) {
+    if (!selectedIs(step.name)) continue;
+    if (step.rewardedVideo)
+      if (auto* ads = AdsManager::instance()) ads->ShowRewardedVideo();
+    if (auto* sound = SoundManager::instance()) sound->PlayItemClickSound();
+    if (auto* nav = NavigationManager::instance()) nav->ReplaceScene(step.opens);
+    return;
+  }
+}

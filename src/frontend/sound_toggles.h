@@ -1,0 +1,25 @@
+// SoundToggles: the title menu's two mute switches, one for the music and one
+// for the sound cues. The choice is kept in the settings store and applied
+// to the audio output when the title starts and on every change; each switch
+// shows a crossed-out mark while its sound is off.
+#pragma once
+#include "platform/component.h"
+
+class SoundToggles : public pz::ComponentOf<SoundToggles> {
+ public:
+  pz::Node* musicOffMark = nullptr;
+  pz::Node* cuesOffMark = nullptr;
+
+  void fields(pz::FieldVisitor& v) override;
+  void start() override;
+
+  void ToggleMusic();
+  void ToggleCues();
+
+  bool musicMuted() const { return music_; }
+  bool cuesMuted() const { return cues_; }
+
+ private:
+  void apply();
+  bool music_ = false, cues_ = false;
+};
