@@ -1,0 +1,146 @@
+#include "steps/knead_flour.h"
+
+#include "platform/components.h"
+#include "platform/node.h"
+#include "shell/ads_manager.h"
+#include "shell/game_scene.h"
+#include "shell/navigation.h"
+#include "shell/sound_manager.h"
+
+static const pz::Register<KneadFlour> reg("KneadFlour", {PZ_STEP_OPS(KneadFlour),
+                                                         {"SetViewContent", &KneadFlour::SetViewContent},
+                                                         {"onbtn", &KneadFlour::onbtn},
+                                                         {"nextContent", &KneadFlour::nextContent},
+                                                         {"onPress", &KneadFlour::onPress},
+                                                         {"onRelease", &KneadFlour::onRelease},
+                                                         {"onPress1", &KneadFlour::onPress1},
+                                                         {"onRelease1", &KneadFlour::onRelease1},
+                                                         {"nextstep", &KneadFlour::nextstep},
+                                                         {"nextstep1", &KneadFlour::nextstep1}});
+
+namespace {
+constexpr NextButton kNext[] = {{"nextButton", "doughButton"}};
+}
+
+const StepTable KneadFlour::kTable{"KneadFlour", kPreparationProgress, false, 2.0, kNext,
+                                   LeaveBy::SetGameScene};
+
+void KneadFlour::fields(pz::FieldVisitor& v) {
+  visitStepFields(v);
+  v.visit("sieve", sieve);
+  v.visit("bowl", bowl);
+  v.visit("flour", flour);
+  v.visit("jug", jug);
+  v.visit("mixer", mixer);
+  v.visit("mixerbar", mixerbar);
+  v.visit("sievePos", sievePos);
+  v.visit("bowlPos", bowlPos);
+  v.visit("ingredientbowlPos", ingredientbowlPos);
+  v.visit("ingredientPos", ingredientPos);
+  v.visit("sievingPos", sievingPos);
+  v.visit("mixerPos", mixerPos);
+  v.visit("panel1", panel1);
+  v.visit("panel2", panel2);
+  v.visit("kneading", kneading);
+  v.visit("kneading1", kneading1);
+  v.visit("kneading2", kneading2);
+  v.visit("kneading3", kneading3);
+  v.visit("kneadUpArrow", kneadUpArrow);
+  v.visit("kneadDownArrow", kneadDownArrow);
+  v.visit("pointer", pointer);
+  v.visit("flourParticle", flourParticle);
+  v.visit("nextPanelbtn", nextPanelbtn);
+  v.visit("kneadingCount", kneadingCount);
+}
+
+void KneadFlour::start() { SetViewContent(); }
+
+void KneadFlour::SetViewContent() {
+  MoveAction(bowl, bowlPos, 0.5f, pz::Ease::Linear);
+  startRoutine(wait());
+}
+
+pz::Routine KneadFlour::wait() {
+  co_await pz::wait(1.0);
+  MoveAction(sieve, sievePos, 0.5f, pz::Ease::Linear);
+  co_await pz::wait(1.0);
+  MoveAction(flour, ingredientPos, 0.5f, pz::Ease::Linear);
+  co_await pz::wait(1.0);
+  pointer->setActive(true);
+}
+
+void KneadFlour::onbtn() {
+  std::string name = world().events().selectedName();
+  if (name == "nextpanelButton") {
+    AdsManager::instance()->ShowInterstitial();
+    SoundManager::instance()->PlayClickSound();
+    panel1->setActive(false);
+    panel2->setActive(true);
+  } else if (name == "tryAgainButton") {
+    AdsManager::instance()->ShowInterstitial();
+    NavigationManager::instance()->SetGameScene(GameScene::LEVEL0);
+  } else {
+    leaveByNextButton();
+  }
+}
+
+void KneadFlour::nextContent() {
+  MoveAction(sieve, sievingPos, 0.8f, pz::Ease::Linear);
+  MoveAction(jug, ingredientPos, 1.0f, pz::Ease::Linear);
+}
+
+void KneadFlour::onPress() {
+  ++kneadingCount;
+  kneading->child(0)->setActive(false);
+  kneading->child(1)->setActive(true);
+  if (kneadingCount == 1) {
+    kneadUpArrow->setActive(false);
+    kneadDownArrow->setActive(true);
+  }
+  flourParticle->stop();
+  SoundManager::instance()->PlaykneadSound();
+}
+
+void KneadFlour::onRelease() {
+  kneading->child(0)->setActive(true);
+  kneading->child(1)->setActive(false);
+  kneadDownArrow->setActive(false);
+  flourParticle->play();
+  if (kneadingCount == 10) {
+    kneading1->setActive(true);
+    kneading->setActive(false);
+  }
+  if (kneadingCount == 16) {
+    progressAction();
+    winParticle->play();
+    SoundManager::instance()->PlayParticleSound();
+  }
+}
+
+void KneadFlour::onPress1() {
+  kneading1->child(3)->setActive(false);
+  ++kneadingCount;
+}
+
+void KneadFlour::onRelease1() {
+  drop(kneading1);
+  if (kneadingCount == 12) drop(kneading2);
+  if (kneadingCount == 13) drop(kneading3);
+}
+
+void KneadFlour::drop(pz::Node* stage) {
+  stage->child(0)->get<pz::RigidBody2D>()->setGravityScale(10);
+  stage->child(1)->get<pz::BoxCollider2D>()->setEnabled(true);
+  stage->child(2)->get<pz::BoxCollider2D>()->setEnabled(true);
+  stage->child(5)->get<pz::ParticleSystem>()->play();
+}
+
+void KneadFlour::nextstep() {
+  kneading1->setActive(false);
+  kneading2->setActive(true);
+}
+
+void KneadFlour::nextstep1() {
+  kneading2->setActive(false);
+  kneading3->setActive(true);
+}

@@ -1,0 +1,66 @@
+// KneadFlour: the controller of the flour step. It brings the bowl, the sieve
+// and the flour in, moves the sieve aside and the jug in once sifting is done,
+// switches from the mixing panel to the kneading panel, and runs the kneading
+// presses and the three folding stages. The tools and the mixer perform the
+// step's first four progress actions; the last kneading release the fifth.
+#pragma once
+#include "steps/step_progress.h"
+
+namespace pz {
+class ParticleSystem;
+}
+
+class KneadFlour : public StepController<KneadFlour> {
+ public:
+  static const StepTable kTable;
+
+  pz::Node* sieve = nullptr;
+  pz::Node* bowl = nullptr;
+  pz::Node* flour = nullptr;
+  pz::Node* jug = nullptr;
+  pz::Node* mixer = nullptr;
+  pz::Node* mixerbar = nullptr;
+  pz::Node* sievePos = nullptr;
+  pz::Node* bowlPos = nullptr;
+  pz::Node* ingredientbowlPos = nullptr;
+  pz::Node* ingredientPos = nullptr;
+  pz::Node* sievingPos = nullptr;
+  pz::Node* mixerPos = nullptr;
+  pz::Node* panel1 = nullptr;
+  pz::Node* panel2 = nullptr;
+  /// Child 0 the dough at rest, child 1 pressed.
+  pz::Node* kneading = nullptr;
+  /// Folding stages: child 0 the falling piece, 1 and 2 colliders, 5 dust;
+  /// kneading1's child 3 is the hint.
+  pz::Node* kneading1 = nullptr;
+  pz::Node* kneading2 = nullptr;
+  pz::Node* kneading3 = nullptr;
+  pz::Node* kneadUpArrow = nullptr;
+  pz::Node* kneadDownArrow = nullptr;
+  pz::Node* pointer = nullptr;
+  pz::ParticleSystem* flourParticle = nullptr;
+  pz::Node* nextPanelbtn = nullptr;
+  /// Presses over the kneading panel: 1-10 kneading, 11-13 folding, 14-16 kneading.
+  int kneadingCount = 0;
+
+  void fields(pz::FieldVisitor& v) override;
+  void start() override;
+
+  void SetViewContent();
+  /// The intro: the sieve, the flour and the hint hand come in one by one.
+  pz::Routine wait();
+  void onbtn();
+  void nextContent();
+  void onPress();
+  void onRelease();
+  void onPress1();
+  void onRelease1();
+  void nextstep();
+  void nextstep1();
+
+  pz::Node* completionHint() { return pointer; }
+
+ private:
+  /// The folding piece of `stage` falls onto the board.
+  void drop(pz::Node* stage);
+};
