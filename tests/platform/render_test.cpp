@@ -1,0 +1,301 @@
+// Pixels drawn through the software renderer: where nodes land, how fills,
+// tints, mirroring, activity, sort order and the letterbox look.
+#include "platform/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/components.h"
+#include "platform/sprites.h"
+#include "platform/world.h"
+
+namespace pz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Left half red, right half blue: shows which way a sprite faces.
+constexpr const char* kHalves =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="100" height="100">)"
+    R"(<rect x="0" y="0" width="50" height="100" fill="#ff0000"/>)"
+    R"(<rect x="50" y="0" width="50" height="100" fill="#0000ff"/></svg>)";
+// Twice as wide as high, all green.
+constexpr const char* kWide =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">)"
+    R"(<rect x="0" y="0" width="200" height="100" fill="#00ff00"/></svg>)";
+
+bool near(Color c, Color want, int tol = 6) {
+  return std::abs(c.r - want.r) <= tol && std::abs(c.g - want.g) <= tol &&
+         std::abs(c.b - want.b) <= tol;
+}
+constexpr Color kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
+    kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pz_render_" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "art" / "test");
+    std::ofstream(dir_ / "art" / "test" / "halves.svg") << kHalves;
+    std::ofstream(dir_ / "art" / "test" / "wide.svg") << kWide;
+    oldAssets_ = assetDir();
+    setAssetDir(dir_.string());
+    ASSERT_TRUE(target_->ok());
+    canvas_ = addCanvas(0);
+  }
+  void TearDown() override {
+    setAssetDir(oldAssets_);
+    fs::remove_all(dir_);
+  }
+
+  // A screen root in canvas units, as a template's root is.
+  Node* addCanvas(int sortOrder) {
+    auto root = std::make_unique<Node>("canvas");
+    root->add<Canvas>()->sortOrder = sortOrder;
+    root->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1 / kCanvasPerWorld});
+    root->sizeDelta = {kCanvasWidth, kCanvasHeight};
+    return world_.addRoot(std::move(root));
+  }
+  Node* box(Node* parent, Vec2 pos, Vec2 size, Color color, std::string sprite = "") {
+    Node* n = parent->addChild(std::make_unique<Node>("box"));
+    n->sizeDelta = size;
+    n->setAnchoredPosition(pos);
+    Image* img = n->add<Image>();
+    img->color = color;
+    img->sprite = std::move(sprite);
+    return n;
+  }
+  // The pixel at a canvas point on the 1024 x 768 target.
+  Color at(float x, float y) {
+    return target_->pixel(static_cast<int>(512 + x), static_cast<int>(384 - y));
+  }
+  void draw() { renderer_->draw(world_); }
+
+  fs::path dir_;
+  std::string oldAssets_;
+  Services services_;
+  World world_{services_};
+  std::unique_ptr<OffscreenTarget> target_ = std::make_unique<OffscreenTarget>();
+  std::unique_ptr<Renderer> renderer_ = std::make_unique<Renderer>(target_->renderer());
+  Node* canvas_ = nullptr;
+};
+
+TEST_F(RenderTest, FlatRectangleCoversExactlyItsRectangle) {
+  Node* n = box(canvas_, {200, 100}, {100, 50}, kRed);
+  n->pivot = {0, 0};  // the rectangle grows right and up from its position
+  draw();
+  EXPECT_TRUE(near(at(202, 102), kRed));
+  EXPECT_TRUE(near(at(297, 147), kRed));
+  EXPECT_TRUE(near(at(197, 120), kBlack));
+  EXPECT_TRUE(near(at(303, 120), kBlack));
+  EXPECT_TRUE(near(at(250, 97), kBlack));
+  EXPECT_TRUE(near(at(250, 153), kBlack));
+}
+
+struct FillCase {
+  FillMethod method;
+  int origin;
+  float amount;
+  bool tl, tr, bl, br;  // which quarters of the rectangle show
+};
+
+class FillTest : public RenderTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillTest, CoversTheFilledPart) {
+  const FillCase& c = GetParam();
+  Node* n = box(canvas_, {0, 0}, {200, 200}, kRed);
+  Image* img = n->get<Image>();
+  img->fillMethod = c.method;
+  img->fillOrigin = c.origin;
+  img->fillAmount = c.amount;
+  draw();
+  EXPECT_EQ(near(at(-50, 50), kRed), c.tl);
+  EXPECT_EQ(near(at(50, 50), kRed), c.tr);
+  EXPECT_EQ(near(at(-50, -50), kRed), c.bl);
+  EXPECT_EQ(near(at(50, -50), kRed), c.br);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fills, FillTest,
+    ::testing::Values(FillCase{FillMethod::None, 0, 0.3f, true, true, true, true},
+                      FillCase{FillMethod::Horizontal, 0, 0.5f, true, false, true, false},
+                      FillCase{FillMethod::Horizontal, 1, 0.5f, false, true, false, true},
+                      FillCase{FillMethod::Vertical, 0, 0.5f, false, false, true, true},
+                      FillCase{FillMethod::Vertical, 1, 0.5f, true, true, false, false},
+                      FillCase{FillMethod::Horizontal, 0, 0.f, false, false, false, false},
+                      FillCase{FillMethod::Radial360, 0, 0.25f, false, true, false, false},
+                      FillCase{FillMethod::Radial360, 0, 0.5f, false, true, false, true},
+                      FillCase{FillMethod::Radial360, 0, 0.75f, false, true, true, true},
+                      FillCase{FillMethod::Radial360, 0, 1.f, true, true, true, true},
+                      FillCase{FillMethod::Radial360, 2, 0.25f, false, false, true, false}));
+
+TEST_F(RenderTest, RadialFillStopsOnTheSweepLine) {
+  // 0.125 of a turn from the top ends on the diagonal to the top-right corner.
+  Node* n = box(canvas_, {0, 0}, {200, 200}, kRed);
+  n->get<Image>()->fillMethod = FillMethod::Radial360;
+  n->get<Image>()->fillAmount = 0.125f;
+  draw();
+  EXPECT_TRUE(near(at(30, 80), kRed));
+  EXPECT_TRUE(near(at(80, 30), kBlack));
+}
+
+TEST_F(RenderTest, AlphaOfColourAndAnimatorBlendOverWhatIsBelow) {
+  box(canvas_, {0, 0}, {400, 200}, kWhite);
+  box(canvas_, {-100, 0}, {100, 100}, {255, 0, 0, 128});
+  box(canvas_, {100, 0}, {100, 100}, kRed)->animAlpha = 0.5f;
+  draw();
+  EXPECT_TRUE(near(at(-100, 0), {255, 127, 127, 255}));
+  EXPECT_TRUE(near(at(100, 0), {255, 127, 127, 255}));
+}
+
+TEST_F(RenderTest, SpriteTurnedAboutYDrawsMirrored) {
+  Node* plain = box(canvas_, {-200, 0}, {100, 100}, kWhite, "test/halves.svg");
+  Node* turned = box(canvas_, {200, 0}, {100, 100}, kWhite, "test/halves.svg");
+  turned->setLocalEuler({0, 180, 0});
+  draw();
+  EXPECT_TRUE(near(at(-230, 0), kRed));
+  EXPECT_TRUE(near(at(-170, 0), kBlue));
+  EXPECT_TRUE(near(at(170, 0), kBlue));
+  EXPECT_TRUE(near(at(230, 0), kRed));
+  (void)plain;
+}
+
+TEST_F(RenderTest, SpriteIsTintedAndKeepsItsAspectWhenAsked) {
+  Node* n = box(canvas_, {0, 0}, {200, 200}, {255, 255, 255, 255}, "test/wide.svg");
+  n->get<Image>()->preserveAspect = true;
+  Node* tinted = box(canvas_, {300, 0}, {100, 100}, {255, 0, 0, 255}, "test/wide.svg");
+  draw();
+  EXPECT_TRUE(near(at(0, 0), kGreen));
+  EXPECT_TRUE(near(at(90, 45), kGreen));
+  EXPECT_TRUE(near(at(0, 60), kBlack));  // fitted 200 x 100: nothing above or below
+  EXPECT_TRUE(near(at(0, -60), kBlack));
+  EXPECT_TRUE(near(at(300, 40), kBlack));  // green times red is black, stretched to the rect
+  (void)tinted;
+}
+
+struct HiddenCase {
+  const char* what;
+  bool parentActive, childActive, parentImageEnabled;
+  bool parentShows, childShows;
+};
+
+class HiddenTest : public RenderTest, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenTest, OnlyActiveNodesAndEnabledImagesDraw) {
+  const HiddenCase& c = GetParam();
+  Node* parent = box(canvas_, {-100, 0}, {100, 100}, kRed);
+  Node* child = box(parent, {200, 0}, {100, 100}, kBlue);
+  parent->setActive(c.parentActive);
+  child->setActive(c.childActive);
+  parent->get<Image>()->setEnabled(c.parentImageEnabled);
+  draw();
+  EXPECT_EQ(near(at(-100, 0), kRed), c.parentShows) << c.what;
+  EXPECT_EQ(near(at(100, 0), kBlue), c.childShows) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Activity, HiddenTest,
+                         ::testing::Values(HiddenCase{"all on", true, true, true, true, true},
+                                           HiddenCase{"child off", true, false, true, true, false},
+                                           HiddenCase{"parent off", false, true, true, false, false},
+                                           HiddenCase{"image off", true, true, false, false, true}));
+
+TEST_F(RenderTest, RootsDrawBySortOrderThenInOrderAdded) {
+  Node* top = addCanvas(5);
+  Node* middle = addCanvas(0);
+  box(top, {0, 0}, {100, 100}, kBlue);
+  box(middle, {0, 0}, {200, 200}, kGreen);
+  box(canvas_, {0, 0}, {300, 300}, kRed);
+  draw();
+  EXPECT_TRUE(near(at(0, 0), kBlue));
+  EXPECT_TRUE(near(at(75, 0), kGreen));  // added after the first canvas of the same order
+  EXPECT_TRUE(near(at(125, 0), kRed));
+}
+
+TEST_F(RenderTest, AnimatorOffsetsMoveTheSubtree) {
+  Node* parent = box(canvas_, {0, 0}, {50, 50}, kRed);
+  box(parent, {100, 0}, {50, 50}, kBlue);
+  parent->animOffset = {0, 200, 0};
+  parent->animScale = {2, 2, 1};
+  draw();
+  EXPECT_TRUE(near(at(0, 0), kBlack));
+  EXPECT_TRUE(near(at(45, 200), kRed));     // twice as big
+  EXPECT_TRUE(near(at(200, 200), kBlue));   // its child moved and scaled with it
+  EXPECT_TRUE(near(at(100, 0), kBlack));
+}
+
+TEST_F(RenderTest, LetterboxKeepsTheCanvasShapeWithBlackBars) {
+  renderer_.reset();
+  target_ = std::make_unique<OffscreenTarget>(1280, 720);
+  renderer_ = std::make_unique<Renderer>(target_->renderer());
+  box(canvas_, {0, 0}, {3000, 3000}, kWhite);  // far larger than the canvas
+  draw();
+  // 720 / 768 = 0.9375: the canvas is 960 x 720, centred, bars of 160 each side.
+  EXPECT_TRUE(near(target_->pixel(100, 360), kBlack));
+  EXPECT_TRUE(near(target_->pixel(158, 10), kBlack));
+  EXPECT_TRUE(near(target_->pixel(162, 10), kWhite));
+  EXPECT_TRUE(near(target_->pixel(1117, 710), kWhite));
+  EXPECT_TRUE(near(target_->pixel(1122, 710), kBlack));
+  EXPECT_FLOAT_EQ(renderer_->pixelsPerCanvasUnit(), 0.9375f);
+}
+
+TEST_F(RenderTest, TextDrawsInsideItsRectangle) {
+  Node* n = canvas_->addChild(std::make_unique<Node>("label"));
+  n->sizeDelta = {400, 100};
+  Text* t = n->add<Text>();
+  t->text = "Pizza!";
+  t->fontSize = 64;
+  t->color = kWhite;
+  draw();
+  int lit = 0, strayed = 0;
+  for (int y = -120; y <= 120; y += 4)
+    for (int x = -260; x <= 260; x += 4) {
+      bool inside = std::abs(x) < 200 && std::abs(y) < 50;
+      if (at(x, y).r > 128) (inside ? lit : strayed)++;
+    }
+  EXPECT_GT(lit, 40);
+  EXPECT_EQ(strayed, 0);
+}
+
+TEST_F(RenderTest, SpritesRasteriseAgainOnlyWhenTheirSizeChangesMuch) {
+  Node* n = box(canvas_, {0, 0}, {100, 100}, kWhite, "test/halves.svg");
+  draw();
+  auto first = renderer_->rasterisations();
+  EXPECT_EQ(first, 1u);
+  draw();
+  n->setLocalScale({1.05f, 1.05f, 1});
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), first);
+  n->setLocalScale({1.5f, 1.5f, 1});
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), first + 1);
+  EXPECT_TRUE(near(at(-70, 0), kRed));  // drawn at the new size
+}
+
+TEST_F(RenderTest, RedrawIsNeededOnlyAfterChangesOrWhileSomethingMoves) {
+  Node* n = box(canvas_, {0, 0}, {100, 100}, kRed);
+  EXPECT_TRUE(renderer_->needsRedraw(world_));
+  draw();
+  EXPECT_FALSE(renderer_->needsRedraw(world_));
+  n->setLocalPosition({10, 0, 0});
+  EXPECT_TRUE(renderer_->needsRedraw(world_));
+  draw();
+  world_.tweens().scale(*n, {2, 2, 2}, 1.f, Ease::Linear);
+  EXPECT_TRUE(renderer_->needsRedraw(world_));
+}
+
+TEST_F(RenderTest, ScreenshotIsAPng) {
+  box(canvas_, {0, 0}, {200, 200}, kRed);
+  fs::path png = dir_ / "shot.png";
+  ASSERT_TRUE(renderer_->savePng(world_, png.string()));
+  std::ifstream f(png, std::ios::binary);
+  char magic[4] = {};
+  f.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace pz
