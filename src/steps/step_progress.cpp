@@ -102,4 +102,10 @@ pz::Routine levelFailWait(pz::Node* who, pz::Node* tryAgain) {
   tryAgain->setActive(true);
 }
 
+void progressActionOn(std::string_view controller) {
+  const pz::ClassInfo* cls = pz::ClassRegistry::get().find(controller);
+  if (!cls || !pz::World::hasCurrent()) return;
+  if (pz::Component* c = pz::World::current().findFirst(*cls)) c->call("progressAction");
+}
+
 }  // namespace step

@@ -17,6 +17,7 @@
 // free functions below, for classes that are not step controllers.
 #pragma once
 #include <span>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/tween.h"
@@ -100,6 +101,11 @@ bool leaveByNextButton(pz::Component& owner, const StepTable& t);
 void showLevelFail(pz::Node* levelfail, pz::Node* who, pz::Node* target);
 pz::Routine levelFailWait(pz::Node* who, pz::Node* tryAgain);
 
+/// One progress action on the live step controller of class `controller`,
+/// found by its registered name, so that a tool need not know every step.
+/// Nothing happens when the running screen has no such controller.
+void progressActionOn(std::string_view controller);
+
 }  // namespace step
 
 template <class Self>
@@ -142,5 +148,6 @@ class StepController : public pz::ComponentOf<Self>, public StepFields {
 };
 
 /// The scaffolding's operations that delayed calls and bindings name.
-#define PZ_STEP_OPS(T) \
-  {"displayProgress", &T::displayProgress}, {"ShowLevelComplete", &T::ShowLevelComplete}
+#define PZ_STEP_OPS(T)                                                                  \
+  {"displayProgress", &T::displayProgress}, {"ShowLevelComplete", &T::ShowLevelComplete}, \
+      {"progressAction", &T::progressAction}

@@ -1,0 +1,49 @@
+// MixerScript: the press-and-hold hand mixer that ends the flour step's first
+// panel. Each press runs the mixer, advances the bowl's contents one stage
+// and lifts the hold control while a gauge counts the frames of the press;
+// the 5th and 7th presses are progress actions of the flour step. Holding
+// one press to its 95th frame fails the step 1 s later.
+#pragma once
+#include "platform/component.h"
+#include "platform/tween.h"
+
+namespace pz {
+class ParticleSystem;
+class RigidBody2D;
+}  // namespace pz
+
+class MixerScript : public pz::ComponentOf<MixerScript> {
+ public:
+  /// The hand mixer: animator, ActionManager preset and its running tween.
+  pz::Node* mixer = nullptr;
+  /// Children 0 and 1 the unmixed contents, 2 the mixed, 4 the "onScreen" overlay.
+  pz::Node* bowl = nullptr;
+  /// The speed gauge's image.
+  pz::Node* slider = nullptr;
+  pz::Node* levelfail = nullptr;
+  pz::Node* character = nullptr;
+  pz::Node* tryAgain = nullptr;
+  pz::Node* pointer = nullptr;
+  pz::Node* characterPos = nullptr;
+  pz::ParticleSystem* flourParticle = nullptr;
+  pz::ParticleSystem* Particle = nullptr;
+  int mixerCount = 0;
+  pz::RigidBody2D* rig = nullptr;
+  /// World units a second that the hold control rises while pressed.
+  float upSpeed = 1;
+  bool goingUp = false;
+  /// Frames since the current press began.
+  int speedCount = 0;
+
+  void fields(pz::FieldVisitor& v) override;
+  void start() override;
+  void update() override;
+
+  void onPress();
+  void onRelease();
+  void speedMotor();
+  void UpdateVelocity();
+  void ShowLevelFail();
+  pz::Routine wait();
+  void MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType);
+};

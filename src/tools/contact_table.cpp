@@ -1,0 +1,183 @@
+#include "tools/contact_table.h"
+
+#include "platform/components.h"
+#include "platform/node.h"
+#include "shell/sound_manager.h"
+#include "steps/knead_flour.h"
+#include "steps/step_progress.h"
+#include "tools/applicator_listener.h"
+
+bool NodeKey::matches(const pz::Node& n) const { return (by == Name ? n.name() : n.tag()) == text; }
+
+void dispatchContact(std::span<const ContactRow> rows, ApplicatorListener& tool, pz::Node& touched) {
+  for (const ContactRow& row : rows)
+    if (row.tool.matches(tool.node()) && row.touched.matches(touched) && (!row.when || row.when(tool)))
+      row.action(tool, touched);
+}
+
+namespace {
+
+using pz::Ease;
+using pz::Loop;
+
+SoundManager& sound() { return *SoundManager::instance(); }
+
+void scaleStage(ApplicatorListener& t, pz::Node* n, float speed, float time, float s) {
+  t.ScaleToFunction(n, speed, time, s, Ease::Linear, Loop::None);
+}
+
+// Row 1: the flour is poured into the sieve.
+void flourOnSieve(ApplicatorListener& t, pz::Node&) {
+  t.node().get<pz::Image>()->setEnabled(false);
+  t.obj[0]->setActive(true);
+  t.startRoutine(t.wait());
+}
+
+// Row 2: shaking the sieve over the bowl.
+struct SieveStage {
+  int collision;
+  float heapScale, bowlScale, bowlFill;
+};
+constexpr SieveStage kSieveStages[] = {
+    {2, 0.99f, 0.11f, 0.1f}, {4, 0.92f, 0.19f, 0.2f}, {6, 0.89f, 0.23f, 0.3f}, {8, 0.79f, 0.33f, 0.4f},
+    {10, 0.69f, 0.5f, 0.5f}, {12, 0.5f, 0.6f, 0.6f},  {14, 0.5f, 0.7f, 0.7f},  {16, 0.4f, 0.8f, 0.8f},
+    {18, 0.3f, 0.9f, 0.9f},  {20, 0.f, 1.f, 1.f},
+};
+constexpr int kSiftedFrom = 25;
+
+void sieveOnBowl(ApplicatorListener& t, pz::Node&) {
+  ++t.Collision;
+  sound().PlayPeelingSound();
+  for (const SieveStage& s : kSieveStages) {
+    if (t.Collision != s.collision) continue;
+    scaleStage(t, t.node().child(0), 0.3f, 0.3f, s.heapScale);
+    scaleStage(t, t.obj[1], 0.3f, 0.3f, s.bowlScale);
+    t.obj[2]->get<pz::Image>()->setFill(s.bowlFill);
+  }
+  if (t.Collision >= kSiftedFrom) {
+    KneadFlour* kf = KneadFlour::instance();
+    kf->nextContent();
+    kf->progressAction();
+  }
+}
+
+// Row 3: the jug is poured into the bowl.
+void jugOnBowl(ApplicatorListener& t, pz::Node&) {
+  t.node().get<pz::Image>()->setEnabled(false);
+  t.obj[0]->setActive(true);
+  t.startRoutine(t.wait1());
+}
+
+// Row 4: a folding piece lands on the board.
+void foldLands(ApplicatorListener& t, pz::Node&) {
+  t.node().get<pz::Animator>()->setEnabled(true);
+  t.setEnabled(false);
+  KneadFlour* kf = KneadFlour::instance();
+  if (kf->kneadingCount == 13) {
+    pz::Node* stage = kf->kneading3;
+    stage->child(1)->get<pz::BoxCollider2D>()->setEnabled(true);
+    stage->child(2)->get<pz::BoxCollider2D>()->setEnabled(true);
+    stage->child(2)->get<pz::RigidBody2D>()->freezeAll();
+    stage->child(1)->get<pz::RigidBody2D>()->freezeAll();
+    t.invoke("complete", 1.0);
+  }
+  if (kf->kneadingCount == 11) kf->invoke("nextstep", 1.0);
+  if (kf->kneadingCount == 12) kf->invoke("nextstep1", 1.0);
+}
+
+// Row 5: rolling the dough flat.
+struct RollStage {
+  int collision;
+  bool uncover;  // swap the ball for the flat sheet
+  float sheetScale;  // < 0: no scale change
+};
+constexpr RollStage kRollStages[] = {
+    {10, true, 0.8f}, {15, false, 0.9f}, {20, false, -1}, {25, false, -1}, {30, false, 1.f},
+};
+
+void rollingPinOnDough(ApplicatorListener& t, pz::Node& dough) {
+  ++t.Collision;
+  sound().PlayRollingDoughSound();
+  for (const RollStage& s : kRollStages) {
+    if (t.Collision != s.collision) continue;
+    if (s.uncover) {
+      dough.get<pz::Image>()->setEnabled(false);
+      dough.child(0)->setActive(true);
+    }
+    step::progressActionOn("RollingDough");
+    if (s.sheetScale >= 0) scaleStage(t, dough.child(0), 0.5f, 1.f, s.sheetScale);
+  }
+}
+
+// Row 6: the rolling pin strays into the danger zone before the tenth pass.
+bool beforeFirstRollStage(const ApplicatorListener& t) { return t.Collision <= 9; }
+
+void rollingPinInDanger(ApplicatorListener& t, pz::Node&) {
+  t.obj[0]->setActive(true);
+  t.obj[1]->setActive(false);
+  t.Collision = 0;
+  t.invoke("Restart", 2.0);
+}
+
+// Row 7: rubbing the cheese on the grater.
+struct GrateStage {
+  int collision;
+  float sliceFill, gratedScale;
+  bool progress;
+};
+constexpr GrateStage kGrateStages[] = {
+    {5, 0.9f, 0.3f, false},  {10, 0.8f, 0.6f, true}, {15, 0.7f, 0.9f, false}, {20, 0.6f, 1.f, true},
+    {25, 0.5f, 1.01f, false}, {30, 0.4f, 1.2f, true}, {35, 0.3f, 1.3f, false}, {40, 0.2f, 1.4f, true},
+    {45, 0.1f, 1.5f, false}, {50, 0.f, 1.6f, true},
+};
+
+void cheeseOnGrater(ApplicatorListener& t, pz::Node& grater) {
+  sound().PlayCheeseGraterSound();
+  ++t.Collision;
+  grater.child(0)->get<pz::ParticleSystem>()->play();
+  for (const GrateStage& s : kGrateStages) {
+    if (t.Collision != s.collision) continue;
+    t.node().get<pz::Image>()->setFill(s.sliceFill);
+    scaleStage(t, t.obj[0], 1.f, 1.f, s.gratedScale);
+    if (s.progress) step::progressActionOn("CheeseCrushing");
+  }
+}
+
+// Rows 8-18 belong to the cutting steps and rows 19-27 to the pizza step;
+// their actions are filled in with those steps.
+void cuttingStepRow(ApplicatorListener&, pz::Node&) {}
+void pizzaStepRow(ApplicatorListener&, pz::Node&) {}
+
+constexpr ContactRow kRows[] = {
+    /*  1 */ {byName("flour"), byName("sieve"), nullptr, flourOnSieve},
+    /*  2 */ {byName("sieve"), byName("kneadingCollider"), nullptr, sieveOnBowl},
+    /*  3 */ {byName("jug"), byName("bowl"), nullptr, jugOnBowl},
+    /*  4 */ {byName("kneadflour"), byName("collide"), nullptr, foldLands},
+    /*  5 */ {byName("rolling pin"), byName("kneadedflour"), nullptr, rollingPinOnDough},
+    /*  6 */ {byName("rolling pin"), byName("dangerZone"), beforeFirstRollStage, rollingPinInDanger},
+    /*  7 */ {byName("cheeseSlice"), byName("grater"), nullptr, cheeseOnGrater},
+    /*  8 */ {byName("knife"), byName("head"), nullptr, cuttingStepRow},
+    /*  9 */ {byName("knife"), byName("tail"), nullptr, cuttingStepRow},
+    /* 10 */ {byName("peelar"), byTag("peel"), nullptr, cuttingStepRow},
+    /* 11 */ {byName("knife"), byTag("onion"), nullptr, cuttingStepRow},
+    /* 12 */ {byName("knife"), byTag("capsicum"), nullptr, cuttingStepRow},
+    /* 13 */ {byName("knife"), byTag("olive"), nullptr, cuttingStepRow},
+    /* 14 */ {byName("knife"), byName("arm"), nullptr, cuttingStepRow},
+    /* 15 */ {byName("knife"), byName("leg"), nullptr, cuttingStepRow},
+    /* 16 */ {byName("knife"), byName("leg2"), nullptr, cuttingStepRow},
+    /* 17 */ {byName("knife"), byName("p2"), nullptr, cuttingStepRow},
+    /* 18 */ {byName("knife"), byTag("chicken"), nullptr, cuttingStepRow},
+    /* 19 */ {byName("spoon"), byName("dough"), nullptr, pizzaStepRow},
+    /* 20 */ {byName("spoon1"), byName("dough"), nullptr, pizzaStepRow},
+    /* 21 */ {byTag("mashroom"), byName("dough"), nullptr, pizzaStepRow},
+    /* 22 */ {byTag("capsicum"), byName("dough"), nullptr, pizzaStepRow},
+    /* 23 */ {byTag("onion"), byName("dough"), nullptr, pizzaStepRow},
+    /* 24 */ {byTag("chilli"), byName("dough"), nullptr, pizzaStepRow},
+    /* 25 */ {byTag("tomato"), byName("dough"), nullptr, pizzaStepRow},
+    /* 26 */ {byTag("cheese"), byName("dough"), nullptr, pizzaStepRow},
+    /* 27 */ {byTag("meat"), byName("dough"), nullptr, pizzaStepRow},
+};
+
+}  // namespace
+
+std::span<const ContactRow> contactTable() { return kRows; }
