@@ -1,0 +1,345 @@
+#include "app/app.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sys/resource.h>
+
+#include "app/desktop_platform.h"
+#include "app/observed_prefs.h"
+#include "app/scenario.h"
+#include "app/trace.h"
+#include "app/window.h"
+#include "platform/node.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/sprites.h"
+#include "platform/templates.h"
+#include "platform/world.h"
+#include "shell/game_scene.h"
+#include "shell/navigation.h"
+
+// Until the audio backends land, a silent stand-in keeps the build whole.
+#if __has_include("platform/audio.h")
+#include "platform/audio.h"
+#else
+namespace pz {
+class NullAudio : public AudioOut {
+ public:
+  void playOneShot(int, std::string_view, float) override {}
+  void stopGroup(int) override {}
+  void playMusic(std::string_view, float, bool) override {}
+  void stopMusic() override {}
+  void setMusicVolume(float) override {}
+  void setMusicPitch(float) override {}
+  void setMuted(bool, bool) override {}
+};
+struct SdlAudio : NullAudio {
+  explicit SdlAudio(std::function<void(std::string_view)>) {}
+};
+}  // namespace pz
+#endif
+
+namespace fs = std::filesystem;
+
+namespace pz::app {
+
+namespace {
+
+double clockSeconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void say(const std::string& s) { std::fprintf(stderr, "pizzaiolo: %s\n", s.c_str()); }
+
+// The GameScene whose template is `name`, as the navigation's fields name them.
+bool sceneOfTemplate(const NavigationManager& nav, const std::string& name, GameScene& out) {
+  if (nav.mainMenu.name == name) return out = GameScene::MAINMENU, true;
+  if (nav.Selection.name == name) return out = GameScene::SELECTION, true;
+  for (size_t i = 0; i < nav.level.size(); ++i)
+    if (nav.level[i].name == name) return out = static_cast<GameScene>(int(GameScene::LEVEL0) + int(i)), true;
+  return false;
+}
+
+}  // namespace
+
+App::App(Options options) : opts_(std::move(options)) {}
+
+App::~App() {
+  if (world_ && sceneSub_) services_.observers.unsubscribe(sceneSub_);
+  trace_.reset();
+  offscreenRenderer_.reset();
+  renderer_.reset();
+  world_.reset();
+  library_.reset();
+  offscreen_.reset();
+  window_.reset();
+  audio_.reset();
+  SDL_Quit();
+}
+
+int App::boot() {
+  platform_ = std::make_unique<DesktopPlatform>(services_, !opts_.headless);
+  services_.platform = platform_.get();
+  auto log = [p = platform_.get()](std::string_view l) { p->log(l); };
+
+  std::string dataDir = opts_.dataDir.empty() ? defaultDataDir() : opts_.dataDir;
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (!fs::is_directory(dataDir)) {
+    say("cannot use the data folder " + dataDir);
+    return 2;
+  }
+  unlockFile_ = std::make_unique<FilePrefStore>((fs::path(dataDir) / "prefs.json").string(), log);
+  settingsFile_ = std::make_unique<FilePrefStore>((fs::path(dataDir) / "settings.json").string(), log);
+  unlock_ = std::make_unique<ObservedPrefStore>(*unlockFile_, services_.observers);
+  services_.prefs = unlock_.get();
+  services_.settings = settingsFile_.get();
+
+  scripted_ = opts_.autoplay || !opts_.script.empty();
+  if (scripted_) {
+    std::string path = opts_.autoplay ? assetPath("scenarios/autoplay.txt") : opts_.script;
+    try {
+      script_ = loadScript(path);
+    } catch (const ScriptError& e) {
+      say(e.what());
+      return 2;
+    }
+  }
+  if (!opts_.screenshots.empty()) {
+    fs::create_directories(opts_.screenshots, ec);
+    if (!fs::is_directory(opts_.screenshots)) {
+      say("cannot use the screenshots folder " + opts_.screenshots);
+      return 2;
+    }
+  }
+
+  if (opts_.headless) {
+    audio_ = std::make_unique<NullAudio>();
+  } else {
+    std::string error;
+    window_ = GameWindow::open(opts_.windowed, error);
+    if (!window_) {
+      say(error + " (try --headless)");
+      return 1;
+    }
+    platform_->setWindow(window_->window(), opts_.windowed);
+    renderer_ = std::make_unique<Renderer>(window_->renderer());
+    audio_ = std::make_unique<SdlAudio>(log);
+  }
+  services_.audio = audio_.get();
+
+  world_ = std::make_unique<World>(services_, opts_.fps);
+  library_ = std::make_unique<TemplateLibrary>();
+  try {
+    library_->loadDir(assetPath("scenes"));
+  } catch (const TemplateError& e) {
+    say(std::string("the screen templates are broken:\n") + e.what());
+    return 3;
+  }
+  library_->installInto(*world_);
+
+  if (!opts_.trace.empty()) {
+    trace_ = std::make_unique<TraceWriter>(opts_.trace, *world_);
+    if (!trace_->ok()) {
+      say("cannot write the trace file " + opts_.trace);
+      return 2;
+    }
+  }
+  sceneSub_ = services_.observers.subscribe([this](const Observed& o) {
+    if (o.kind == Observed::Scene) pendingSceneShot_ = o.text;
+  });
+
+  if (!library_->isStored("app")) {
+    say("the stored scene 'app' is missing from " + assetPath("scenes"));
+    return 3;
+  }
+  try {
+    for (auto& root : library_->instantiateStored("app")) world_->addRoot(std::move(root), true);
+  } catch (const TemplateError& e) {
+    say(e.what());
+    return 3;
+  }
+  if (auto error = applyLaunch(); !error.empty()) {
+    say(error);
+    return 2;
+  }
+  return 0;
+}
+
+// --launch: a GameScene, the template of one, a stored scene or any other
+// template. The navigation has not started yet, so its launch screen can
+// still be changed; anything else replaces the screen after the first frame.
+std::string App::applyLaunch() {
+  const std::string& name = opts_.launch;
+  if (name.empty()) return {};
+  NavigationManager* nav = NavigationManager::instance();
+  GameScene scene;
+  if (nav && (gameSceneFromName(name, scene) || sceneOfTemplate(*nav, name, scene))) {
+    nav->launchScene = scene;
+    return {};
+  }
+  if (!library_->has(name))
+    return "--launch: no screen, template or stored scene named '" + name + "'";
+  if (library_->isStored(name)) {
+    world_->defer([this, name] { world_->loadStoredScene(name); });
+  } else {
+    world_->defer([this, name] {
+      if (NavigationManager* n = NavigationManager::instance())
+        if (Node* running = n->runningScene()) world_->destroy(running);
+      world_->addRoot(library_->instantiate(name), true);
+    });
+  }
+  return {};
+}
+
+bool App::quitRequested() const { return platform_->quitRequested(); }
+
+std::string App::sceneName() {
+  NavigationManager* nav = NavigationManager::instance();
+  if (!nav || nav->history().empty() || !nav->runningScene()) return {};
+  return std::string(gameSceneName(nav->history().back()));
+}
+
+int App::historySize() {
+  NavigationManager* nav = NavigationManager::instance();
+  return nav ? static_cast<int>(nav->history().size()) : -1;
+}
+
+std::string App::gotoScene(const std::string& name) {
+  GameScene scene;
+  if (gameSceneFromName(name, scene)) {
+    NavigationManager* nav = NavigationManager::instance();
+    if (!nav) return "there is no NavigationManager to change the screen";
+    nav->SetGameScene(scene);
+    return {};
+  }
+  if (library_ && library_->isStored(name) && world_->loadStoredScene) {
+    world_->loadStoredScene(name);
+    return {};
+  }
+  return "no screen named '" + name + "' (MAINMENU, SELECTION, LEVEL0 ... LEVEL5, or a stored scene)";
+}
+
+bool App::savePng(const std::string& path) {
+  if (renderer_) return renderer_->savePng(*world_, path);
+  if (!offscreen_) {
+    offscreen_ = std::make_unique<OffscreenTarget>(1024, 768);
+    if (!offscreen_->ok()) return false;
+    offscreenRenderer_ = std::make_unique<Renderer>(offscreen_->renderer());
+  }
+  return offscreenRenderer_ && offscreenRenderer_->savePng(*world_, path);
+}
+
+std::string App::shot(const std::string& name) {
+  fs::path dir = opts_.screenshots.empty() ? fs::path(".") : fs::path(opts_.screenshots);
+  fs::path file = dir / (name + ".png");
+  if (!savePng(file.string())) return "cannot save the screenshot " + file.string();
+  return {};
+}
+
+void App::afterTick() {
+  // A screen change under --autoplay --screenshots: shoot the new screen once it has run a frame.
+  if (!opts_.autoplay || opts_.screenshots.empty() || pendingSceneShot_.empty()) return;
+  std::string scene = std::exchange(pendingSceneShot_, {});
+  char name[64];
+  std::snprintf(name, sizeof name, "screen_%03d_", ++sceneShots_);
+  if (auto e = shot(name + scene); !e.empty()) platform_->log(e);
+}
+
+void App::pumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (!window_->handle(e, world_->events())) platform_->quit();
+}
+
+void App::drawIfNeeded() {
+  bool damaged = window_->takeDamage();
+  if (!damaged && !renderer_->needsRedraw(*world_)) return;
+  renderer_->draw(*world_);
+  SDL_RenderPresent(window_->renderer());
+  if (firstFramePending_) {
+    firstFramePending_ = false;
+    if (opts_.benchFirstFrame) {
+      timespec ts;
+      clock_gettime(CLOCK_REALTIME, &ts);
+      rusage ru{};
+      getrusage(RUSAGE_SELF, &ru);
+      std::printf("first-frame-unix-ns %lld\npeak-rss-kb %ld\n",
+                  static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec, ru.ru_maxrss);
+      std::fflush(stdout);
+      platform_->quit();
+    }
+  }
+}
+
+// Sleeps until the next step is due, waking early for input.
+void App::pace() {
+  double wait = nextTick_ - clockSeconds();
+  if (wait <= 0) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, static_cast<int>(wait * 1000.0) + 1)) {
+    if (!window_->handle(e, world_->events())) platform_->quit();
+  }
+}
+
+void App::advance() {
+  if (!window_) {
+    world_->tick();
+    afterTick();
+    return;
+  }
+  // A scripted frame in a window: shown at the simulation rate.
+  double step = 1.0 / world_->fps();
+  if (nextTick_ == 0) nextTick_ = clockSeconds();
+  while (clockSeconds() < nextTick_ && !quitRequested()) pace();
+  nextTick_ = std::max(nextTick_ + step, clockSeconds() - step);
+  pumpEvents();
+  world_->tick();
+  afterTick();
+  drawIfNeeded();
+}
+
+int App::loop() {
+  if (!window_) {
+    while (!quitRequested()) advance();
+    return 0;
+  }
+  double step = 1.0 / world_->fps();
+  nextTick_ = clockSeconds();
+  drawIfNeeded();
+  while (!quitRequested()) {
+    pumpEvents();
+    double now = clockSeconds();
+    // Fixed steps against the real clock; after a long stall, skip ahead rather than race.
+    int steps = 0;
+    while (now >= nextTick_ && steps < 5 && !quitRequested()) {
+      world_->tick();
+      afterTick();
+      nextTick_ += step;
+      ++steps;
+    }
+    if (now >= nextTick_) nextTick_ = now + step;
+    drawIfNeeded();
+    pace();
+  }
+  return 0;
+}
+
+int App::run() {
+  int code = 0;
+  if (scripted_) {
+    ScenarioRunner runner(*this);
+    ScenarioResult r = runner.run(script_);
+    code = r.code;
+    if (code != 0) say(r.message);
+    else if (!opts_.headless) say("scenario " + r.message);
+    if (opts_.headless || quitRequested()) return code;
+  }
+  loop();
+  return code;
+}
+
+}  // namespace pz::app

@@ -1,0 +1,91 @@
+// The application: boots the services, the world, the templates and the
+// stored app scene, then runs the frame loop in a window or headless. It is
+// also the scenario runner's host, so scripts drive exactly this game.
+//
+// In a window the simulation runs at a fixed step against a real clock,
+// draws only when the renderer says something changed and otherwise sleeps
+// until the next step. Headless there is no window, no audio device and no
+// sleeping: frames run as fast as the CPU allows.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/scenario_host.h"
+#include "app/script.h"
+#include "platform/services.h"
+
+namespace pz {
+class World;
+class Renderer;
+class OffscreenTarget;
+class TemplateLibrary;
+class FilePrefStore;
+}  // namespace pz
+
+namespace pz::app {
+
+class DesktopPlatform;
+class GameWindow;
+class ObservedPrefStore;
+class TraceWriter;
+
+class App : public ScenarioHost {
+ public:
+  explicit App(Options options);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  /// Everything before the first frame. 0, or the exit code after printing why
+  /// (2 a bad value or script, 3 a broken template, 1 no window).
+  int boot();
+  /// The frame loop, with the script when one was given; the exit code.
+  int run();
+
+  Services& services() { return services_; }
+  DesktopPlatform& platform() { return *platform_; }
+
+  // ScenarioHost.
+  World& world() override { return *world_; }
+  void advance() override;
+  bool quitRequested() const override;
+  std::string sceneName() override;
+  int historySize() override;
+  std::string gotoScene(const std::string& scene) override;
+  std::string shot(const std::string& name) override;
+
+ private:
+  std::string applyLaunch();
+  int loop();
+  void pumpEvents();
+  void pace();
+  void drawIfNeeded();
+  void afterTick();
+  bool savePng(const std::string& path);
+
+  Options opts_;
+  Services services_;
+  std::unique_ptr<DesktopPlatform> platform_;
+  std::unique_ptr<FilePrefStore> unlockFile_, settingsFile_;
+  std::unique_ptr<ObservedPrefStore> unlock_;
+  std::unique_ptr<AudioOut> audio_;
+  std::unique_ptr<GameWindow> window_;
+  std::unique_ptr<TemplateLibrary> library_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<OffscreenTarget> offscreen_;
+  std::unique_ptr<Renderer> offscreenRenderer_;
+  std::unique_ptr<TraceWriter> trace_;
+
+  std::vector<ScriptLine> script_;
+  bool scripted_ = false;
+  int sceneSub_ = 0;
+  std::string pendingSceneShot_;
+  int sceneShots_ = 0;
+  double nextTick_ = 0;  // seconds on the performance clock
+  bool firstFramePending_ = true;
+};
+
+}  // namespace pz::app

@@ -1,0 +1,117 @@
+#include "app/cli.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace pz::app {
+
+namespace {
+
+bool parseFps(const std::string& s, double& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out) && out >= 1 && out <= 1000;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: pizzaiolo [options]\n"
+         "  --windowed / --fullscreen   window mode (full screen 1024x768 by default)\n"
+         "  --headless                  no window and no audio device; a fixed-rate simulation\n"
+         "                              as fast as the CPU allows\n"
+         "  --fps N                     simulation rate in frames per second (default 60)\n"
+         "  --data-dir DIR              folder of the preference store\n"
+         "  --script FILE               run a scenario; with --headless the process exits when it ends\n"
+         "  --autoplay                  run the built-in scenario that plays the whole game\n"
+         "  --launch SCENE              start on this screen (MAINMENU, SELECTION, LEVEL0 ... LEVEL5,\n"
+         "                              a screen template or a stored scene name)\n"
+         "  --screenshots DIR           where `shot` writes PNG files (and one per screen change\n"
+         "                              under --autoplay)\n"
+         "  --trace FILE                observable events as JSON lines\n"
+         "  --bench-first-frame         print the time from start to the first drawn frame and exit\n"
+         "  --help, --version\n"
+         "exit codes with --script: 0 passed (or the game quit by itself), 1 an expectation failed,\n"
+         "2 the script is wrong; 2 for a bad command line, 3 for a broken screen template\n";
+}
+
+ParsedArgs parseArgs(const std::vector<std::string>& args) {
+  ParsedArgs r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string flag = args[i], value;
+    bool inlineValue = false;
+    if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = flag.substr(eq + 1);
+      flag = flag.substr(0, eq);
+      inlineValue = true;
+    }
+    auto needValue = [&](std::string& into) {
+      if (inlineValue) {
+        into = value;
+      } else if (i + 1 < args.size()) {
+        into = args[++i];
+      } else {
+        r.error = flag + " needs a value";
+        return false;
+      }
+      if (into.empty()) {
+        r.error = flag + " needs a non-empty value";
+        return false;
+      }
+      return true;
+    };
+    auto noValue = [&] {
+      if (inlineValue) r.error = flag + " takes no value";
+      return !inlineValue;
+    };
+
+    if (flag == "--windowed") {
+      if (!noValue()) return r;
+      o.windowed = true;
+    } else if (flag == "--fullscreen") {
+      if (!noValue()) return r;
+      o.windowed = false;
+    } else if (flag == "--headless") {
+      if (!noValue()) return r;
+      o.headless = true;
+    } else if (flag == "--autoplay") {
+      if (!noValue()) return r;
+      o.autoplay = true;
+    } else if (flag == "--help" || flag == "-h") {
+      if (!noValue()) return r;
+      o.help = true;
+    } else if (flag == "--version") {
+      if (!noValue()) return r;
+      o.version = true;
+    } else if (flag == "--bench-first-frame") {
+      if (!noValue()) return r;
+      o.benchFirstFrame = true;
+    } else if (flag == "--fps") {
+      std::string v;
+      if (!needValue(v)) return r;
+      if (!parseFps(v, o.fps)) {
+        r.error = "--fps wants a number of frames per second from 1 to 1000, not '" + v + "'";
+        return r;
+      }
+    } else if (flag == "--data-dir") {
+      if (!needValue(o.dataDir)) return r;
+    } else if (flag == "--script") {
+      if (!needValue(o.script)) return r;
+    } else if (flag == "--launch") {
+      if (!needValue(o.launch)) return r;
+    } else if (flag == "--screenshots") {
+      if (!needValue(o.screenshots)) return r;
+    } else if (flag == "--trace") {
+      if (!needValue(o.trace)) return r;
+    } else {
+      r.error = "unknown option '" + args[i] + "' (try --help)";
+      return r;
+    }
+  }
+  if (o.autoplay && !o.script.empty()) r.error = "--script and --autoplay cannot be used together";
+  else if (o.benchFirstFrame && o.headless) r.error = "--bench-first-frame needs a window, not --headless";
+  return r;
+}
+
+}  // namespace pz::app

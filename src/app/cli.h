@@ -1,0 +1,31 @@
+// The command line: what the player or a test asked the binary to do.
+// Parsing never exits; a bad flag comes back as an error text for exit 2.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pz::app {
+
+struct Options {
+  bool windowed = false;   // default: full screen
+  bool headless = false;
+  double fps = 60;
+  std::string dataDir;     // "" = the per-user data folder
+  std::string script;
+  bool autoplay = false;
+  std::string launch;      // "" = the configured launch screen
+  std::string screenshots; // "" = the current folder
+  std::string trace;
+  bool help = false, version = false;
+  bool benchFirstFrame = false;  // print the time of the first presented frame, then exit
+};
+
+struct ParsedArgs {
+  Options options;
+  std::string error;  // non-empty: the message for exit code 2
+};
+
+ParsedArgs parseArgs(const std::vector<std::string>& args);
+std::string usageText();
+
+}  // namespace pz::app

@@ -1,0 +1,55 @@
+#include "app/dump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/components.h"
+#include "platform/node.h"
+#include "platform/world.h"
+
+namespace pz::app {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json vec3(Vec3 v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+
+Json nodeJson(const Node& n) {
+  Json j;
+  j["name"] = n.name();
+  j["tag"] = n.tag();
+  j["active"] = n.activeSelf();
+  j["activeInHierarchy"] = n.activeInHierarchy();
+  Vec3 w = n.worldPosition();
+  j["world"] = {{"x", w.x}, {"y", w.y}};
+  j["localPosition"] = vec3(n.localPosition());
+  j["localScale"] = vec3(n.localScale());
+  j["localRotation"] = vec3(n.localEuler());
+  if (n.resident()) j["resident"] = true;
+  if (auto* img = n.get<Image>()) {
+    Color c = img->color;
+    j["image"] = {{"enabled", img->enabled()},
+                  {"fill", img->fillAmount},
+                  {"color", {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}},
+                  {"sprite", img->sprite}};
+  }
+  if (auto* anim = n.get<Animator>()) j["animator"] = {{"state", anim->state}};
+  Json comps = Json::array();
+  for (auto& c : n.components()) comps.push_back(c->info().name);
+  j["components"] = std::move(comps);
+  Json kids = Json::array();
+  for (auto& c : n.children()) kids.push_back(nodeJson(*c));
+  j["children"] = std::move(kids);
+  return j;
+}
+
+}  // namespace
+
+std::string dumpTree(const World& world) {
+  Json roots = Json::array();
+  for (auto& r : world.roots())
+    if (r->alive()) roots.push_back(nodeJson(*r));
+  return roots.dump(1) + "\n";
+}
+
+}  // namespace pz::app

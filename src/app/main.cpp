@@ -1,0 +1,28 @@
+// pizzaiolo: the game's binary. See `pizzaiolo --help`.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/cli.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  pz::app::ParsedArgs parsed = pz::app::parseArgs(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "pizzaiolo: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  const pz::app::Options& o = parsed.options;
+  if (o.help) {
+    std::fputs(pz::app::usageText().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("pizzaiolo %s\n", PZ_VERSION);
+    return 0;
+  }
+  pz::app::App app(o);
+  if (int code = app.boot(); code != 0) return code;
+  return app.run();
+}

@@ -1,0 +1,133 @@
+#include "app/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/events.h"
+
+namespace pz::app {
+
+Vec2 pixelsToCanvas(Vec2 px, int ow, int oh) {
+  float s = std::min(ow / kCanvasWidth, oh / kCanvasHeight);
+  if (s <= 0) return {0, 0};
+  return {(px.x - ow * 0.5f) / s, -(px.y - oh * 0.5f) / s};
+}
+
+void fitTinyWindow(SDL_Window* w) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  if (ww >= 64 && wh >= 64) return;
+  SDL_Rect b;
+  int display = std::max(0, SDL_GetWindowDisplayIndex(w));
+  if (SDL_GetDisplayBounds(display, &b) != 0 || b.w <= 0 || b.h <= 0) return;
+  // Without a window manager nobody answers the full-screen request: leave
+  // that mode and cover the display as a plain borderless window.
+  SDL_SetWindowFullscreen(w, 0);
+  SDL_SetWindowBordered(w, SDL_FALSE);
+  SDL_SetWindowSize(w, b.w, b.h);
+  SDL_SetWindowPosition(w, b.x, b.y);
+}
+
+std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<GameWindow> g(new GameWindow());
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
+  if (!g->window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(g->window_, 320, 240);
+  if (!windowed) fitTinyWindow(g->window_);
+
+  // OpenGL first: SDL's own software renderer is many times slower.
+  for (const char* drv : {"opengl", "opengles2", "software"}) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, drv);
+    Uint32 rflags = std::string(drv) == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    g->renderer_ = SDL_CreateRenderer(g->window_, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
+    if (g->renderer_) {
+      g->driver_ = drv;
+      break;
+    }
+  }
+  if (!g->renderer_) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(g->renderer_, SDL_BLENDMODE_BLEND);
+  SDL_ShowCursor(SDL_ENABLE);
+  return g;
+}
+
+GameWindow::~GameWindow() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+Vec2 GameWindow::toCanvas(float wx, float wy) const {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  // Window coordinates differ from output pixels on high-density displays.
+  Vec2 px{wx * ow / std::max(1, ww), wy * oh / std::max(1, wh)};
+  return pixelsToCanvas(px, ow, oh);
+}
+
+bool GameWindow::takeDamage() { return std::exchange(damaged_, false); }
+
+bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
+  switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        damaged_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) ev.setBackKey(true);
+      break;
+    case SDL_KEYUP:
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) ev.setBackKey(false);
+      break;
+    // Touches also arrive as synthetic mouse events; those are skipped so a
+    // finger is one pointer, not two.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        ev.pointerDown(toCanvas(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        ev.pointerUp(toCanvas(float(e.button.x), float(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) ev.pointerMove(toCanvas(float(e.motion.x), float(e.motion.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      long long id = static_cast<long long>(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = id;
+      if (id != finger_) break;
+      int ww = 1, wh = 1;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      Vec2 p = toCanvas(e.tfinger.x * ww, e.tfinger.y * wh);
+      if (e.type == SDL_FINGERDOWN) ev.pointerDown(p);
+      else if (e.type == SDL_FINGERMOTION) ev.pointerMove(p);
+      else {
+        ev.pointerUp(p);
+        finger_ = -1;
+      }
+      break;
+    }
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace pz::app

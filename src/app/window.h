@@ -1,0 +1,55 @@
+// The game window: created full screen (or as a resizable 1024 x 768 window)
+// with an SDL renderer on OpenGL when it can, and its input turned into the
+// world's pointer and back-key events through the canvas letterbox.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace pz {
+class EventSystem;
+}
+
+namespace pz::app {
+
+/// Output pixels to canvas units (origin at the centre, y up), through the
+/// letterbox of a canvas of 1024 x 768 fitted into an output of ow x oh.
+Vec2 pixelsToCanvas(Vec2 px, int ow, int oh);
+
+/// On an X display with no window manager a full-screen request can leave
+/// a 1 x 1 window: size it to the display and put it at 0, 0.
+void fitTinyWindow(SDL_Window* w);
+
+class GameWindow {
+ public:
+  /// Opens the window; nullptr with `error` set when SDL cannot.
+  static std::unique_ptr<GameWindow> open(bool windowed, std::string& error);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  const std::string& driver() const { return driver_; }
+
+  /// Feeds one SDL event to the world's input; false for a quit request.
+  bool handle(const SDL_Event& e, EventSystem& events);
+  /// Something other than input asks for a redraw (exposed, resized).
+  bool takeDamage();
+
+ private:
+  GameWindow() = default;
+  Vec2 toCanvas(float wx, float wy) const;  // window coordinates
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::string driver_;
+  bool damaged_ = true;
+  long long finger_ = -1;  // the touch that drives the pointer
+};
+
+}  // namespace pz::app
