@@ -59,9 +59,12 @@ struct Renderer::Impl {
   explicit Impl(SDL_Renderer* r) : r(r), cache(r) {
     verts.reserve(4096);
     indices.reserve(6144);
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
 
   SDL_Renderer* r;
+  bool software = false;
   TextureCache cache;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
@@ -70,6 +73,7 @@ struct Renderer::Impl {
   uint64_t drawnRevision = 0;
   Affine view;
   float pixelsPerCanvas = 1;
+  float outW = 0, outH = 0;
   Vec2 centre;
 
   // Consecutive quads on one texture go to the GPU as one call.
@@ -89,13 +93,39 @@ struct Renderer::Impl {
     verts.push_back({{px.x, px.y}, c, {uv.x, uv.y}});
   }
   void poly(const Poly& p, const Affine& P, SDL_Color c) {
+    Poly px = p;
+    for (int i = 0; i < p.n; ++i) px.v[i].pos = P.apply(p.v[i].pos);
+    if (software)
+      emitInCells(px, c, 0);
+    else
+      emit(px, c);
+  }
+  void emit(const Poly& px, SDL_Color c) {
     int base = static_cast<int>(verts.size());
-    for (int i = 0; i < p.n; ++i) vertex(P.apply(p.v[i].pos), c, p.v[i].uv);
-    for (int i = 1; i + 1 < p.n; ++i) {
+    for (int i = 0; i < px.n; ++i) vertex(px.v[i].pos, c, px.v[i].uv);
+    for (int i = 1; i + 1 < px.n; ++i) {
       indices.push_back(base);
       indices.push_back(base + i);
       indices.push_back(base + i + 1);
     }
+  }
+  // SDL 2.26's software triangle filler crashes on some large textured
+  // triangles; cut into cells of a few hundred pixels it draws them all.
+  void emitInCells(const Poly& px, SDL_Color c, int depth) {
+    constexpr float kCell = 256;
+    if (px.n < 3) return;
+    float x0 = px.v[0].pos.x, x1 = x0, y0 = px.v[0].pos.y, y1 = y0;
+    for (int i = 1; i < px.n; ++i) {
+      x0 = std::min(x0, px.v[i].pos.x), x1 = std::max(x1, px.v[i].pos.x);
+      y0 = std::min(y0, px.v[i].pos.y), y1 = std::max(y1, px.v[i].pos.y);
+    }
+    if (x1 < 0 || y1 < 0 || x0 > outW || y0 > outH) return;
+    if (depth >= 16 || (x1 - x0 <= kCell && y1 - y0 <= kCell)) return emit(px, c);
+    // Cuts on whole pixels: the filler leaves hairline gaps along fractional seams.
+    Vec2 mid{std::round((x0 + x1) * 0.5f), std::round((y0 + y1) * 0.5f)};
+    Vec2 axis = x1 - x0 >= y1 - y0 ? Vec2{1, 0} : Vec2{0, 1};
+    emitInCells(clipHalfPlane(px, mid, axis), c, depth + 1);
+    emitInCells(clipHalfPlane(px, mid, axis * -1.f), c, depth + 1);
   }
   void filled(const Poly& p, const Fill& f, const Affine& P, SDL_Color c) {
     Poly pieces[4];
@@ -231,12 +261,13 @@ void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Af
       ex = {ex.x * cs, ex.x * sn};
       ey = {-ey.y * sn, ey.y * cs};
     }
-    int base = static_cast<int>(verts.size());
-    vertex(P.apply(p.pos - ex - ey), c, {0, 1});
-    vertex(P.apply(p.pos + ex - ey), c, {1, 1});
-    vertex(P.apply(p.pos + ex + ey), c, {1, 0});
-    vertex(P.apply(p.pos - ex + ey), c, {0, 0});
-    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    Poly q;
+    q.n = 4;
+    q.v[0] = {p.pos - ex - ey, {0, 1}};
+    q.v[1] = {p.pos + ex - ey, {1, 1}};
+    q.v[2] = {p.pos + ex + ey, {1, 0}};
+    q.v[3] = {p.pos - ex + ey, {0, 0}};
+    poly(q, P, c);
   }
 }
 
@@ -250,6 +281,8 @@ void Renderer::draw(World& w) {
   SDL_GetRendererOutputSize(im.r, &ow, &oh);
   float s = std::min(ow / kCanvasWidth, oh / kCanvasHeight);
   im.pixelsPerCanvas = s;
+  im.outW = static_cast<float>(ow);
+  im.outH = static_cast<float>(oh);
   im.centre = {ow * 0.5f, oh * 0.5f};
   // World units to pixels: y flips so that up is up.
   im.view = {s * kCanvasPerWorld, 0, 0, -s * kCanvasPerWorld, im.centre.x, im.centre.y};

@@ -4,10 +4,8 @@
 #include <cmath>
 
 namespace pz {
-namespace {
-
-// Keeps the part of `p` where dot(pos - c, n) >= 0 (Sutherland-Hodgman, one edge).
-Poly clipHalf(const Poly& p, Vec2 c, Vec2 n) {
+// Sutherland-Hodgman against one edge.
+Poly clipHalfPlane(const Poly& p, Vec2 c, Vec2 n) {
   Poly out;
   if (p.n == 0) return out;
   auto side = [&](const TexVertex& v) { return (v.pos.x - c.x) * n.x + (v.pos.y - c.y) * n.y; };
@@ -24,8 +22,6 @@ Poly clipHalf(const Poly& p, Vec2 c, Vec2 n) {
   if (out.n < 3) out.n = 0;
   return out;
 }
-
-}  // namespace
 
 Poly rectPoly(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
   Poly p;
@@ -46,12 +42,12 @@ int clipToFill(const Poly& in, const Fill& f, Poly out[4]) {
   float w = f.x1 - f.x0, h = f.y1 - f.y0;
   switch (f.method) {
     case FillMethod::Horizontal:
-      out[0] = f.origin == 1 ? clipHalf(in, {f.x1 - f.amount * w, 0}, {1, 0})
-                             : clipHalf(in, {f.x0 + f.amount * w, 0}, {-1, 0});
+      out[0] = f.origin == 1 ? clipHalfPlane(in, {f.x1 - f.amount * w, 0}, {1, 0})
+                             : clipHalfPlane(in, {f.x0 + f.amount * w, 0}, {-1, 0});
       return out[0].n ? 1 : 0;
     case FillMethod::Vertical:
-      out[0] = f.origin == 1 ? clipHalf(in, {0, f.y1 - f.amount * h}, {0, 1})
-                             : clipHalf(in, {0, f.y0 + f.amount * h}, {0, -1});
+      out[0] = f.origin == 1 ? clipHalfPlane(in, {0, f.y1 - f.amount * h}, {0, 1})
+                             : clipHalfPlane(in, {0, f.y0 + f.amount * h}, {0, -1});
       return out[0].n ? 1 : 0;
     case FillMethod::Radial360: {
       if (w <= 0 || h <= 0) return 0;
@@ -69,7 +65,7 @@ int clipToFill(const Poly& in, const Fill& f, Poly out[4]) {
         Vec2 d0{std::sin(a0), std::cos(a0)}, d1{std::sin(a1), std::cos(a1)};
         // Normals scaled back from the normalised square into local units.
         Vec2 n0{d0.y / w, -d0.x / h}, n1{-d1.y / w, d1.x / h};
-        Poly piece = clipHalf(clipHalf(in, c, n0), c, n1);
+        Poly piece = clipHalfPlane(clipHalfPlane(in, c, n0), c, n1);
         if (piece.n) out[count++] = piece;
       }
       return count;

@@ -14,9 +14,10 @@ struct TexVertex {
   Vec2 uv;   // texture coordinates, v down
 };
 
-/// A small convex polygon; a quad cut by two lines has at most six corners.
+/// A small convex polygon: a quad cut by a fill and then by a cell of the
+/// software renderer's grid stays well under twelve corners.
 struct Poly {
-  std::array<TexVertex, 8> v;
+  std::array<TexVertex, 12> v;
   int n = 0;
 };
 
@@ -31,6 +32,9 @@ struct Fill {
   /// The image's whole rectangle: where the sweep starts and what it covers.
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+
+/// The part of `p` where dot(pos - c, n) >= 0, texture coordinates interpolated.
+Poly clipHalfPlane(const Poly& p, Vec2 c, Vec2 n);
 
 /// Crops `in` (a piece of the fill's rectangle) to the filled part. Writes up
 /// to four convex pieces to `out` and returns how many; 0 draws nothing.
