@@ -1,0 +1,123 @@
+// A world for behaviour tests of the cooking steps: the three resident
+// managers, an in-memory preference store, and one log of everything the
+// player would notice (sounds, ads, unlock writes, screen changes, progress),
+// in the order it happened. Screens are either built by hand or loaded from
+// the real templates under assets/scenes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/templates.h"
+#include "platform/world.h"
+#include "shell/ads_manager.h"
+#include "shell/navigation.h"
+#include "shell/sound_manager.h"
+
+namespace steptest {
+
+class MemPrefs : public pz::PrefStore {
+ public:
+  std::vector<std::string>* log = nullptr;
+  std::map<std::string, int, std::less<>> values;
+  int getInt(std::string_view key, int fallback = 0) const override {
+    auto it = values.find(key);
+    return it == values.end() ? fallback : it->second;
+  }
+  void setInt(std::string_view key, int value) override {
+    values[std::string(key)] = value;
+    if (log) log->push_back("pref:" + std::string(key) + "=" + std::to_string(value));
+  }
+  bool has(std::string_view key) const override { return values.find(key) != values.end(); }
+};
+
+class StepWorld : public ::testing::Test {
+ protected:
+  pz::Services services;
+  MemPrefs prefs;
+  std::vector<std::string> log;
+  std::unique_ptr<pz::World> world;
+
+  void SetUp() override {
+    prefs.log = &log;
+    services.prefs = &prefs;
+    world = std::make_unique<pz::World>(services, 60.0);
+    services.observers.subscribe([this](const pz::Observed& o) { log.push_back(describe(o)); });
+    auto managers = std::make_unique<pz::Node>("managers");
+    managers->add<NavigationManager>();
+    managers->add<SoundManager>();
+    managers->add<AdsManager>();
+    world->addRoot(std::move(managers));
+    world->tick();
+    log.clear();
+  }
+  void TearDown() override { world.reset(); }
+
+  static std::string describe(const pz::Observed& o) {
+    switch (o.kind) {
+      case pz::Observed::Scene: return "scene:" + o.text;
+      case pz::Observed::Sound: return "sound:" + o.text;
+      case pz::Observed::Ad: return "ad:" + o.text;
+      case pz::Observed::Progress: {
+        char fill[16];
+        std::snprintf(fill, sizeof fill, "%.2f", o.f);
+        return "progress:" + o.text + ":" + std::to_string(o.a) + ":" + fill + ":" + o.extra;
+      }
+      default: return "other:" + o.text;
+    }
+  }
+
+  /// A screen root: its children are in canvas units, centred on the origin.
+  pz::Node* screen(std::unique_ptr<pz::Node> root) {
+    root->sizeDelta = {pz::kCanvasWidth, pz::kCanvasHeight};
+    root->setLocalScale({1 / pz::kCanvasPerWorld, 1 / pz::kCanvasPerWorld, 1});
+    return world->addRoot(std::move(root));
+  }
+  static pz::Node* child(pz::Node* parent, const char* name, pz::Vec2 pos = {0, 0}, pz::Vec2 size = {100, 100}) {
+    auto n = std::make_unique<pz::Node>(name);
+    n->setLocalPosition({pos.x, pos.y, 0});
+    n->sizeDelta = size;
+    return parent->addChild(std::move(n));
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->tick();
+  }
+  void seconds(double s) { frames(static_cast<int>(world->secondsToFrames(s))); }
+
+  int countOf(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
+  bool saw(const std::string& entry) const { return countOf(entry) > 0; }
+  /// The log entries that start with `prefix`, in order.
+  std::vector<std::string> only(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (auto& e : log)
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+  }
+
+  /// Taps the centre of `n` as a player would: press, then release a frame later.
+  void tap(pz::Node* n) {
+    pz::Vec2 at = n->worldPosition().xy() * pz::kCanvasPerWorld;
+    world->events().pointerDown(at);
+    world->tick();
+    world->events().pointerUp(at);
+    world->tick();
+  }
+};
+
+/// The real screen templates, loaded once for all tests.
+inline const pz::TemplateLibrary& templates() {
+  static const std::unique_ptr<pz::TemplateLibrary> lib = [] {
+    auto l = std::make_unique<pz::TemplateLibrary>();
+    l->loadDir(PZ_ASSET_DIR "/scenes");
+    return l;
+  }();
+  return *lib;
+}
+
+}  // namespace steptest
