@@ -27,7 +27,6 @@ struct ComponentIndex {
   int node = -1;
   int slot = 0;
 };
-/// A handler; node -1 means the live component of `cls` when it runs.
 struct BindingSpec {
   int node = -1;
   std::string cls, method;

@@ -1,0 +1,203 @@
+#include "platform/templates.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/template_expand.h"
+#include "platform/world.h"
+
+namespace pz {
+
+namespace {
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (auto& l : lines) s += (s.empty() ? "" : "\n") + l;
+  return s;
+}
+
+// Parses with comments allowed and reports keys written twice in one object,
+// which a plain parse would silently merge.
+tpl::Json parseChecked(const std::string& text, std::vector<std::string>& duplicates) {
+  using Event = tpl::Json::parse_event_t;
+  struct Frame {
+    bool object;
+    std::string key;
+    size_t index = 0;
+    std::vector<std::string> keys;
+  };
+  std::vector<Frame> stack;
+  auto pointer = [&] {
+    std::string p;
+    for (size_t i = 0; i + 1 < stack.size(); ++i)
+      p += stack[i].object ? tpl::pointerStep(stack[i].key) : "/" + std::to_string(stack[i].index);
+    return p;
+  };
+  auto advance = [&] {
+    if (!stack.empty() && !stack.back().object) ++stack.back().index;
+  };
+  auto cb = [&](int, Event e, tpl::Json& parsed) {
+    switch (e) {
+      case Event::object_start: stack.push_back({true, {}, 0, {}}); break;
+      case Event::array_start: stack.push_back({false, {}, 0, {}}); break;
+      case Event::object_end:
+      case Event::array_end:
+        if (!stack.empty()) stack.pop_back();
+        advance();
+        break;
+      case Event::key: {
+        Frame& f = stack.back();
+        f.key = parsed.get<std::string>();
+        if (std::find(f.keys.begin(), f.keys.end(), f.key) != f.keys.end())
+          duplicates.push_back(pointer() + tpl::pointerStep(f.key));
+        else
+          f.keys.push_back(f.key);
+        break;
+      }
+      case Event::value: advance(); break;
+    }
+    return true;
+  };
+  return tpl::Json::parse(text, cb, true, true);
+}
+
+}  // namespace
+
+TemplateError::TemplateError(std::vector<std::string> problems)
+    : std::runtime_error(joinLines(problems)), problems_(std::move(problems)) {}
+
+struct TemplateLibrary::Impl {
+  std::vector<tpl::Source> files;
+  std::vector<std::string> paths;  // files[i].path, for messages
+  std::map<std::string, int, std::less<>> byName;
+  std::vector<std::string> names;  // every template name, sorted
+  std::map<std::string, tpl::TemplateSpec, std::less<>> specs;
+
+  void parse(const std::filesystem::path& p, tpl::Problems& problems);
+  void check(int file, tpl::Problems& problems);
+  const tpl::TemplateSpec& spec(std::string_view name) const;
+};
+
+void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems& problems) {
+  int index = static_cast<int>(files.size());
+  files.push_back({p.string(), p.stem().string(), {}, false, false});
+  paths.push_back(p.string());
+  tpl::Where top{index, "", -1};
+  std::ifstream in(p, std::ios::binary);
+  if (!in) {
+    problems.add(top, "cannot be read");
+    return;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  tpl::Source& src = files.back();
+  std::vector<std::string> duplicates;
+  try {
+    src.doc = parseChecked(text.str(), duplicates);
+  } catch (const tpl::Json::exception& e) {
+    std::string what = e.what();
+    if (auto close = what.find("] "); what.starts_with("[json.") && close != std::string::npos)
+      what = what.substr(close + 2);
+    problems.add(top, what);
+    return;
+  }
+  for (auto& d : duplicates) problems.add({index, d, -1}, "key written twice");
+  src.faulty = !duplicates.empty();
+  if (auto n = src.doc.find("name"); src.doc.is_object() && n != src.doc.end()) {
+    if (!n->is_string() || n->get_ref<const std::string&>().empty()) {
+      problems.add(top.at("name"), "expected the template's name, got " + tpl::describe(*n));
+      return;
+    }
+    src.name = n->get<std::string>();
+  }
+  if (auto other = byName.find(src.name); other != byName.end()) {
+    problems.add(top.at("name"), "template " + tpl::quote(src.name) + " is already in " + files[other->second].path);
+    return;
+  }
+  byName[src.name] = index;
+  src.parsed = true;
+}
+
+void TemplateLibrary::Impl::check(int file, tpl::Problems& problems) {
+  tpl::Draft d;
+  d.spec.name = files[file].name;
+  d.templates = &names;
+  size_t before = problems.raised();
+  try {
+    tpl::Expander(files, byName, problems, file, d).run();
+    tpl::readComponents(d, problems);
+  } catch (const tpl::Abandon&) {
+    return;
+  }
+  if (problems.raised() != before || files[file].faulty) return;
+  // The scratch copy: the builder runs on every node once, exactly as later.
+  tpl::build(d.spec);
+  specs[d.spec.name] = std::move(d.spec);
+}
+
+const tpl::TemplateSpec& TemplateLibrary::Impl::spec(std::string_view name) const {
+  auto it = specs.find(name);
+  if (it == specs.end()) throw TemplateError({"no template " + tpl::quote(name)});
+  return it->second;
+}
+
+TemplateLibrary::TemplateLibrary() : impl_(std::make_unique<Impl>()) {}
+TemplateLibrary::~TemplateLibrary() = default;
+
+void TemplateLibrary::loadDir(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) throw TemplateError({dir + ": no such folder of templates"});
+  std::vector<fs::path> found;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json") found.push_back(it->path());
+  std::sort(found.begin(), found.end());
+
+  tpl::Problems problems(impl_->paths);
+  size_t first = impl_->files.size();
+  for (auto& p : found) impl_->parse(p, problems);
+  impl_->names.clear();
+  for (auto& [n, i] : impl_->byName) impl_->names.push_back(n);
+  for (size_t f = first; f < impl_->files.size(); ++f)
+    if (impl_->files[f].parsed) impl_->check(static_cast<int>(f), problems);
+  if (!problems.lines().empty()) throw TemplateError(problems.lines());
+}
+
+bool TemplateLibrary::has(std::string_view name) const { return impl_->specs.count(name) != 0; }
+
+bool TemplateLibrary::isStored(std::string_view name) const {
+  auto it = impl_->specs.find(name);
+  return it != impl_->specs.end() && it->second.stored;
+}
+
+std::vector<std::string> TemplateLibrary::names() const {
+  std::vector<std::string> out;
+  for (auto& [n, s] : impl_->specs) out.push_back(n);
+  return out;
+}
+
+std::unique_ptr<Node> TemplateLibrary::instantiate(std::string_view name) const {
+  const tpl::TemplateSpec& s = impl_->spec(name);
+  if (s.rootCount() != 1)
+    throw TemplateError({"template " + tpl::quote(name) + " has several roots: load it as a stored scene"});
+  return std::move(tpl::build(s).front());
+}
+
+std::vector<std::unique_ptr<Node>> TemplateLibrary::instantiateStored(std::string_view name) const {
+  return tpl::build(impl_->spec(name));
+}
+
+void TemplateLibrary::installInto(World& w) const {
+  w.instantiate = [this](std::string_view name) { return instantiate(name); };
+  w.loadStoredScene = [this, &w](std::string_view name) {
+    // Built first, so a bad name leaves the running scene alone.
+    auto roots = instantiateStored(name);
+    w.destroyNonResident();
+    for (auto& r : roots) w.addRoot(std::move(r));
+  };
+}
+
+}  // namespace pz
