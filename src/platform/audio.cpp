@@ -1,0 +1,176 @@
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/synth.h"
+
+namespace pz {
+
+namespace {
+constexpr int kMusicChannel = 0;
+constexpr int kRate = 44100;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+
+Mix_Chunk* makeChunk(std::vector<int16_t>& samples) {
+  if (samples.empty()) return nullptr;
+  return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
+                           static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+}
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::open(std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  // No format changes allowed: SDL converts to the device, and the raw chunks
+  // stay exactly what was synthesised (mono, signed 16-bit, 44.1 kHz).
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
+    if (error) *error = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  std::unique_ptr<SdlAudio> a(new SdlAudio());
+  a->rate_ = kRate;
+  Mix_AllocateChannels(1);
+  Mix_ReserveChannels(1);  // the music's channel is never picked for a cue
+  a->channelVolume_.assign(1, 1.f);
+  for (const std::string& name : clipNames()) {
+    Clip& c = a->clips_[name];
+    c.samples = synthesize(name, a->rate_);
+    c.chunk = makeChunk(c.samples);
+  }
+  a->channelsOf(0);
+  return a;
+}
+
+SdlAudio::~SdlAudio() {
+  Mix_HaltChannel(-1);
+  for (auto& [name, c] : clips_)
+    if (c.chunk) Mix_FreeChunk(c.chunk);
+  if (pitched_.chunk) Mix_FreeChunk(pitched_.chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlAudio::chunk(std::string_view name) {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : it->second.chunk;
+}
+
+int SdlAudio::channelsOf(int group) {
+  auto it = groupFirst_.find(group);
+  if (it != groupFirst_.end()) return it->second;
+  // Each source group gets a block of channels of its own, tagged with it.
+  int first = channels_;
+  channels_ += kCueChannels;
+  Mix_AllocateChannels(channels_);
+  channelVolume_.resize(channels_, 1.f);
+  Mix_GroupChannels(first, channels_ - 1, group);
+  groupFirst_[group] = first;
+  return first;
+}
+
+void SdlAudio::playOneShot(int group, std::string_view clip, float volume) {
+  group = std::max(group, 0);  // tag -1 would mean every channel, the music's too
+  Mix_Chunk* c = chunk(clip);
+  if (!c) return;
+  channelsOf(group);
+  int ch = Mix_GroupAvailable(group);
+  if (ch < 0) {
+    // Every channel busy: the oldest cue gives way, so the newest is always heard.
+    ch = Mix_GroupOldest(group);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+  }
+  channelVolume_[ch] = volume;
+  Mix_Volume(ch, cuesMuted_ ? 0 : mixVolume(volume));
+  Mix_PlayChannel(ch, c, 0);
+}
+
+void SdlAudio::stopGroup(int group) {
+  group = std::max(group, 0);
+  if (groupFirst_.count(group)) Mix_HaltGroup(group);
+}
+
+int SdlAudio::playing(int group) const {
+  auto it = groupFirst_.find(group);
+  if (it == groupFirst_.end()) return 0;
+  int n = 0;
+  for (int ch = it->second; ch < it->second + kCueChannels; ++ch) n += Mix_Playing(ch) ? 1 : 0;
+  return n;
+}
+
+bool SdlAudio::musicPlaying() const { return Mix_Playing(kMusicChannel) != 0; }
+
+void SdlAudio::playMusic(std::string_view clip, float volume, bool loop) {
+  musicClip_ = std::string(clip);
+  musicVolume_ = volume;
+  musicLoop_ = loop;
+  musicOn_ = true;
+  startMusicChunk();
+}
+
+void SdlAudio::startMusicChunk() {
+  Mix_Chunk* c = musicPitch_ == 1.f ? chunk(musicClip_) : pitched_.chunk;
+  Mix_HaltChannel(kMusicChannel);
+  if (!c) return;
+  applyMusicVolume();
+  Mix_PlayChannel(kMusicChannel, c, musicLoop_ ? -1 : 0);
+}
+
+void SdlAudio::stopMusic() {
+  musicOn_ = false;
+  Mix_HaltChannel(kMusicChannel);
+}
+
+void SdlAudio::setMusicVolume(float v) {
+  musicVolume_ = v;
+  applyMusicVolume();
+}
+
+void SdlAudio::applyMusicVolume() {
+  Mix_Volume(kMusicChannel, musicMuted_ ? 0 : mixVolume(musicVolume_));
+}
+
+void SdlAudio::setMusicPitch(float p) {
+  if (!(p > 0.05f) || p == musicPitch_) return;
+  musicPitch_ = p;
+  if (pitched_.chunk) {
+    Mix_HaltChannel(kMusicChannel);
+    Mix_FreeChunk(pitched_.chunk);
+  }
+  pitched_ = {};
+  if (p != 1.f) {
+    // SDL_mixer has no pitch control: play a copy resampled by the pitch ratio
+    // (faster and higher above 1), restarted from its beginning.
+    auto it = clips_.find(musicClip_);
+    if (it != clips_.end() && !it->second.samples.empty()) {
+      const auto& src = it->second.samples;
+      size_t n = static_cast<size_t>(src.size() / p);
+      pitched_.samples.resize(std::max<size_t>(n, 1));
+      for (size_t i = 0; i < pitched_.samples.size(); ++i) {
+        double x = i * static_cast<double>(p);
+        size_t k = static_cast<size_t>(x) % src.size();
+        double f = x - std::floor(x);
+        pitched_.samples[i] = static_cast<int16_t>(src[k] + (src[(k + 1) % src.size()] - src[k]) * f);
+      }
+      pitched_.chunk = makeChunk(pitched_.samples);
+    }
+  }
+  if (musicOn_) startMusicChunk();
+}
+
+void SdlAudio::setMuted(bool music, bool cues) {
+  musicMuted_ = music;
+  cuesMuted_ = cues;
+  applyMusicVolume();
+  for (int ch = 1; ch < channels_; ++ch) Mix_Volume(ch, cuesMuted_ ? 0 : mixVolume(channelVolume_[ch]));
+}
+
+}  // namespace pz

@@ -1,0 +1,23 @@
+// Sound synthesis: every cue and the music loop are made at start from short
+// recipes (oscillators, envelopes, filtered noise, pitch sweeps), so the game
+// ships no audio files. Output is mono signed 16-bit at the asked rate, even
+// in loudness from cue to cue, peak-limited, faded so nothing pops.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pz {
+
+/// The clip names synthesize() knows: the cues and "music".
+std::vector<std::string> clipNames();
+
+/// The samples of `clip` at `sampleRate` Hz, mono; empty for an unknown name.
+/// The same name and rate always give the same samples.
+std::vector<int16_t> synthesize(std::string_view clip, int sampleRate);
+
+/// Loudness measure used for the evenness: the highest RMS over 25 ms windows, 0..1.
+float shortTermLoudness(const std::vector<int16_t>& samples, int sampleRate);
+
+}  // namespace pz
