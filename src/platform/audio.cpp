@@ -23,33 +23,36 @@ Mix_Chunk* makeChunk(std::vector<int16_t>& samples) {
 }
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::open(std::string* error) {
+SdlAudio::SdlAudio(std::function<void(std::string_view)> log) {
+  auto say = [&log](const std::string& why) {
+    if (log) log("audio: " + why + "; the game stays silent");
+  };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    if (error) *error = SDL_GetError();
-    return nullptr;
+    say(std::string("no audio device (") + SDL_GetError() + ")");
+    return;
   }
   // No format changes allowed: SDL converts to the device, and the raw chunks
   // stay exactly what was synthesised (mono, signed 16-bit, 44.1 kHz).
   if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
-    if (error) *error = Mix_GetError();
+    say(std::string("cannot open the mixer (") + Mix_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return;
   }
-  std::unique_ptr<SdlAudio> a(new SdlAudio());
-  a->rate_ = kRate;
+  open_ = true;
+  rate_ = kRate;
   Mix_AllocateChannels(1);
   Mix_ReserveChannels(1);  // the music's channel is never picked for a cue
-  a->channelVolume_.assign(1, 1.f);
+  channelVolume_.assign(1, 1.f);
   for (const std::string& name : clipNames()) {
-    Clip& c = a->clips_[name];
-    c.samples = synthesize(name, a->rate_);
+    Clip& c = clips_[name];
+    c.samples = synthesize(name, rate_);
     c.chunk = makeChunk(c.samples);
   }
-  a->channelsOf(0);
-  return a;
+  channelsOf(0);
 }
 
 SdlAudio::~SdlAudio() {
+  if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [name, c] : clips_)
     if (c.chunk) Mix_FreeChunk(c.chunk);
@@ -77,6 +80,7 @@ int SdlAudio::channelsOf(int group) {
 }
 
 void SdlAudio::playOneShot(int group, std::string_view clip, float volume) {
+  if (!open_) return;
   group = std::max(group, 0);  // tag -1 would mean every channel, the music's too
   Mix_Chunk* c = chunk(clip);
   if (!c) return;
@@ -94,11 +98,13 @@ void SdlAudio::playOneShot(int group, std::string_view clip, float volume) {
 }
 
 void SdlAudio::stopGroup(int group) {
+  if (!open_) return;
   group = std::max(group, 0);
   if (groupFirst_.count(group)) Mix_HaltGroup(group);
 }
 
 int SdlAudio::playing(int group) const {
+  if (!open_) return 0;
   auto it = groupFirst_.find(group);
   if (it == groupFirst_.end()) return 0;
   int n = 0;
@@ -106,9 +112,10 @@ int SdlAudio::playing(int group) const {
   return n;
 }
 
-bool SdlAudio::musicPlaying() const { return Mix_Playing(kMusicChannel) != 0; }
+bool SdlAudio::musicPlaying() const { return open_ && Mix_Playing(kMusicChannel) != 0; }
 
 void SdlAudio::playMusic(std::string_view clip, float volume, bool loop) {
+  if (!open_) return;
   musicClip_ = std::string(clip);
   musicVolume_ = volume;
   musicLoop_ = loop;
@@ -125,11 +132,13 @@ void SdlAudio::startMusicChunk() {
 }
 
 void SdlAudio::stopMusic() {
+  if (!open_) return;
   musicOn_ = false;
   Mix_HaltChannel(kMusicChannel);
 }
 
 void SdlAudio::setMusicVolume(float v) {
+  if (!open_) return;
   musicVolume_ = v;
   applyMusicVolume();
 }
@@ -139,6 +148,7 @@ void SdlAudio::applyMusicVolume() {
 }
 
 void SdlAudio::setMusicPitch(float p) {
+  if (!open_) return;
   if (!(p > 0.05f) || p == musicPitch_) return;
   musicPitch_ = p;
   if (pitched_.chunk) {
@@ -167,6 +177,7 @@ void SdlAudio::setMusicPitch(float p) {
 }
 
 void SdlAudio::setMuted(bool music, bool cues) {
+  if (!open_) return;
   musicMuted_ = music;
   cuesMuted_ = cues;
   applyMusicVolume();

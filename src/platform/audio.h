@@ -3,6 +3,7 @@
 // overlap and stopping the group halts them all; the music loops on a
 // channel of its own. NullAudio is the silent output of headless runs.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,10 +17,13 @@ namespace pz {
 
 class SdlAudio : public AudioOut {
  public:
-  /// Opens the audio device at 44.1 kHz and synthesises every clip; nullptr
-  /// (with the reason in `error`) when there is no usable device.
-  static std::unique_ptr<SdlAudio> open(std::string* error = nullptr);
+  /// Opens the audio device at 44.1 kHz and synthesises every clip. Without a
+  /// usable device it says why through `log` and stays silent.
+  explicit SdlAudio(std::function<void(std::string_view)> log = {});
   ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+  bool ok() const { return open_; }
 
   void playOneShot(int group, std::string_view clip, float volume) override;
   void stopGroup(int group) override;
@@ -39,12 +43,12 @@ class SdlAudio : public AudioOut {
     std::vector<int16_t> samples;
     Mix_Chunk* chunk = nullptr;
   };
-  SdlAudio() = default;
   Mix_Chunk* chunk(std::string_view name);
   int channelsOf(int group);
   void applyMusicVolume();
   void startMusicChunk();
 
+  bool open_ = false;
   int rate_ = 44100;
   std::map<std::string, Clip, std::less<>> clips_;
   std::map<int, int> groupFirst_;  // group tag -> first channel of its block

@@ -171,12 +171,12 @@ Buf ovenReady(int sr) {
 Buf eating(int sr) {
   Buf b = make(0.85f, sr);
   for (int k = 0; k < 2; ++k)
-    addNoise(b, sr, {.start = k * 0.14f, .dur = 0.13f, .amp = 0.9f, .filter = Filter::High, .fc0 = 1600,
-                     .damp = 1.1f, .attack = 0.001f, .decay = 0.04f, .grainHz = 800, .seed = 121u + k});
+    addNoise(b, sr, {.start = k * 0.14f, .dur = 0.13f, .amp = 0.9f, .filter = Filter::Band, .fc0 = 2200,
+                     .damp = 1.5f, .attack = 0.001f, .decay = 0.04f, .grainHz = 800, .seed = 121u + k});
   Buf mm = make(0.85f, sr);
-  addTone(mm, sr, {.start = 0.33f, .dur = 0.5f, .f0 = 160, .f1 = 140, .amp = 1, .attack = 0.07f, .decay = 0.35f,
+  addTone(mm, sr, {.start = 0.33f, .dur = 0.5f, .f0 = 220, .f1 = 190, .amp = 1, .attack = 0.07f, .decay = 0.35f,
                    .wave = Wave::Saw, .vibHz = 5, .vibDepth = 0.03f});
-  lowpass(mm, sr, 380, 1.0f);
+  lowpass(mm, sr, 650, 1.0f);
   for (size_t i = 0; i < b.size(); ++i) b[i] += 1.6f * mm[i];
   return b;
 }
