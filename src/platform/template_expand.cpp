@@ -117,8 +117,6 @@ void Expander::node(const Json& j, const Where& where, int parent) {
       if (!known(kNodeKeys, k)) problems_.add(l.where.at(k), "unknown key " + quote(k) + " of a node" + suggest(k, kNodeKeys));
 
   const Layer* rl = topmost(chain, "repeat");
-  size_t opened = open_.size();
-  open_.insert(open_.end(), chain.begin(), chain.end());
   if (rl) {
     if (parent < 0) problems_.abandon(rl->where.at("repeat"), "a root cannot be repeated");
     Repeat r = repeat((*rl->obj)["repeat"], rl->where.at("repeat"));
@@ -126,7 +124,6 @@ void Expander::node(const Json& j, const Where& where, int parent) {
   } else {
     emit(chain, parent, nullptr, 0);
   }
-  open_.resize(opened);
 }
 
 const Expander::Layer* Expander::topmost(const std::vector<Layer>& chain, const char* key) const {
@@ -196,10 +193,12 @@ void Expander::emit(const std::vector<Layer>& chain, int parent, const Repeat* r
   if (rep && !rep->names.empty()) {
     s.name = rep->names[copy];
   } else {
-    if (!key("name", [&](const Json& v) { s.name = asString(v); })) {
-      if (parent < 0 && !topmost(chain, "name") && files_[file_].doc.contains("root"))
-        s.name = d_.spec.name;
-      else if (!topmost(chain, "name"))
+    if (!key("name", [&](const Json& v) { s.name = asString(v); }) && !topmost(chain, "name")) {
+      // A template's root is named after its template unless it says otherwise.
+      auto root = std::find_if(chain.rbegin(), chain.rend(), [](const Layer& l) { return l.where.ptr == "/root"; });
+      if (root != chain.rend())
+        s.name = files_[root->where.file].name;
+      else
         problems_.add(chain.back().where, "a node needs a \"name\"");
     }
     if (rep) s.name += std::to_string(rep->start + copy);
@@ -225,7 +224,8 @@ void Expander::emit(const std::vector<Layer>& chain, int parent, const Repeat* r
   d_.spec.nodes[idx] = std::move(s);
   d_.raw[idx] = components(chain, idx);
 
-  for (auto& l : chain) {
+  for (size_t li = 0; li < chain.size(); ++li) {
+    const Layer& l = chain[li];
     auto c = l.obj->find("children");
     if (c == l.obj->end()) continue;
     Where cw = l.where.at("children");
@@ -234,7 +234,11 @@ void Expander::emit(const std::vector<Layer>& chain, int parent, const Repeat* r
       continue;
     }
     Where inner{cw.file, cw.ptr, scopeOf(l.where)};
+    // These children are part of this layer and of every layer that uses it.
+    size_t opened = open_.size();
+    open_.insert(open_.end(), chain.begin() + li, chain.end());
     for (size_t i = 0; i < c->size(); ++i) node((*c)[i], inner.at(i), idx);
+    open_.resize(opened);
   }
 }
 

@@ -47,7 +47,7 @@ class Expander {
   Problems& problems_;
   int file_;
   Draft& d_;
-  std::vector<Layer> open_;  // layers of the nodes being made: a use of one is a cycle
+  std::vector<Layer> open_;  // layers whose children are being made: using one again is a cycle
   std::set<std::string> used_;
 };
 

@@ -172,6 +172,8 @@ TEST_F(Templates, EachFaultNamesTheFileThePlaceAndWhatWasExpected) {
       {"repeat with a wrong number of names",
        R"({ "name": "T", "root": { "children": [ { "name": "p", "repeat": { "count": 3, "names": ["a", "b"] } } ] } })",
        "/root/children/0/repeat/names", "expected 3 names, got 2"},
+      {"repeated root", R"({ "name": "T", "root": { "repeat": { "count": 2 } } })", "/root/repeat",
+       "a root cannot be repeated"},
       {"several roots outside a stored scene", R"({ "name": "T", "roots": [ { "name": "a" } ] })", "/roots",
        "only a stored scene (\"stored\": true) has several roots"},
       {"unknown top-level key", R"({ "name": "T", "rot": {}, "root": {} })", "/rot",
@@ -345,13 +347,39 @@ TEST_F(Templates, RepeatMakesNamedCopiesAStepApart) {
             (std::vector<Node*>{board->child(3), board->child(4), board->child(4)->child(0)}));
 }
 
-TEST_F(Templates, RepeatCountsFromStart) {
-  write("t.json", R"({ "name": "T", "root": { "children": [
-    { "name": "slice", "repeat": { "count": 2, "start": 1 } } ] } })");
+TEST_F(Templates, APrefabMayHoldACopyOfItselfGivenByTheUsingNode) {
+  write("t.json", R"({ "name": "T", "prefabs": { "box": { "name": "box", "children": [ { "name": "lid" } ] } },
+    "root": { "children": [ { "use": "box", "name": "outer", "children": [ { "use": "box", "name": "inner" } ] } ] } })");
   ASSERT_EQ(load(), "");
   auto root = lib_.instantiate("T");
+  Node* outer = root->child(0);
+  ASSERT_EQ(outer->childCount(), 2u);
+  EXPECT_EQ(outer->child(0)->name(), "lid");
+  EXPECT_EQ(outer->child(1)->name(), "inner");
+  EXPECT_EQ(outer->child(1)->child(0)->name(), "lid");
+}
+
+TEST_F(Templates, RepeatOfAPrefabCountsFromStart) {
+  write("t.json", R"({ "name": "T", "prefabs": { "slice": { "name": "slice", "tag": "onion" } },
+    "root": { "children": [ { "use": "slice", "repeat": { "count": 2, "start": 1 } } ] } })");
+  ASSERT_EQ(load(), "");
+  auto root = lib_.instantiate("T");
+  ASSERT_EQ(root->childCount(), 2u);
   EXPECT_EQ(root->child(0)->name(), "slice1");
   EXPECT_EQ(root->child(1)->name(), "slice2");
+  EXPECT_EQ(root->child(1)->tag(), "onion");
+}
+
+TEST_F(Templates, AFaultInAPrefabIsReportedOnceWhereItIsWritten) {
+  write("t.json", R"({ "name": "T", "prefabs": { "piece": { "name": "p", "components": [ { "type": "TemplateProbe", "speed": "x" } ] } },
+    "root": { "children": [ { "use": "piece" }, { "use": "piece", "repeat": { "count": 5 } } ] } })");
+  try {
+    lib_.loadDir(dir_.string());
+    FAIL() << "expected a TemplateError";
+  } catch (const TemplateError& e) {
+    ASSERT_EQ(e.problems().size(), 1u) << e.what();
+    EXPECT_EQ(e.problems()[0], path("t.json") + ": /prefabs/piece/components/0/speed: expected a number, got a string (\"x\")");
+  }
 }
 
 TEST_F(Templates, UseAppliesTheNodesKeysOnTopOfThePrefab) {
@@ -407,7 +435,8 @@ TEST_F(Templates, UseOfAnotherTemplateKeepsItsPathsInsideTheCopy) {
     "children": [ { "name": "face" } ] } })");
   write("level.json", R"({ "name": "LEVEL0", "root": {
     "components": [ { "type": "TemplateProbe", "target": "done/face" } ],
-    "children": [ { "name": "face" }, { "use": "levelcomplete", "name": "done", "components": [ { "type": "TemplateProbe", "count": 4 } ] } ] } })");
+    "children": [ { "name": "face" }, { "use": "levelcomplete", "name": "done", "components": [ { "type": "TemplateProbe", "count": 4 } ] },
+                  { "use": "levelcomplete" } ] } })");
   ASSERT_EQ(load(), "");
   auto root = lib_.instantiate("LEVEL0");
   Node* done = root->child(1);
@@ -417,6 +446,10 @@ TEST_F(Templates, UseOfAnotherTemplateKeepsItsPathsInsideTheCopy) {
   ASSERT_EQ(inner->onTap.size(), 1u);
   EXPECT_EQ(inner->onTap[0].target, done) << "Class.op looks inside the used template first";
   EXPECT_EQ(root->get<TemplateProbe>()->target, done->child(0));
+  Node* unnamed = root->child(2);
+  EXPECT_EQ(unnamed->name(), "levelcomplete");
+  EXPECT_EQ(unnamed->get<TemplateProbe>()->target, unnamed->child(0));
+  EXPECT_EQ(unnamed->get<TemplateProbe>()->onTap[0].target, unnamed);
 }
 
 TEST_F(Templates, BindingsResolveToTheFirstNodeCarryingTheClass) {
