@@ -349,7 +349,7 @@ struct ScenarioRunner::Impl {
         probe->arm(target->id());
       }
       t = centre(*target);
-      moveAlong(pos, t, out);
+      moveAlong(pos, t, std::max(out, half));
       pos = t;
     }
     events().pointerUp(pos);

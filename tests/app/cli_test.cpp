@@ -1,0 +1,70 @@
+// The command line: every flag of the contract, and clear errors for the rest.
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+
+namespace pz::app {
+namespace {
+
+ParsedArgs parse(std::vector<std::string> a) { return parseArgs(a); }
+
+TEST(Cli, DefaultsAreFullScreenWindowAtSixtyFrames) {
+  Options o = parse({}).options;
+  EXPECT_FALSE(o.windowed);
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.fps, 60);
+  EXPECT_TRUE(o.dataDir.empty() && o.script.empty() && o.launch.empty());
+}
+
+TEST(Cli, EveryFlagTakesItsValue) {
+  ParsedArgs r = parse({"--windowed", "--headless", "--fps", "30", "--data-dir", "/d", "--script", "s.txt",
+                        "--launch", "more game scene", "--screenshots", "shots", "--trace", "t.jsonl"});
+  ASSERT_EQ(r.error, "");
+  const Options& o = r.options;
+  EXPECT_TRUE(o.windowed);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.dataDir, "/d");
+  EXPECT_EQ(o.script, "s.txt");
+  EXPECT_EQ(o.launch, "more game scene");
+  EXPECT_EQ(o.screenshots, "shots");
+  EXPECT_EQ(o.trace, "t.jsonl");
+}
+
+TEST(Cli, LastWindowModeWinsAndEqualsFormWorks) {
+  Options o = parse({"--windowed", "--fullscreen", "--fps=24"}).options;
+  EXPECT_FALSE(o.windowed);
+  EXPECT_EQ(o.fps, 24);
+}
+
+TEST(Cli, BadCommandLinesSayWhat) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"level1"}, "unknown option 'level1'"},
+      {{"--fps"}, "--fps needs a value"},
+      {{"--fps", "fast"}, "not 'fast'"},
+      {{"--fps", "0"}, "from 1 to 1000"},
+      {{"--fps", "60x"}, "not '60x'"},
+      {{"--script"}, "--script needs a value"},
+      {{"--launch="}, "non-empty"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--autoplay", "--script", "a.txt"}, "cannot be used together"},
+  };
+  for (auto& c : cases) {
+    ParsedArgs r = parse(c.args);
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << c.args[0] << ": " << r.error;
+  }
+}
+
+TEST(Cli, HelpListsTheContractFlags) {
+  std::string u = usageText();
+  for (const char* f : {"--windowed", "--fullscreen", "--headless", "--fps", "--data-dir", "--script", "--autoplay",
+                        "--launch", "--screenshots", "--trace", "--help", "--version"})
+    EXPECT_NE(u.find(f), std::string::npos) << f;
+}
+
+}  // namespace
+}  // namespace pz::app
