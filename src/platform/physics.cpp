@@ -1,0 +1,563 @@
+#include "platform/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/events.h"
+#include "platform/node.h"
+#include "platform/world.h"
+
+namespace pz {
+
+namespace {
+
+// Bumped whenever a body or collider is enabled, disabled or destroyed; each
+// physics world rescans its tree only when this changed.
+uint64_t gStructureEpoch = 1;
+void structureChanged() { ++gStructureEpoch; }
+
+constexpr float kGravity = -9.81f;
+constexpr int kVelocityIterations = 8, kPositionIterations = 3;
+constexpr int kMaxSubSteps = 64;
+// Smallest collider extent: Box2D merges polygon points closer than its slop.
+constexpr float kMinExtent = 4 * b2_linearSlop;
+// Nodes and bodies this close count as the same place.
+constexpr float kSamePlace = 1e-6f;
+constexpr float kRadToDeg = 57.29577951308232f;
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+bool samePlace(b2Vec2 a, Vec2 b) { return std::abs(a.x - b.x) <= kSamePlace && std::abs(a.y - b.y) <= kSamePlace; }
+
+b2BodyType toB2(BodyType t) {
+  switch (t) {
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic: break;
+  }
+  return b2_dynamicBody;
+}
+
+// The linear part of a world matrix: what turns local extents into world ones.
+struct Linear {
+  float a = 1, b = 0, c = 0, d = 1;
+  explicit Linear(const Affine& m) : a(m.a), b(m.b), c(m.c), d(m.d) {}
+  Linear() = default;
+  bool operator==(const Linear&) const = default;
+};
+
+// The collider's box as the node shows it (turned, scaled, mirrored or
+// skewed by its world matrix), in world units around the node's origin.
+void colliderShape(const BoxCollider2D& col, Linear m, b2PolygonShape& out) {
+  auto apply = [&](float x, float y) { return b2Vec2(m.a * x + m.c * y, m.b * x + m.d * y); };
+  b2Vec2 center = apply(col.offset.x, col.offset.y);
+  b2Vec2 e1 = apply(col.size.x, 0), e2 = apply(0, col.size.y);
+  float l1 = e1.Length(), l2 = e2.Length();
+  float area = std::abs(b2Cross(e1, e2));
+  if (l1 >= kMinExtent && l2 >= kMinExtent && area >= 0.1f * l1 * l2) {
+    b2Vec2 pts[4] = {center - 0.5f * e1 - 0.5f * e2, center + 0.5f * e1 - 0.5f * e2,
+                     center + 0.5f * e1 + 0.5f * e2, center - 0.5f * e1 + 0.5f * e2};
+    out.Set(pts, 4);
+    return;
+  }
+  // Shrunk to (almost) nothing or seen edge-on: a thin box along e1 keeps
+  // the collider where it is without a degenerate polygon.
+  float across = l1 > 0 ? area / l1 : l2;
+  float angle = l1 > 0 ? std::atan2(e1.y, e1.x) : 0.f;
+  out.SetAsBox(std::max(l1, kMinExtent) * 0.5f, std::max(across, kMinExtent) * 0.5f, center, angle);
+}
+
+// The narrowest extent of a convex polygon (its height over its longest side).
+float thinExtent(const b2PolygonShape& s) {
+  float area2 = 0, longest = 0;
+  for (int i = 0; i < s.m_count; ++i) {
+    b2Vec2 p = s.m_vertices[i], q = s.m_vertices[(i + 1) % s.m_count];
+    area2 += b2Cross(p, q);
+    longest = std::max(longest, (q - p).Length());
+  }
+  return longest > 0 ? std::abs(area2) * 0.5f / longest : 0.f;
+}
+
+}  // namespace
+
+struct Physics::Impl : b2ContactListener {
+  struct Fix {
+    BoxCollider2D* col;
+    b2Fixture* fixture;
+    Vec2 size, offset;
+    bool trigger;
+  };
+  // One body per node: of its RigidBody2D, or static for a bare collider.
+  struct Rec {
+    Node* node;
+    uint64_t nodeId;
+    RigidBody2D* rb;
+    b2Body* body;
+    std::vector<Fix> fixes;
+    Linear shapeMatrix;  // the matrix the shapes were built with
+    Vec2 leftAt;         // the node's world x, y where the body was left
+    bool wanted = true;
+    // This step's sweep.
+    bool swept = false;
+    b2Vec2 from, to;
+    b2Vec2 frozenAt;
+  };
+
+  explicit Impl(World& w) : w(w), world(b2Vec2(0, kGravity)) { world.SetContactListener(this); }
+
+  void BeginContact(b2Contact* c) override {
+    // The world is locked here: only note who touched whom.
+    pairs.emplace_back(c->GetFixtureA()->GetUserData().pointer, c->GetFixtureB()->GetUserData().pointer);
+  }
+
+  // --- the set of bodies -------------------------------------------------
+
+  void rescan() {
+    seenEpoch = gStructureEpoch;
+    for (Rec* r : order) r->wanted = false;
+    std::vector<Rec*> next;
+    next.reserve(order.size());
+    for (size_t i = 0; i < w.roots().size(); ++i) scan(*w.roots()[i], next);
+    for (Rec* r : order)
+      if (!r->wanted) destroy(*r, true);
+    order = std::move(next);
+  }
+
+  void scan(Node& n, std::vector<Rec*>& next) {
+    if (!n.activeSelf() || !n.alive()) return;
+    RigidBody2D* rb = nullptr;
+    bool collider = false;
+    for (auto& c : n.components()) {
+      if (&c->info() == &RigidBody2D::classInfo())
+        rb = static_cast<RigidBody2D*>(c.get());
+      else if (&c->info() == &BoxCollider2D::classInfo() && c->enabled())
+        collider = true;
+    }
+    if (rb ? rb->enabled() : collider) {
+      auto it = recs.find(n.id());
+      if (it != recs.end() && it->second->rb != rb) {
+        // A body added to a bare collider: its static body gives way.
+        Rec* old = it->second.get();
+        order.erase(std::remove(order.begin(), order.end(), old), order.end());
+        destroy(*old, true);
+        it = recs.end();
+      }
+      Rec& r = it != recs.end() ? *it->second : create(n, rb);
+      r.wanted = true;
+      syncColliders(r);
+      next.push_back(&r);
+    }
+    for (size_t i = 0; i < n.childCount(); ++i) scan(*n.children()[i], next);
+  }
+
+  Rec& create(Node& n, RigidBody2D* rb) {
+    auto r = std::make_unique<Rec>();
+    r->node = &n;
+    r->nodeId = n.id();
+    r->rb = rb;
+    r->shapeMatrix = Linear(n.worldMatrix());
+    r->leftAt = n.worldPosition().xy();
+    b2BodyDef d;
+    d.type = rb ? toB2(rb->bodyType) : b2_staticBody;
+    d.position = toB2(r->leftAt);
+    d.userData.pointer = n.id();
+    if (rb) {
+      d.gravityScale = rb->gravityScale;
+      d.fixedRotation = rb->freezeRotation;
+      d.allowSleep = rb->sleepingAllowed;
+      d.linearVelocity = toB2(rb->hasPendingVelocity ? rb->pendingVelocity : rb->lastVelocity);
+      rb->hasPendingVelocity = false;
+    }
+    r->body = world.CreateBody(&d);
+    if (rb) rb->body = r->body;
+    Rec& ref = *r;
+    recs.emplace(n.id(), std::move(r));
+    return ref;
+  }
+
+  // Fixtures exist for exactly the enabled colliders of the node.
+  void syncColliders(Rec& r) {
+    for (size_t i = 0; i < r.fixes.size();) {
+      Fix& f = r.fixes[i];
+      if (f.col->enabled()) {
+        ++i;
+        continue;
+      }
+      r.body->DestroyFixture(f.fixture);
+      f.col->fixture = nullptr;
+      f.col->body = nullptr;
+      r.fixes.erase(r.fixes.begin() + static_cast<long>(i));
+    }
+    for (auto& c : r.node->components()) {
+      if (&c->info() != &BoxCollider2D::classInfo() || !c->enabled()) continue;
+      auto* col = static_cast<BoxCollider2D*>(c.get());
+      if (col->fixture) continue;
+      b2PolygonShape shape;
+      colliderShape(*col, r.shapeMatrix, shape);
+      b2FixtureDef fd;
+      fd.shape = &shape;
+      fd.density = 1;
+      fd.friction = 0.4f;
+      fd.isSensor = col->isTrigger;
+      fd.userData.pointer = r.nodeId;
+      b2Fixture* f = r.body->CreateFixture(&fd);
+      col->fixture = f;
+      col->body = r.rb ? nullptr : r.body;
+      r.fixes.push_back({col, f, col->size, col->offset, col->isTrigger});
+      wake(r);
+    }
+  }
+
+  void destroy(Rec& r, bool keepState) {
+    if (r.rb) {
+      if (keepState) r.rb->lastVelocity = fromB2(r.body->GetLinearVelocity());
+      r.rb->body = nullptr;
+    }
+    for (Fix& f : r.fixes) {
+      f.col->fixture = nullptr;
+      f.col->body = nullptr;
+    }
+    world.DestroyBody(r.body);
+    recs.erase(r.nodeId);
+  }
+
+  // --- one frame ---------------------------------------------------------
+
+  // Contacts are only updated when one of the bodies is awake and not
+  // static, so whatever moves or appears wakes what it may now touch.
+  void wake(Rec& r) {
+    r.body->SetAwake(true);
+    if (r.body->GetType() != b2_staticBody) return;
+    struct Waker : b2QueryCallback {
+      b2Body* self;
+      bool ReportFixture(b2Fixture* f) override {
+        if (f->GetBody() != self && f->GetBody()->GetType() != b2_staticBody) f->GetBody()->SetAwake(true);
+        return true;
+      }
+    } waker;
+    waker.self = r.body;
+    for (Fix& f : r.fixes) world.QueryAABB(&waker, f.fixture->GetAABB(0));
+  }
+
+  bool dragged(const Node& n) const {
+    for (const Node* p = &n; p; p = p->parent())
+      if (p == dragNode) return true;
+    return false;
+  }
+
+  void syncIn(Rec& r) {
+    Node& n = *r.node;
+    b2Body* b = r.body;
+    Linear m(n.worldMatrix());
+    bool reshaped = !(m == r.shapeMatrix);
+    for (Fix& f : r.fixes) {
+      if (f.col->isTrigger != f.trigger) f.fixture->SetSensor(f.trigger = f.col->isTrigger);
+      if (reshaped || !(f.col->size == f.size) || !(f.col->offset == f.offset)) {
+        f.size = f.col->size;
+        f.offset = f.col->offset;
+        reshaped = true;
+      }
+    }
+    if (reshaped) {
+      r.shapeMatrix = m;
+      // Reshaping in place keeps the fixture and with it the contacts that
+      // are already touching: a tool turned while on food begins nothing new.
+      for (Fix& f : r.fixes) colliderShape(*f.col, m, *static_cast<b2PolygonShape*>(f.fixture->GetShape()));
+      b->ResetMassData();
+    }
+
+    RigidBody2D* rb = r.rb;
+    if (rb) {
+      if (b->GetType() != toB2(rb->bodyType)) b->SetType(toB2(rb->bodyType));
+      if (b->GetGravityScale() != rb->gravityScale) {
+        b->SetGravityScale(rb->gravityScale);
+        b->SetAwake(true);
+      }
+      if (b->IsFixedRotation() != rb->freezeRotation) b->SetFixedRotation(rb->freezeRotation);
+      if (b->IsSleepingAllowed() != rb->sleepingAllowed) b->SetSleepingAllowed(rb->sleepingAllowed);
+      if (rb->hasPendingVelocity) {
+        b->SetLinearVelocity(toB2(rb->pendingVelocity));
+        rb->hasPendingVelocity = false;
+      }
+    }
+
+    Vec2 p = n.worldPosition().xy();
+    bool moved = !samePlace(toB2(r.leftAt), p);
+    b2Vec2 target = toB2(p);
+    bool sweep = moved && dragged(n);
+    if (rb && rb->hasMove) {
+      target = toB2(rb->move);
+      rb->hasMove = false;
+      moved = sweep = true;
+    }
+    r.swept = false;
+    if (moved && sweep) {
+      r.swept = true;
+      r.from = b->GetPosition();
+      r.to = target;
+    } else if (moved || reshaped) {
+      b->SetTransform(target, b->GetAngle());
+    }
+    if (moved || reshaped) wake(r);
+    if (dragged(n)) b->SetAwake(true);
+  }
+
+  // Sub-steps so that no sensor jumps over a collider: each swept body
+  // advances at most half the narrowest collider near its path per sub-step.
+  int subSteps() {
+    int n = 1;
+    for (Rec* r : order) {
+      if (!r->swept || r->fixes.empty()) continue;
+      b2Vec2 d = r->to - r->from;
+      float dist = d.Length();
+      if (dist <= 0) continue;
+      float thin = std::numeric_limits<float>::max();
+      b2AABB path;
+      path.lowerBound = path.upperBound = r->from;
+      for (Fix& f : r->fixes) {
+        thin = std::min(thin, thinExtent(*static_cast<b2PolygonShape*>(f.fixture->GetShape())));
+        b2AABB box = f.fixture->GetAABB(0), moved = box;
+        moved.lowerBound += d;
+        moved.upperBound += d;
+        path.Combine(box);
+        path.Combine(moved);
+      }
+      struct Narrowest : b2QueryCallback {
+        b2Body* self;
+        float thin;
+        bool ReportFixture(b2Fixture* f) override {
+          if (f->GetBody() != self && f->GetShape()->GetType() == b2Shape::e_polygon)
+            thin = std::min(thin, thinExtent(*static_cast<b2PolygonShape*>(f->GetShape())));
+          return true;
+        }
+      } q;
+      q.self = r->body;
+      q.thin = thin;
+      world.QueryAABB(&q, path);
+      float stride = 0.5f * std::max(q.thin, kMinExtent);
+      n = std::max(n, std::min(kMaxSubSteps, static_cast<int>(std::ceil(dist / stride))));
+    }
+    return n;
+  }
+
+  void stepWorld(float dt) {
+    int n = subSteps();
+    for (int i = 1; i <= n; ++i) {
+      float t = static_cast<float>(i) / static_cast<float>(n);
+      for (Rec* r : order) {
+        if (r->swept) {
+          r->body->SetTransform(r->from + t * (r->to - r->from), r->body->GetAngle());
+          wake(*r);
+        }
+        if (r->rb && (r->rb->freezeX || r->rb->freezeY)) {
+          r->frozenAt = r->body->GetPosition();
+          holdFrozen(*r);
+        }
+      }
+      world.Step(dt / static_cast<float>(n), kVelocityIterations, kPositionIterations);
+      for (Rec* r : order)
+        if (r->rb && (r->rb->freezeX || r->rb->freezeY)) holdFrozen(*r);
+    }
+  }
+
+  void holdFrozen(Rec& r) {
+    b2Body* b = r.body;
+    b2Vec2 v = b->GetLinearVelocity(), p = b->GetPosition(), q = p;
+    if (r.rb->freezeX) v.x = 0, q.x = r.frozenAt.x;
+    if (r.rb->freezeY) v.y = 0, q.y = r.frozenAt.y;
+    b->SetLinearVelocity(v);
+    if (q != p) b->SetTransform(q, b->GetAngle());
+  }
+
+  // Bodies the simulation moved carry their nodes along.
+  void syncOut(Rec& r) {
+    b2Body* b = r.body;
+    Node& n = *r.node;
+    b2Vec2 bp = b->GetPosition();
+    r.leftAt = fromB2(bp);
+    if (b->GetType() != b2_staticBody || r.swept) {
+      Vec3 np = n.worldPosition();
+      if (!samePlace(bp, np.xy())) {
+        n.setWorldPosition({bp.x, bp.y, np.z});
+        r.leftAt = n.worldPosition().xy();
+      } else {
+        r.leftAt = np.xy();
+      }
+    }
+    if (!b->IsFixedRotation() && b->GetAngle() != 0) {
+      // Shapes follow the node's own rotation, so a turn the simulation
+      // made goes to the node and the body starts again from angle 0.
+      Vec3 e = n.localEuler();
+      n.setLocalEuler({e.x, e.y, e.z + b->GetAngle() * kRadToDeg});
+      b->SetTransform(bp, 0);
+    }
+  }
+
+  Node* liveNode(uint64_t id) const {
+    auto it = recs.find(id);
+    if (it == recs.end()) return nullptr;
+    Node* n = it->second->node;
+    return n->alive() && n->activeInHierarchy() ? n : nullptr;
+  }
+
+  static bool usable(Node* n) { return n->alive() && n->activeInHierarchy(); }
+
+  void deliver(Node& self, Node& other) {
+    for (size_t i = 0; i < self.components().size(); ++i) {
+      if (!usable(&self) || !usable(&other)) return;
+      Component* c = self.components()[i].get();
+      if (c->enabled()) c->onContactBegin(other);
+    }
+  }
+
+  void dispatch() {
+    std::vector<std::pair<uint64_t, uint64_t>> now;
+    now.swap(pairs);
+    for (auto [ida, idb] : now) {
+      Node* a = liveNode(ida);
+      Node* b = a ? liveNode(idb) : nullptr;
+      if (!a || !b) continue;
+      deliver(*a, *b);
+      deliver(*b, *a);
+    }
+  }
+
+  void step(float dt) {
+    if (seenEpoch != gStructureEpoch) rescan();
+    dragNode = w.events().dragging();
+    for (Rec* r : order) syncIn(*r);
+    if (dt > 0) stepWorld(dt);
+    for (Rec* r : order) syncOut(*r);
+    dispatch();
+  }
+
+  void drop(const Node& n) {
+    auto it = recs.find(n.id());
+    if (it != recs.end()) {
+      Rec* r = it->second.get();
+      order.erase(std::remove(order.begin(), order.end(), r), order.end());
+      destroy(*r, false);
+    }
+    for (size_t i = 0; i < n.childCount(); ++i) drop(*n.children()[i]);
+  }
+
+  World& w;
+  b2World world;
+  std::unordered_map<uint64_t, std::unique_ptr<Rec>> recs;
+  std::vector<Rec*> order;  // hierarchy order
+  std::vector<std::pair<uint64_t, uint64_t>> pairs;
+  uint64_t seenEpoch = 0;
+  const Node* dragNode = nullptr;
+};
+
+Physics::Physics(World& w) : impl_(std::make_unique<Impl>(w)) {}
+Physics::~Physics() = default;
+
+void Physics::step(float dt) { impl_->step(dt); }
+void Physics::dropNode(const Node& n) { impl_->drop(n); }
+size_t Physics::bodyCount() const { return static_cast<size_t>(impl_->world.GetBodyCount()); }
+
+bool Physics::overlapping(const Node& a, const Node& b) const {
+  if (!a.alive() || !b.alive() || !a.activeInHierarchy() || !b.activeInHierarchy()) return false;
+  auto shapes = [](const Node& n) {
+    std::vector<b2PolygonShape> out;
+    Linear m(n.worldMatrix());
+    for (auto& c : n.components()) {
+      if (&c->info() != &BoxCollider2D::classInfo() || !c->enabled()) continue;
+      out.emplace_back();
+      colliderShape(static_cast<const BoxCollider2D&>(*c), m, out.back());
+    }
+    return out;
+  };
+  auto sa = shapes(a), sb = shapes(b);
+  b2Transform ta(toB2(a.worldPosition().xy()), b2Rot(0)), tb(toB2(b.worldPosition().xy()), b2Rot(0));
+  for (auto& x : sa)
+    for (auto& y : sb)
+      if (b2TestOverlap(&x, 0, &y, 0, ta, tb)) return true;
+  return false;
+}
+
+// --- the components' side ---------------------------------------------------
+
+static const Register<RigidBody2D> registerRigidBody("RigidBody2D");
+static const Register<BoxCollider2D> registerBoxCollider("BoxCollider2D");
+
+void RigidBody2D::fields(FieldVisitor& v) {
+  v.visit("bodyType", bodyType, EnumNames{{"Dynamic", 0}, {"Kinematic", 1}, {"Static", 2}});
+  v.visit("gravityScale", gravityScale);
+  v.visit("freezeX", freezeX);
+  v.visit("freezeY", freezeY);
+  v.visit("freezeRotation", freezeRotation);
+  v.visit("sleepingAllowed", sleepingAllowed);
+}
+
+Vec2 RigidBody2D::velocity() const {
+  if (body) return fromB2(static_cast<b2Body*>(body)->GetLinearVelocity());
+  return hasPendingVelocity ? pendingVelocity : lastVelocity;
+}
+
+void RigidBody2D::setVelocity(Vec2 v) {
+  if (body) {
+    static_cast<b2Body*>(body)->SetLinearVelocity(toB2(v));
+    return;
+  }
+  pendingVelocity = v;
+  hasPendingVelocity = true;
+}
+
+void RigidBody2D::setGravityScale(float g) {
+  gravityScale = g;
+  if (!body) return;
+  auto* b = static_cast<b2Body*>(body);
+  b->SetGravityScale(g);
+  b->SetAwake(true);  // a resting body would otherwise ignore its new weight
+}
+
+void RigidBody2D::freezeAll() {
+  freezeX = freezeY = freezeRotation = true;
+  setVelocity({0, 0});
+  lastVelocity = {0, 0};
+  if (auto* b = static_cast<b2Body*>(body)) {
+    b->SetAngularVelocity(0);
+    b->SetFixedRotation(true);
+  }
+}
+
+void RigidBody2D::movePosition(Vec2 p) {
+  move = p;
+  hasMove = true;
+}
+
+void RigidBody2D::onEnable() {
+  dirty = true;
+  structureChanged();
+}
+void RigidBody2D::onDisable() {
+  dirty = true;
+  structureChanged();
+}
+void RigidBody2D::onDestroy() { structureChanged(); }
+
+void BoxCollider2D::fields(FieldVisitor& v) {
+  v.visit("size", size);
+  v.visit("offset", offset);
+  v.visit("isTrigger", isTrigger);
+}
+
+void BoxCollider2D::onEnable() {
+  dirty = true;
+  structureChanged();
+}
+void BoxCollider2D::onDisable() {
+  dirty = true;
+  structureChanged();
+}
+void BoxCollider2D::onDestroy() { structureChanged(); }
+
+}  // namespace pz
