@@ -1,19 +1,34 @@
 #include "frontend/scene_buttons.h"
 
+#include "platform/node.h"
 #include "platform/world.h"
 #include "shell/navigation.h"
+#include "shell/sound_manager.h"
 
 static const pz::Register<OpenStoredScene> regStored("OpenStoredScene", {{"open", &OpenStoredScene::open}});
 static const pz::Register<OpenScreen> regScreen("OpenScreen", {{"open", &OpenScreen::open}});
 
+namespace {
+void playClickSound() {
+  if (auto* sound = SoundManager::instance()) sound->PlayClickSound();
+}
+}  // namespace
+
 void OpenStoredScene::fields(pz::FieldVisitor& v) { v.visit("scene", scene); }
 
 void OpenStoredScene::open() {
+  playClickSound();
   if (world().loadStoredScene) world().loadStoredScene(scene.name);
 }
 
 void OpenScreen::fields(pz::FieldVisitor& v) { v.visit("screen", screen, gameSceneEnumNames()); }
 
 void OpenScreen::open() {
+  playClickSound();
+  // A stored scene is no screen of the navigation: it would stay behind the
+  // new screen, so the page this button sits on goes first.
+  pz::Node* root = &node();
+  while (root->parent()) root = root->parent();
+  if (!root->resident()) world().destroy(root);
   if (auto* nav = NavigationManager::instance()) nav->SetGameScene(screen);
 }
