@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/components.h"
+
 namespace pz {
 
 namespace {
@@ -44,6 +46,8 @@ Node* World::addRoot(std::unique_ptr<Node> n, bool activate) {
   raw->attachTo(this);
   raw->parent_ = nullptr;
   if (activate) raw->active_ = true;
+  // A screen's canvas is laid out in canvas units; the camera sees world units.
+  if (raw->get<Canvas>()) raw->scale_ = {1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1};
   roots_.push_back(std::move(n));
   touch();
   if (raw->activeInHierarchy()) nodeActivationChanged(*raw, true);
