@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Start-up and idle cost of the game next to an empty SDL2 window, in one run
+# on one virtual X display:
+#   - time from exec to the first presented frame (median of N runs)
+#   - peak resident memory at that frame
+#   - CPU use of a still screen over 5 seconds
+# Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (needs Xvfb; run it without a display)
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-9}
+game="$build/pizzaiolo"
+empty="$build/pz_startup_empty_window"
+for b in "$game" "$empty"; do
+  [ -x "$b" ] || { echo "missing $b: build first (cmake --build $build)" >&2; exit 1; }
+done
+
+if [ -z "${PZ_BENCH_IN_XVFB:-}" ]; then
+  PZ_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+export SDL_AUDIODRIVER=dummy
+
+# Prints "ms kb" for one start of a program that reports its first frame.
+measure() {
+  local t0 out ns kb
+  t0=$(date +%s%N)
+  out=$("$@")
+  ns=$(awk '/^first-frame-unix-ns/ {print $2}' <<<"$out")
+  kb=$(awk '/^peak-rss-kb/ {print $2}' <<<"$out")
+  echo "$(( (ns - t0) / 1000 )) $kb"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+game_us=() empty_us=() game_kb=() empty_kb=()
+"$game" --bench-first-frame --data-dir "$data" >/dev/null  # warm the file cache
+"$empty" >/dev/null
+for ((i = 0; i < runs; i++)); do
+  read -r us kb < <(measure "$empty")
+  empty_us+=("$us") empty_kb+=("$kb")
+  read -r us kb < <(measure "$game" --bench-first-frame --data-dir "$data")
+  game_us+=("$us") game_kb+=("$kb")
+done
+
+g_ms=$(printf '%s\n' "${game_us[@]}" | median)
+e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
+g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
+e_kb=$(printf '%s\n' "${empty_kb[@]}" | median)
+
+# CPU of a still screen: the selection map after it has settled.
+"$game" --windowed --launch SELECTION --data-dir "$data" >/dev/null 2>&1 &
+pid=$!
+sleep 3
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+c0=$(ticks)
+sleep 5
+c1=$(ticks)
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+hz=$(getconf CLK_TCK)
+
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v c="$((c1 - c0))" -v hz="$hz" -v n="$runs" 'BEGIN {
+  printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
+  printf "peak memory: game %.1f MB, empty window %.1f MB, difference %.1f MB (target <= 30)\n", gk/1024, ek/1024, (gk-ek)/1024
+  printf "still screen CPU over 5 s: %.2f %% of a core (target < 1)\n", 100 * c / hz / 5
+}'

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian or Ubuntu machine, builds the game, then plays it or
+# tests it:
+#   ./scripts/setup.sh play [game options]   install what is missing, build, start the game
+#   ./scripts/setup.sh test                  install, build, run the tests, then again
+#                                            under AddressSanitizer and UBSan
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+  play | test) shift ;;
+  *)
+    echo "usage: $0 play [game options] | $0 test" >&2
+    exit 2
+    ;;
+esac
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libbox2d-dev nlohmann-json3-dev fonts-sil-andika libgtest-dev libbenchmark-dev xvfb xauth)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Not root and no sudo: install these packages first: ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+build() {  # build DIR [cmake options...]
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j"$jobs"
+}
+
+# ctest, under a virtual X display when there is none (the window tests need one).
+run_tests() {
+  local dir=$1
+  local ctest=(ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900)
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x800x24" "${ctest[@]}"
+  else
+    "${ctest[@]}"
+  fi
+}
+
+install_missing
+
+if [ "$mode" = play ]; then
+  build "$root/build"
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
+    echo "No display here: the game needs a desktop session (or try --headless --autoplay)." >&2
+  fi
+  exec "$root/build/pizzaiolo" "$@"
+fi
+
+build "$root/build"
+run_tests "$root/build"
+
+build "$root/build-sanitize" -DPZ_SANITIZE=ON -DPZ_BENCH=OFF
+run_tests "$root/build-sanitize"
