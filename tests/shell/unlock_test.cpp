@@ -1,0 +1,35 @@
+// The unlock keys: spelled as the selection map's step buttons, and set only
+// by a value of exactly 1.
+#include "shell/unlock.h"
+
+#include <gtest/gtest.h>
+
+#include "shell_fakes.h"
+
+namespace {
+
+TEST(Unlock, OnlyAValueOfExactlyOneCounts) {
+  shelltest::MemPrefs prefs;
+  EXPECT_FALSE(isUnlocked(prefs, "cheeseButton"));  // absent: a first run
+  const std::pair<int, bool> table[] = {{1, true}, {0, false}, {2, false}, {-1, false}, {0x10001, false}};
+  for (auto [value, set] : table) {
+    prefs.setInt("cheeseButton", value);
+    EXPECT_EQ(isUnlocked(prefs, "cheeseButton"), set) << value;
+  }
+}
+
+TEST(Unlock, KeysAreIndependent) {
+  shelltest::MemPrefs prefs;
+  prefs.setInt(kPizzaButtonKey, 1);
+  EXPECT_TRUE(isUnlocked(prefs, kPizzaButtonKey));
+  EXPECT_FALSE(isUnlocked(prefs, kCheeseButtonKey));
+}
+
+TEST(Unlock, TheStoredKeyNamesNeverChange) {
+  // Stored on players' devices: a rename would lock every finished step again.
+  const std::array<std::string_view, 6> expected = {"doughButton",   "ingredientButton", "cheeseButton",
+                                                    "chickenButton", "pizzaButton",      "final"};
+  EXPECT_EQ(kUnlockKeys, expected);
+}
+
+}  // namespace
