@@ -99,6 +99,10 @@ Vec2 asVec2(const Json& j);
 Vec3 asVec3(const Json& j);
 /// [x, y] (third axis `z`) or [x, y, z].
 Vec3 asVec23(const Json& j, float z);
+Color asColour(const Json& j);
+AnimStates asAnimStates(const Json& j);
+/// Throws for the first key of `obj` not among `keys`; `of` names the object.
+void onlyKeys(const Json& obj, std::initializer_list<const char*> keys, const char* of);
 
 // Shared wording.
 /// One step of a JSON pointer: "/" and the key with "~" and "/" escaped.
