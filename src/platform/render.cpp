@@ -10,6 +10,7 @@
 #include "platform/components.h"
 #include "platform/events.h"
 #include "platform/node.h"
+#include "platform/render_batch.h"
 #include "platform/render_fill.h"
 #include "platform/render_textures.h"
 #include "platform/world.h"
@@ -36,102 +37,64 @@ Color mix(Color a, Color b, float t) {
 
 // When a quad is axis-aligned and its texture is meant to be shown one texel
 // to one pixel, move (and stretch by under a pixel) the mapping so texels sit
-// exactly on pixels: artwork and text stay crisp instead of resampled.
-Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, int texH) {
+// exactly on pixels: artwork and text stay crisp instead of resampled, and
+// `exact` says nearest sampling gives the same picture for less work.
+Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, int texH,
+                    bool& exact) {
+  exact = false;
   if (std::fabs(p.b) > 1e-4f || std::fabs(p.c) > 1e-4f) return p;
   float pw = std::fabs(p.a) * (x1 - x0), ph = std::fabs(p.d) * (y1 - y0);
-  if (std::fabs(pw - texW) < 0.5f && pw > 0) {
+  bool fitsX = pw > 0 && std::fabs(pw - texW) < 0.5f, fitsY = ph > 0 && std::fabs(ph - texH) < 0.5f;
+  if (fitsX) {
     p.a *= texW / pw;
     float left = std::min(p.a * x0, p.a * x1) + p.tx;
     p.tx += std::round(left) - left;
   }
-  if (std::fabs(ph - texH) < 0.5f && ph > 0) {
+  if (fitsY) {
     p.d *= texH / ph;
     float top = std::min(p.d * y0, p.d * y1) + p.ty;
     p.ty += std::round(top) - top;
   }
+  exact = fitsX && fitsY;
   return p;
 }
 
 }  // namespace
 
 struct Renderer::Impl {
-  explicit Impl(SDL_Renderer* r) : r(r), cache(r) {
-    verts.reserve(4096);
-    indices.reserve(6144);
+  explicit Impl(SDL_Renderer* r) : r(r), cache(r), batch(r, isSoftware(r)) {
     SDL_RendererInfo info;
-    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    bool targets = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    // A software renderer pays a full copy for the cached layer and only
+    // draws for screenshots; there the cache is off unless asked for.
+    layerCache = targets && !isSoftware(r);
+  }
+  ~Impl() {
+    if (layer) SDL_DestroyTexture(layer);
+  }
+  static bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
 
   SDL_Renderer* r;
-  bool software = false;
   TextureCache cache;
-  std::vector<SDL_Vertex> verts;
-  std::vector<int> indices;
-  SDL_Texture* batchTex = nullptr;
+  FrameBatch batch;
   std::vector<Node*> order;
   uint64_t drawnRevision = 0;
   Affine view;
   float pixelsPerCanvas = 1;
-  float outW = 0, outH = 0;
   Vec2 centre;
 
-  // Consecutive quads on one texture go to the GPU as one call.
-  void use(SDL_Texture* t) {
-    if (t == batchTex) return;
-    flush();
-    batchTex = t;
-  }
-  void flush() {
-    if (!indices.empty())
-      SDL_RenderGeometry(r, batchTex, verts.data(), static_cast<int>(verts.size()), indices.data(),
-                         static_cast<int>(indices.size()));
-    verts.clear();
-    indices.clear();
-  }
-  void vertex(Vec2 px, SDL_Color c, Vec2 uv) {
-    verts.push_back({{px.x, px.y}, c, {uv.x, uv.y}});
-  }
-  void poly(const Poly& p, const Affine& P, SDL_Color c) {
-    Poly px = p;
-    for (int i = 0; i < p.n; ++i) px.v[i].pos = P.apply(p.v[i].pos);
-    if (software)
-      emitInCells(px, c, 0);
-    else
-      emit(px, c);
-  }
-  void emit(const Poly& px, SDL_Color c) {
-    int base = static_cast<int>(verts.size());
-    for (int i = 0; i < px.n; ++i) vertex(px.v[i].pos, c, px.v[i].uv);
-    for (int i = 1; i + 1 < px.n; ++i) {
-      indices.push_back(base);
-      indices.push_back(base + i);
-      indices.push_back(base + i + 1);
-    }
-  }
-  // SDL 2.26's software triangle filler crashes on some large textured
-  // triangles; cut into cells of a few hundred pixels it draws them all.
-  void emitInCells(const Poly& px, SDL_Color c, int depth) {
-    constexpr float kCell = 256;
-    if (px.n < 3) return;
-    float x0 = px.v[0].pos.x, x1 = x0, y0 = px.v[0].pos.y, y1 = y0;
-    for (int i = 1; i < px.n; ++i) {
-      x0 = std::min(x0, px.v[i].pos.x), x1 = std::max(x1, px.v[i].pos.x);
-      y0 = std::min(y0, px.v[i].pos.y), y1 = std::max(y1, px.v[i].pos.y);
-    }
-    if (x1 < 0 || y1 < 0 || x0 > outW || y0 > outH) return;
-    if (depth >= 16 || (x1 - x0 <= kCell && y1 - y0 <= kCell)) return emit(px, c);
-    // Cuts on whole pixels: the filler leaves hairline gaps along fractional seams.
-    Vec2 mid{std::round((x0 + x1) * 0.5f), std::round((y0 + y1) * 0.5f)};
-    Vec2 axis = x1 - x0 >= y1 - y0 ? Vec2{1, 0} : Vec2{0, 1};
-    emitInCells(clipHalfPlane(px, mid, axis), c, depth + 1);
-    emitInCells(clipHalfPlane(px, mid, axis * -1.f), c, depth + 1);
-  }
-  void filled(const Poly& p, const Fill& f, const Affine& P, SDL_Color c) {
-    Poly pieces[4];
-    int k = clipToFill(p, f, pieces);
-    for (int i = 0; i < k; ++i) poly(pieces[i], P, c);
-  }
+  // The static layer: the leading nodes that looked the same for two frames,
+  // drawn once into a texture; later frames copy it and draw only the rest.
+  bool layerCache = false;
+  SDL_Texture* layer = nullptr;
+  int layerW = 0, layerH = 0;
+  std::vector<uint64_t> layerHashes;   // the nodes inside the layer
+  std::vector<uint64_t> lastHashes;    // every node of the previous frame
+  std::vector<uint64_t> hashes;
+  size_t fromLayer = 0;
 
   void drawNode(Node& n, const Affine* correction);
   void image(const Node& n, Image& img, const Affine& P);
@@ -139,6 +102,17 @@ struct Renderer::Impl {
                    const Affine& P, SDL_Color c);
   void text(const Node& n, const Text& t, const Affine& P);
   void particles(const Node& n, const ParticleSystem& ps, const Affine& P);
+  void filled(const Poly& p, const Fill& f, const Affine& P, SDL_Color c) {
+    Poly pieces[4];
+    int k = clipToFill(p, f, pieces);
+    for (int i = 0; i < k; ++i) batch.poly(pieces[i], P, c);
+  }
+  static Poly trimmed(Poly p, const SpriteTex& st) {
+    for (int i = 0; i < st.outlineSides && p.n; ++i) p = clipUv(p, st.outline[i].n, st.outline[i].c);
+    return p;
+  }
+  void present(int ow, int oh, const SDL_Rect& canvas);
+  float areaOf(size_t from, size_t to) const;
 };
 
 void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
@@ -149,10 +123,12 @@ void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
   if (m.det() == 0) return;  // collapsed to a line: neither it nor its subtree shows
   Affine P = view * m;
 
+  batch.beginNode();
   if (Image* img = n.get<Image>(); img && img->enabled()) image(n, *img, P);
   if (Text* t = n.get<Text>(); t && t->enabled()) text(n, *t, P);
   if (ParticleSystem* ps = n.get<ParticleSystem>(); ps && !ps->particles().empty())
     particles(n, *ps, P);
+  batch.endNode();
 
   // An animator's offsets move the whole subtree, as a transform would.
   Affine childCorrection;
@@ -177,7 +153,7 @@ void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
     if (img.cornerRadius > 0) {
       roundedRect(x0, y0, x1, y1, img.cornerRadius, f, P, c);
     } else {
-      use(cache.white().tex);
+      batch.use(cache.white(), true);
       filled(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), f, P, c);
     }
     return;
@@ -195,11 +171,12 @@ void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
   }
   float pw = P.applyLinear({x1 - x0, 0}).length(), ph = P.applyLinear({0, y1 - y0}).length();
   SpriteTex st;
-  if (!cache.sprite(img.sprite, pw, ph, st)) return;
-  Affine snapped = snapToPixels(P, x0, y0, x1, y1, st.tex.w, st.tex.h);
-  use(st.tex.tex);
+  if (!cache.sprite(img.sprite, pw, ph, st) || st.empty) return;
+  bool exact;
+  Affine snapped = snapToPixels(P, x0, y0, x1, y1, st.tex.w, st.tex.h, exact);
+  batch.use(st.tex, exact);
   Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
-  filled(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), f, snapped, c);
+  filled(trimmed(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), st), f, snapped, c);
 }
 
 // Nine slices of the disc texture: its quarters are the corners, its middle
@@ -209,7 +186,7 @@ void Renderer::Impl::roundedRect(float x0, float y0, float x1, float y1, float r
   float r = std::min({radius, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f});
   const float xs[4] = {x0, x0 + r, x1 - r, x1}, us[4] = {0, 0.5f, 0.5f, 1};
   const float ys[4] = {y0, y0 + r, y1 - r, y1}, vs[4] = {1, 0.5f, 0.5f, 0};
-  use(cache.disc().tex);
+  batch.use(cache.disc(), false);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i)
       if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
@@ -228,13 +205,15 @@ void Renderer::Impl::text(const Node& n, const Text& t, const Affine& P) {
   float w = tt.tex.w / tt.pixelsPerUnit, h = tt.tex.h / tt.pixelsPerUnit;
   float x0 = t.align == 0 ? mn.x : t.align == 2 ? mn.x + size.x - w : mn.x + (size.x - w) * 0.5f;
   float y0 = mn.y + (size.y - h) * 0.5f;
-  Affine snapped = snapToPixels(P, x0, y0, x0 + w, y0 + h, tt.tex.w, tt.tex.h);
-  use(tt.tex.tex);
-  poly(rectPoly(x0, y0, x0 + w, y0 + h, 0, 0, 1, 1), snapped, c);
+  bool exact;
+  Affine snapped = snapToPixels(P, x0, y0, x0 + w, y0 + h, tt.tex.w, tt.tex.h, exact);
+  batch.use(tt.tex, exact);
+  batch.poly(rectPoly(x0, y0, x0 + w, y0 + h, 0, 0, 1, 1), snapped, c);
 }
 
 void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Affine& P) {
-  SDL_Texture* tex = cache.dot().tex;
+  Tex tex = cache.dot();
+  SpriteTex st;
   Vec2 extent{1, 1};  // half-extent per unit of size, across and up
   bool sprite = !ps.sprite.empty();
   if (sprite) {
@@ -243,11 +222,10 @@ void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Af
     float big = std::max(native.x, native.y);
     extent = {native.x / big, native.y / big};
     float px = std::max(ps.size, ps.sizeEnd) * P.applyLinear({0, 1}).length();
-    SpriteTex st;
-    if (!cache.sprite(ps.sprite, px * extent.x, px * extent.y, st)) return;
-    tex = st.tex.tex;
+    if (!cache.sprite(ps.sprite, px * extent.x, px * extent.y, st) || st.empty) return;
+    tex = st.tex;
   }
-  use(tex);
+  batch.use(tex, false);
   constexpr float kDeg = 3.14159265358979f / 180.f;
   for (const auto& p : ps.particles()) {
     float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
@@ -267,7 +245,7 @@ void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Af
     q.v[1] = {p.pos + ex - ey, {1, 1}};
     q.v[2] = {p.pos + ex + ey, {1, 0}};
     q.v[3] = {p.pos - ex + ey, {0, 0}};
-    poly(q, P, c);
+    batch.poly(sprite ? trimmed(q, st) : q, P, c);
   }
 }
 
@@ -281,19 +259,12 @@ void Renderer::draw(World& w) {
   SDL_GetRendererOutputSize(im.r, &ow, &oh);
   float s = std::min(ow / kCanvasWidth, oh / kCanvasHeight);
   im.pixelsPerCanvas = s;
-  im.outW = static_cast<float>(ow);
-  im.outH = static_cast<float>(oh);
   im.centre = {ow * 0.5f, oh * 0.5f};
   // World units to pixels: y flips so that up is up.
   im.view = {s * kCanvasPerWorld, 0, 0, -s * kCanvasPerWorld, im.centre.x, im.centre.y};
-
-  SDL_RenderSetClipRect(im.r, nullptr);
-  SDL_SetRenderDrawColor(im.r, 0, 0, 0, 255);
-  SDL_RenderClear(im.r);
   int cw = static_cast<int>(std::lround(kCanvasWidth * s));
   int ch = static_cast<int>(std::lround(kCanvasHeight * s));
   SDL_Rect canvas{(ow - cw) / 2, (oh - ch) / 2, cw, ch};
-  SDL_RenderSetClipRect(im.r, &canvas);
 
   // Roots by Canvas sort order, stable; an insertion sort allocates nothing.
   im.order.clear();
@@ -307,12 +278,76 @@ void Renderer::draw(World& w) {
     for (size_t j = i; j > 0 && sortOrder(im.order[j - 1]) > sortOrder(im.order[j]); --j)
       std::swap(im.order[j - 1], im.order[j]);
 
+  im.batch.begin(static_cast<float>(ow), static_cast<float>(oh));
   for (Node* root : im.order) im.drawNode(*root, nullptr);
-  im.flush();
-  im.batchTex = nullptr;
-  SDL_RenderSetClipRect(im.r, nullptr);
+  im.present(ow, oh, canvas);
   im.drawnRevision = w.revision();
 }
+
+float Renderer::Impl::areaOf(size_t from, size_t to) const {
+  float a = 0;
+  for (size_t i = from; i < to; ++i) a += batch.nodeArea(i);
+  return a;
+}
+
+void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
+  size_t n = batch.nodeCount();
+  hashes.resize(n);
+  for (size_t i = 0; i < n; ++i) hashes[i] = batch.nodeHash(i);
+  size_t stable = 0;
+  while (stable < n && stable < lastHashes.size() && hashes[stable] == lastHashes[stable]) ++stable;
+
+  bool valid = layerCache && layer && layerW == ow && layerH == oh && layerHashes.size() <= n &&
+               std::equal(layerHashes.begin(), layerHashes.end(), hashes.begin());
+  size_t have = valid ? layerHashes.size() : 0;
+  // A layer costs a full copy a frame: make one when it saves well over that.
+  float screen = static_cast<float>(ow) * static_cast<float>(oh);
+  bool build = layerCache && stable > have && areaOf(0, stable) >= 1.5f * screen &&
+               (!valid || areaOf(have, stable) >= 0.5f * screen);
+  SDL_Texture* target = SDL_GetRenderTarget(r);
+  if (build && (!layer || layerW != ow || layerH != oh)) {
+    if (layer) SDL_DestroyTexture(layer);
+    layer = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+    layerW = ow, layerH = oh;
+    if (layer) {
+      SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(layer, SDL_ScaleModeNearest);
+    } else {
+      layerCache = build = false;  // no render targets after all
+    }
+  }
+  if (build) {
+    SDL_SetRenderTarget(r, layer);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderSetClipRect(r, &canvas);
+    batch.submit(0, stable);
+    SDL_SetRenderTarget(r, target);
+    layerHashes.assign(hashes.begin(), hashes.begin() + static_cast<long>(stable));
+    valid = true;
+  }
+  if (!valid) layerHashes.clear();
+
+  SDL_RenderSetClipRect(r, nullptr);
+  if (valid) {
+    SDL_RenderCopy(r, layer, nullptr, nullptr);
+  } else {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+  }
+  fromLayer = layerHashes.size();
+  SDL_RenderSetClipRect(r, &canvas);
+  batch.submit(fromLayer, n);
+  SDL_RenderSetClipRect(r, nullptr);
+  lastHashes.swap(hashes);
+}
+
+void Renderer::setLayerCache(bool on) {
+  impl_->layerCache = on;
+  impl_->layerHashes.clear();
+}
+size_t Renderer::nodesFromLayer() const { return impl_->fromLayer; }
 
 bool Renderer::savePng(World& w, const std::string& path) {
   draw(w);

@@ -2,10 +2,11 @@
 // into the output, roots by Canvas sort order, each subtree depth-first in
 // child order; per node its Image, its Text, its particles, then its children.
 //
-// Renderer owns the textures it rasterises (see render_textures.h) and never
-// presents: the caller calls SDL_RenderPresent. OffscreenTarget is a window-
+// Renderer owns the textures it rasterises (see render_textures.h) and must go
+// before its SDL renderer; it never presents: the caller calls SDL_RenderPresent. OffscreenTarget is a window-
 // less software renderer for headless screenshots and tests.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,13 @@ class Renderer {
   Vec2 canvasCentrePixels() const;
   /// SVG rasterisations so far (a cached frame makes none).
   unsigned long long rasterisations() const;
+
+  /// The static layer: the leading nodes that drew the same in two frames
+  /// go into a texture once, and later frames copy it and draw the rest.
+  /// On by default where the renderer has render targets and is not software.
+  void setLayerCache(bool on);
+  /// How many nodes of the last frame came from the static layer.
+  size_t nodesFromLayer() const;
 
   struct Impl;
 

@@ -4,11 +4,13 @@
 #include <cmath>
 
 namespace pz {
-// Sutherland-Hodgman against one edge.
-Poly clipHalfPlane(const Poly& p, Vec2 c, Vec2 n) {
+namespace {
+
+// Sutherland-Hodgman against one edge; side(v) >= 0 is kept.
+template <class Side>
+Poly clip(const Poly& p, Side side) {
   Poly out;
   if (p.n == 0) return out;
-  auto side = [&](const TexVertex& v) { return (v.pos.x - c.x) * n.x + (v.pos.y - c.y) * n.y; };
   for (int i = 0; i < p.n; ++i) {
     const TexVertex& a = p.v[i];
     const TexVertex& b = p.v[(i + 1) % p.n];
@@ -21,6 +23,16 @@ Poly clipHalfPlane(const Poly& p, Vec2 c, Vec2 n) {
   }
   if (out.n < 3) out.n = 0;
   return out;
+}
+
+}  // namespace
+
+Poly clipHalfPlane(const Poly& p, Vec2 c, Vec2 n) {
+  return clip(p, [&](const TexVertex& v) { return (v.pos.x - c.x) * n.x + (v.pos.y - c.y) * n.y; });
+}
+
+Poly clipUv(const Poly& p, Vec2 n, float c) {
+  return clip(p, [&](const TexVertex& v) { return v.uv.x * n.x + v.uv.y * n.y - c; });
 }
 
 Poly rectPoly(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {

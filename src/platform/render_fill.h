@@ -14,10 +14,11 @@ struct TexVertex {
   Vec2 uv;   // texture coordinates, v down
 };
 
-/// A small convex polygon: a quad cut by a fill and then by a cell of the
-/// software renderer's grid stays well under twelve corners.
+/// A small convex polygon: a quad trimmed to its sprite's outline (eight
+/// lines), cut by a fill and by a cell of the software renderer's grid stays
+/// under sixteen corners.
 struct Poly {
-  std::array<TexVertex, 12> v;
+  std::array<TexVertex, 16> v;
   int n = 0;
 };
 
@@ -35,6 +36,8 @@ struct Fill {
 
 /// The part of `p` where dot(pos - c, n) >= 0, texture coordinates interpolated.
 Poly clipHalfPlane(const Poly& p, Vec2 c, Vec2 n);
+/// The part of `p` where dot(uv, n) >= c: trims a sprite to where its texture shows.
+Poly clipUv(const Poly& p, Vec2 n, float c);
 
 /// Crops `in` (a piece of the fill's rectangle) to the filled part. Writes up
 /// to four convex pieces to `out` and returns how many; 0 draws nothing.

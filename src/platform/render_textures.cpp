@@ -20,12 +20,14 @@ constexpr int kMaxRaster = 4096;
 constexpr int kMaxFontPx = 512;
 
 Tex upload(SDL_Renderer* r, SDL_Surface* s) {
+  static uint64_t serials = 0;
   Tex t;
   if (!s) return t;
   t.tex = SDL_CreateTextureFromSurface(r, s);
   if (t.tex) {
     t.w = s->w;
     t.h = s->h;
+    t.serial = ++serials;
     SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
   }
@@ -49,6 +51,49 @@ Tex shape(SDL_Renderer* r, int size, F coverage) {
     }
   }
   return upload(r, s);
+}
+
+// The octagon of eight support lines around the pixels with any alpha, in
+// texel units, turned into planes in texture coordinates.
+void outline(SDL_Surface* s, SpriteTex& out) {
+  out.outlineSides = 0;
+  out.empty = false;
+  if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) return;
+  constexpr float kBig = 1e9f;
+  float lo[4] = {kBig, kBig, kBig, kBig}, hi[4] = {-kBig, -kBig, -kBig, -kBig};  // x, y, x+y, x-y
+  const int w = s->w, h = s->h;
+  SDL_LockSurface(s);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    int first = -1, last = -1;
+    for (int x = 0; x < w; ++x)
+      if (row[x] & s->format->Amask) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    // Pixel (x, y) covers [x, x+1] x [y, y+1].
+    float f = static_cast<float>(first), l = static_cast<float>(last) + 1, t = static_cast<float>(y);
+    lo[0] = std::min(lo[0], f), hi[0] = std::max(hi[0], l);
+    lo[1] = std::min(lo[1], t), hi[1] = std::max(hi[1], t + 1);
+    lo[2] = std::min(lo[2], f + t), hi[2] = std::max(hi[2], l + t + 1);
+    lo[3] = std::min(lo[3], f - t - 1), hi[3] = std::max(hi[3], l - t);
+  }
+  SDL_UnlockSurface(s);
+  out.empty = lo[0] > hi[0];
+  if (out.empty) return;
+  const float margin = 1.5f;  // what bilinear filtering may still pull in
+  const float a[4] = {1, 0, 1, 1}, b[4] = {0, 1, 1, -1};
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  const Vec2 corners[4] = {{0, 0}, {fw, 0}, {0, fh}, {fw, fh}};
+  for (int k = 0; k < 4; ++k)
+    for (float sign : {1.f, -1.f}) {
+      // sign * (a x + b y) >= sign * bound
+      float bound = sign > 0 ? lo[k] - margin : hi[k] + margin;
+      bool cuts = false;
+      for (Vec2 q : corners) cuts |= sign * (a[k] * q.x + b[k] * q.y) < sign * bound;
+      if (cuts) out.outline[out.outlineSides++] = {{sign * a[k] * fw, sign * b[k] * fh}, sign * bound};
+    }
 }
 
 size_t texBytes(const Tex& t) { return static_cast<size_t>(t.w) * t.h * 4; }
@@ -136,7 +181,6 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
   scale = std::min(scale, kMaxRaster / std::max(s.native.x, s.native.y));
   if (!(scale > 0)) return false;
 
-  out.native = s.native;
   Raster* best = nullptr;
   for (auto& ra : s.rasters)
     if (ratioOff(ra.scale, scale) <= kSpriteSlack &&
@@ -149,16 +193,20 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
     SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
     ++rasterisations_;
-    Tex t = upload(r_, surf);
-    if (!t.tex) return false;
-    track(t, +1);
-    s.rasters.push_back({t, scale, clock_});
-    out.tex = t;
+    if (!surf) return false;
+    SpriteTex look;
+    look.native = s.native;
+    outline(surf, look);
+    look.tex = upload(r_, surf);
+    if (!look.tex.tex) return false;
+    track(look.tex, +1);
+    s.rasters.push_back({look.tex, scale, clock_, look});
+    out = look;
     evict();
     return true;
   }
   best->used = clock_;
-  out.tex = best->tex;
+  out = best->look;
   return true;
 }
 

@@ -24,11 +24,24 @@ namespace pz {
 struct Tex {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
+  uint64_t serial = 0;  // unique per texture ever made: a freed pointer may come back
+};
+
+/// Texture coordinates where dot(uv, n) >= c: one side of a sprite's outline.
+struct UvPlane {
+  Vec2 n;
+  float c;
 };
 
 struct SpriteTex {
   Tex tex;
   Vec2 native;  // the SVG's own size (canvas units)
+  /// An octagon around the raster's visible pixels (a texel of margin kept
+  /// for filtering): drawing only inside it skips the transparent corners.
+  /// Only the sides that cut something are listed.
+  UvPlane outline[8];
+  int outlineSides = 0;
+  bool empty = false;  // nothing visible at all
 };
 
 struct TextTex {
@@ -73,6 +86,7 @@ class TextureCache {
     Tex tex;
     float scale;  // pixels per native unit
     uint64_t used;
+    SpriteTex look;
   };
   struct Sprite {
     std::string svg;  // file contents

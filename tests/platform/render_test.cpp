@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/components.h"
@@ -285,6 +286,49 @@ TEST_F(RenderTest, RedrawIsNeededOnlyAfterChangesOrWhileSomethingMoves) {
   draw();
   world_.tweens().scale(*n, {2, 2, 2}, 1.f, Ease::Linear);
   EXPECT_TRUE(renderer_->needsRedraw(world_));
+}
+
+// The static layer must never show a stale picture: a renderer using it draws
+// exactly what one drawing everything each frame does, through any changes.
+TEST_F(RenderTest, StaticLayerFramesEqualFullyDrawnFrames) {
+  OffscreenTarget plainTarget;
+  Renderer plain(plainTarget.renderer());
+  renderer_->setLayerCache(true);
+  Node* back = box(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
+  box(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});
+  std::vector<Node*> pieces;
+  for (int i = 0; i < 12; ++i)
+    pieces.push_back(box(canvas_, {i * 70.f - 400, i * 40.f - 250}, {120, 120}, kWhite,
+                         i % 2 ? "test/halves.svg" : "test/wide.svg"));
+  auto sameFrames = [&](const char* step) {
+    renderer_->draw(world_);
+    plain.draw(world_);
+    int differing = 0;
+    for (int y = 0; y < 768; y += 3)
+      for (int x = 0; x < 1024; x += 3) differing += !(target_->pixel(x, y) == plainTarget.pixel(x, y));
+    EXPECT_EQ(differing, 0) << step;
+  };
+  for (int i = 0; i < 3; ++i) sameFrames("still");
+  EXPECT_EQ(renderer_->nodesFromLayer(), 14u);  // a still screen is one copy
+
+  pieces.back()->setLocalPosition({300, 100, 0});
+  sameFrames("top piece moved");
+  sameFrames("top piece moved, again still");
+  EXPECT_GE(renderer_->nodesFromLayer(), 13u);
+  pieces[5]->get<Image>()->setColor({255, 0, 0, 255});
+  sameFrames("middle piece recoloured");
+  pieces[3]->setActive(false);
+  sameFrames("piece hidden");
+  pieces[7]->get<Image>()->fillMethod = FillMethod::Vertical;
+  pieces[7]->get<Image>()->fillAmount = 0.3f;
+  sameFrames("piece filled");
+  back->setLocalPosition({20, 0, 0});
+  sameFrames("background moved");
+  world_.destroy(pieces[9]);
+  sameFrames("piece destroyed");
+  box(canvas_, {0, 0}, {300, 300}, kBlue);
+  sameFrames("piece added");
+  sameFrames("still again");
 }
 
 TEST_F(RenderTest, ScreenshotIsAPng) {

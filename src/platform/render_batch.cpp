@@ -1,0 +1,126 @@
+#include "platform/render_batch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pz {
+namespace {
+constexpr uint64_t kFnvBasis = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
+}
+
+FrameBatch::FrameBatch(SDL_Renderer* r, bool software) : r_(r), software_(software) {
+  verts_.reserve(8192);
+  indices_.reserve(12288);
+  runs_.reserve(1024);
+  nodes_.reserve(1024);
+}
+
+void FrameBatch::begin(float outW, float outH) {
+  outW_ = outW;
+  outH_ = outH;
+  verts_.clear();
+  indices_.clear();
+  runs_.clear();
+  nodes_.clear();
+  tex_ = nullptr;
+  texUsed_ = false;
+}
+
+void FrameBatch::beginNode() {
+  nodeStart_ = static_cast<int>(indices_.size());
+  hash_ = kFnvBasis;
+  area_ = 0;
+  texUsed_ = false;
+}
+
+void FrameBatch::endNode() {
+  if (static_cast<int>(indices_.size()) > nodeStart_) nodes_.push_back({nodeStart_, hash_, area_});
+}
+
+void FrameBatch::use(const Tex& t, bool exact) {
+  if (t.tex == tex_ && exact == exact_) return;
+  tex_ = t.tex;
+  serial_ = t.serial;
+  exact_ = exact;
+  texUsed_ = false;
+}
+
+void FrameBatch::mix(const void* data, size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < bytes; ++i) hash_ = (hash_ ^ p[i]) * kFnvPrime;
+}
+
+void FrameBatch::poly(const Poly& p, const Affine& P, SDL_Color c) {
+  if (p.n < 3 || !tex_) return;
+  Poly px = p;
+  for (int i = 0; i < p.n; ++i) px.v[i].pos = P.apply(p.v[i].pos);
+  if (software_)
+    emitInCells(px, c, 0);
+  else
+    emit(px, c);
+}
+
+void FrameBatch::emit(const Poly& px, SDL_Color c) {
+  if (!texUsed_) {
+    mix(&serial_, sizeof serial_);
+    mix(&exact_, sizeof exact_);
+    texUsed_ = true;
+  }
+  if (runs_.empty() || runs_.back().tex != tex_ || runs_.back().exact != exact_)
+    runs_.push_back({tex_, exact_, static_cast<int>(indices_.size()), 0});
+  int base = static_cast<int>(verts_.size());
+  float twiceArea = 0;
+  for (int i = 0; i < px.n; ++i) {
+    const TexVertex& v = px.v[i];
+    const TexVertex& w = px.v[(i + 1) % px.n];
+    twiceArea += v.pos.x * w.pos.y - w.pos.x * v.pos.y;
+    verts_.push_back({{v.pos.x, v.pos.y}, c, {v.uv.x, v.uv.y}});
+  }
+  mix(verts_.data() + base, sizeof(SDL_Vertex) * static_cast<size_t>(px.n));
+  area_ += std::fabs(twiceArea) * 0.5f;
+  for (int i = 1; i + 1 < px.n; ++i) {
+    indices_.push_back(base);
+    indices_.push_back(base + i);
+    indices_.push_back(base + i + 1);
+  }
+  runs_.back().count += 3 * (px.n - 2);
+}
+
+// SDL 2.26's software triangle filler crashes on some large textured
+// triangles; cut into cells of a few hundred pixels it draws them all.
+void FrameBatch::emitInCells(const Poly& px, SDL_Color c, int depth) {
+  constexpr float kCell = 256;
+  if (px.n < 3) return;
+  float x0 = px.v[0].pos.x, x1 = x0, y0 = px.v[0].pos.y, y1 = y0;
+  for (int i = 1; i < px.n; ++i) {
+    x0 = std::min(x0, px.v[i].pos.x), x1 = std::max(x1, px.v[i].pos.x);
+    y0 = std::min(y0, px.v[i].pos.y), y1 = std::max(y1, px.v[i].pos.y);
+  }
+  if (x1 < 0 || y1 < 0 || x0 > outW_ || y0 > outH_) return;
+  if (depth >= 16 || (x1 - x0 <= kCell && y1 - y0 <= kCell)) return emit(px, c);
+  // Cuts on whole pixels: the filler leaves hairline gaps along fractional seams.
+  Vec2 mid{std::round((x0 + x1) * 0.5f), std::round((y0 + y1) * 0.5f)};
+  Vec2 axis = x1 - x0 >= y1 - y0 ? Vec2{1, 0} : Vec2{0, 1};
+  emitInCells(clipHalfPlane(px, mid, axis), c, depth + 1);
+  emitInCells(clipHalfPlane(px, mid, axis * -1.f), c, depth + 1);
+}
+
+void FrameBatch::submit(size_t from, size_t to) {
+  if (from >= to || from >= nodes_.size()) return;
+  int i0 = nodes_[from].firstIndex;
+  int i1 = to < nodes_.size() ? nodes_[to].firstIndex : static_cast<int>(indices_.size());
+  for (const Run& run : runs_) {
+    int a = std::max(run.first, i0), b = std::min(run.first + run.count, i1);
+    if (b <= a) continue;
+    // SDL applies a sampling change at once, so what is queued goes out first.
+    SDL_ScaleMode want = run.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear, have;
+    if (SDL_GetTextureScaleMode(run.tex, &have) == 0 && have != want) {
+      SDL_RenderFlush(r_);
+      SDL_SetTextureScaleMode(run.tex, want);
+    }
+    SDL_RenderGeometry(r_, run.tex, verts_.data(), static_cast<int>(verts_.size()),
+                       indices_.data() + a, b - a);
+  }
+}
+
+}  // namespace pz

@@ -1,0 +1,69 @@
+// One frame's drawing, recorded before any of it is sent: vertices and
+// indices in runs of one texture, and where each node's part begins together
+// with a hash of exactly what it draws, so that the renderer can tell which
+// leading nodes look the same as in an earlier frame and send any stretch of
+// nodes on its own.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/render_fill.h"
+#include "platform/render_textures.h"
+
+namespace pz {
+
+class FrameBatch {
+ public:
+  FrameBatch(SDL_Renderer* r, bool software);
+
+  void begin(float outW, float outH);
+  /// Everything recorded between these two belongs to one node.
+  void beginNode();
+  void endNode();
+
+  /// Draws that follow use `t`; `exact` when it is shown texel for pixel.
+  void use(const Tex& t, bool exact);
+  /// A convex polygon in local units, through P into pixels.
+  void poly(const Poly& p, const Affine& P, SDL_Color c);
+
+  size_t nodeCount() const { return nodes_.size(); }
+  uint64_t nodeHash(size_t i) const { return nodes_[i].hash; }
+  /// Pixels the node's triangles cover: what drawing it costs.
+  float nodeArea(size_t i) const { return nodes_[i].area; }
+  /// Sends the draws of nodes [from, to) to the SDL renderer.
+  void submit(size_t from, size_t to);
+
+ private:
+  struct Run {
+    SDL_Texture* tex;
+    bool exact;
+    int first, count;  // a stretch of indices_
+  };
+  struct Mark {
+    int firstIndex;
+    uint64_t hash;
+    float area;
+  };
+  void emit(const Poly& px, SDL_Color c);
+  void emitInCells(const Poly& px, SDL_Color c, int depth);
+  void mix(const void* data, size_t bytes);
+
+  SDL_Renderer* r_;
+  bool software_;
+  float outW_ = 0, outH_ = 0;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+  std::vector<Run> runs_;
+  std::vector<Mark> nodes_;
+  SDL_Texture* tex_ = nullptr;
+  uint64_t serial_ = 0;
+  bool exact_ = false;
+  bool texUsed_ = false;  // the current texture is in this node's hash
+  uint64_t hash_ = 0;
+  float area_ = 0;
+  int nodeStart_ = 0;
+};
+
+}  // namespace pz
