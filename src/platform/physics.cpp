@@ -251,24 +251,33 @@ struct Physics::Impl : b2ContactListener {
     return false;
   }
 
-  void syncIn(Rec& r) {
+  // `treeMoved`: some transform changed since the last step. Otherwise
+  // every node is where its body was left, and no matrix is worked out.
+  void syncIn(Rec& r, bool treeMoved) {
     Node& n = *r.node;
     b2Body* b = r.body;
-    Linear m(n.worldMatrix());
-    bool reshaped = !(m == r.shapeMatrix);
+    Vec2 p = r.leftAt;
+    bool reshaped = false;
+    if (treeMoved) {
+      Affine wm = n.worldMatrix();
+      p = {wm.tx, wm.ty};
+      Linear m(wm);
+      reshaped = !(m == r.shapeMatrix);
+      r.shapeMatrix = m;
+    }
     for (Fix& f : r.fixes) {
       if (f.col->isTrigger != f.trigger) f.fixture->SetSensor(f.trigger = f.col->isTrigger);
-      if (reshaped || !(f.col->size == f.size) || !(f.col->offset == f.offset)) {
+      if (!(f.col->size == f.size) || !(f.col->offset == f.offset)) {
         f.size = f.col->size;
         f.offset = f.col->offset;
         reshaped = true;
       }
     }
     if (reshaped) {
-      r.shapeMatrix = m;
       // Reshaping in place keeps the fixture and with it the contacts that
       // are already touching: a tool turned while on food begins nothing new.
-      for (Fix& f : r.fixes) colliderShape(*f.col, m, *static_cast<b2PolygonShape*>(f.fixture->GetShape()));
+      for (Fix& f : r.fixes)
+        colliderShape(*f.col, r.shapeMatrix, *static_cast<b2PolygonShape*>(f.fixture->GetShape()));
       b->ResetMassData();
     }
 
@@ -287,17 +296,18 @@ struct Physics::Impl : b2ContactListener {
       }
     }
 
-    Vec2 p = n.worldPosition().xy();
+    bool held = dragNode && dragged(n);
     bool moved = !samePlace(toB2(r.leftAt), p);
+    bool sweep = moved && held;
     b2Vec2 target = toB2(p);
-    bool sweep = moved && dragged(n);
+    r.leftAt = p;
     if (rb && rb->hasMove) {
       target = toB2(rb->move);
       rb->hasMove = false;
       moved = sweep = true;
     }
     r.swept = false;
-    if (moved && sweep) {
+    if (sweep) {
       r.swept = true;
       r.from = b->GetPosition();
       r.to = target;
@@ -305,7 +315,7 @@ struct Physics::Impl : b2ContactListener {
       b->SetTransform(target, b->GetAngle());
     }
     if (moved || reshaped) wake(r);
-    if (dragged(n)) b->SetAwake(true);
+    if (held) b->SetAwake(true);
   }
 
   // Sub-steps so that no sensor jumps over a collider: each swept body
@@ -375,24 +385,20 @@ struct Physics::Impl : b2ContactListener {
     if (q != p) b->SetTransform(q, b->GetAngle());
   }
 
-  // Bodies the simulation moved carry their nodes along.
+  // Bodies the simulation (or a move to a position) displaced carry their
+  // nodes along; `leftAt` is where syncIn found the node.
   void syncOut(Rec& r) {
     b2Body* b = r.body;
-    Node& n = *r.node;
     b2Vec2 bp = b->GetPosition();
-    r.leftAt = fromB2(bp);
-    if (b->GetType() != b2_staticBody || r.swept) {
-      Vec3 np = n.worldPosition();
-      if (!samePlace(bp, np.xy())) {
-        n.setWorldPosition({bp.x, bp.y, np.z});
-        r.leftAt = n.worldPosition().xy();
-      } else {
-        r.leftAt = np.xy();
-      }
+    if (!samePlace(bp, r.leftAt)) {
+      Node& n = *r.node;
+      n.setWorldPosition({bp.x, bp.y, n.worldPosition().z});
+      r.leftAt = n.worldPosition().xy();
     }
     if (!b->IsFixedRotation() && b->GetAngle() != 0) {
       // Shapes follow the node's own rotation, so a turn the simulation
       // made goes to the node and the body starts again from angle 0.
+      Node& n = *r.node;
       Vec3 e = n.localEuler();
       n.setLocalEuler({e.x, e.y, e.z + b->GetAngle() * kRadToDeg});
       b->SetTransform(bp, 0);
@@ -429,10 +435,14 @@ struct Physics::Impl : b2ContactListener {
   }
 
   void step(float dt) {
+    bool treeMoved = w.revision() != seenRevision;
     if (seenEpoch != gStructureEpoch) rescan();
     dragNode = w.events().dragging();
-    for (Rec* r : order) syncIn(*r);
+    for (Rec* r : order) syncIn(*r, treeMoved);
     if (dt > 0) stepWorld(dt);
+    // Nodes written back below count as moved at the next step, so that
+    // whatever hangs below them follows.
+    seenRevision = w.revision();
     for (Rec* r : order) syncOut(*r);
     dispatch();
   }
@@ -452,7 +462,7 @@ struct Physics::Impl : b2ContactListener {
   std::unordered_map<uint64_t, std::unique_ptr<Rec>> recs;
   std::vector<Rec*> order;  // hierarchy order
   std::vector<std::pair<uint64_t, uint64_t>> pairs;
-  uint64_t seenEpoch = 0;
+  uint64_t seenEpoch = 0, seenRevision = 0;
   const Node* dragNode = nullptr;
 };
 

@@ -162,6 +162,21 @@ TEST_F(PhysicsTest, FoodMovedOrEnabledUnderASleepingToolIsTouched) {
   EXPECT_EQ(log(knife), (std::vector<std::string>{"olive", "slice"}));
 }
 
+TEST_F(PhysicsTest, FoodCarriedInByItsPanelIsTouchedWhereItShows) {
+  auto holder = std::make_unique<Node>("panel2");
+  holder->setLocalPosition({6, 0, 0});
+  Node* panel = world.addRoot(std::move(holder));
+  Node* bowl = add("bowl", {6, 0}, {1, 1}, Kind::Bare, false, panel);
+  Node* sieve = tool({0, 0});
+  frames(120);
+  for (int i = 1; i <= 10; ++i) {  // slides in, as a move tween does
+    panel->setLocalPosition({6 - 0.6f * static_cast<float>(i), 0, 0});
+    frames(1);
+  }
+  EXPECT_EQ(log(sieve), std::vector<std::string>{"bowl"});
+  EXPECT_EQ(log(bowl).size(), 1u);
+}
+
 TEST_F(PhysicsTest, DraggedToolStaysAwakeWhileHeldStill) {
   Node* knife = tool({0, 0});
   knife->add<Image>();
