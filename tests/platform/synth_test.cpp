@@ -1,0 +1,106 @@
+// The synthesised clips: every one exists, none clips or pops, the cues are
+// even in loudness, the music sits under them and loops without a seam.
+#include "platform/synth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+int peakOf(const std::vector<int16_t>& s) {
+  int p = 0;
+  for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+  return p;
+}
+
+struct Clips : ::testing::Test {
+  static const std::vector<std::pair<std::string, std::vector<int16_t>>>& all() {
+    static const auto clips = [] {
+      std::vector<std::pair<std::string, std::vector<int16_t>>> out;
+      for (const std::string& n : pz::clipNames()) out.emplace_back(n, pz::synthesize(n, kRate));
+      return out;
+    }();
+    return clips;
+  }
+};
+
+TEST_F(Clips, EveryCueTheSoundManagerNeedsIsThere) {
+  const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",    "chop",     "play",
+                                "amazing",  "levelup",   "particle", "mixer",   "kneading", "rolling",
+                                "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "music"};
+  std::vector<std::string> names = pz::clipNames();
+  for (const char* n : needed) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  EXPECT_EQ(names.size(), std::size(needed));
+}
+
+TEST_F(Clips, NoneIsEmptyNoneClipsAndNoneStartsOrEndsOnAStep) {
+  for (auto& [name, s] : all()) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(s.size(), static_cast<size_t>(kRate / 50));
+    EXPECT_LE(peakOf(s), 32767 * 9 / 10);  // headroom below full scale
+    if (name == "music") continue;          // a loop: checked for its seam below
+    EXPECT_LE(std::abs(s.front()), 200);
+    EXPECT_LE(std::abs(s.back()), 200);
+  }
+}
+
+TEST_F(Clips, CuesAreEvenInLoudnessAndTheMusicIsQuieter) {
+  float lo = 1, hi = 0, music = 0;
+  for (auto& [name, s] : all()) {
+    float l = pz::shortTermLoudness(s, kRate);
+    if (name == "music") {
+      music = l;
+      continue;
+    }
+    SCOPED_TRACE(name);
+    EXPECT_GT(l, 0.12f);
+    EXPECT_LT(l, 0.25f);
+    lo = std::min(lo, l), hi = std::max(hi, l);
+  }
+  EXPECT_LT(hi / lo, 1.6f);  // within about 4 dB of each other
+  EXPECT_GT(music, 0.02f);
+  EXPECT_LT(music, lo * 0.6f);
+}
+
+TEST_F(Clips, LengthsFitTheirUse) {
+  for (auto& [name, s] : all()) {
+    double seconds = static_cast<double>(s.size()) / kRate;
+    SCOPED_TRACE(name);
+    if (name == "mixer") {
+      EXPECT_NEAR(seconds, 2.0, 0.2);
+    } else if (name == "music") {
+      EXPECT_GE(seconds, 16.0);
+      EXPECT_LE(seconds, 24.0);
+    } else {
+      EXPECT_LE(seconds, 3.0);  // cues are short
+    }
+  }
+}
+
+TEST_F(Clips, TheMusicLoopsWithoutASeam) {
+  const auto& all = Clips::all();
+  auto it = std::find_if(all.begin(), all.end(), [](auto& c) { return c.first == "music"; });
+  ASSERT_NE(it, all.end());
+  const auto& s = it->second;
+  // The jump from the last sample to the first is no bigger than the music's
+  // own largest step between neighbours.
+  int maxStep = 0;
+  for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::abs(s[i] - s[i - 1]));
+  EXPECT_LE(std::abs(s.front() - s.back()), maxStep);
+}
+
+TEST(Synth, SameInputSameSamplesAndUnknownNamesGiveNothing) {
+  EXPECT_EQ(pz::synthesize("chop", kRate), pz::synthesize("chop", kRate));
+  EXPECT_TRUE(pz::synthesize("Chop", kRate).empty());
+  EXPECT_TRUE(pz::synthesize("", kRate).empty());
+  auto at22 = pz::synthesize("levelup", 22050);
+  EXPECT_NEAR(static_cast<double>(at22.size()) / 22050, static_cast<double>(pz::synthesize("levelup", kRate).size()) / kRate, 0.01);
+}
+
+}  // namespace
