@@ -1,0 +1,79 @@
+// A cooking-step screen from its real template, played as the player would:
+// the navigation builds the screen, and the scenario runner's pointer
+// commands (drag, rub) move the tools through the event system so that every
+// contact comes from the real physics world.
+#pragma once
+#include <string>
+
+#include "app/scenario.h"
+#include "app/scenario_host.h"
+#include "app/script.h"
+#include "shell/game_scene.h"
+#include "step_world.h"
+
+namespace steptest {
+
+/// What the scenario runner needs, over a test's world.
+class TestHost : public pz::app::ScenarioHost {
+ public:
+  explicit TestHost(pz::World& w) : w_(w) {}
+  pz::World& world() override { return w_; }
+  void advance() override { w_.tick(); }
+  bool quitRequested() const override { return false; }
+  std::string sceneName() override {
+    auto* nav = NavigationManager::instance();
+    return nav && !nav->history().empty() ? std::string(gameSceneName(nav->history().back())) : "";
+  }
+  int historySize() override {
+    auto* nav = NavigationManager::instance();
+    return nav ? static_cast<int>(nav->history().size()) : -1;
+  }
+  std::string gotoScene(const std::string&) override { return "goto is not used in these tests"; }
+  std::string shot(const std::string&) override { return "no screenshots in these tests"; }
+
+ private:
+  pz::World& w_;
+};
+
+class ScreenPlay : public StepWorld {
+ protected:
+  NavigationManager* nav = nullptr;
+
+  /// Shows `scene` from its real template; other screens (the selection map)
+  /// change the history but build nothing. One frame runs, as after a
+  /// screen change in the game.
+  void open(GameScene scene, const char* templateName) {
+    world->instantiate = [](std::string_view name) -> std::unique_ptr<pz::Node> {
+      if (name == "level1" || name == "level3") return templates().instantiate(name);
+      return nullptr;
+    };
+    nav = NavigationManager::instance();
+    nav->level.assign(6, pz::TemplateRef{});
+    nav->level[static_cast<int>(scene) - static_cast<int>(GameScene::LEVEL0)] = pz::TemplateRef{templateName};
+    nav->SetGameScene(scene);
+    frames(1);
+    log.clear();
+  }
+
+  /// Runs scenario lines against the running screen.
+  pz::app::ScenarioResult play(const std::string& script) {
+    TestHost host(*world);
+    pz::app::ScenarioRunner runner(host);
+    return runner.run(pz::app::parseScript(script, "play", ""));
+  }
+
+  pz::Node* node(const char* name) const { return world->findByName(name); }
+
+  /// The frame of the step's last progress action, once watchCompletion() ran.
+  int64_t completedAt = -1;
+  void watchCompletion() {
+    services.observers.subscribe([this](const pz::Observed& o) {
+      if (o.kind == pz::Observed::Progress && o.a == 0 && completedAt < 0) completedAt = world->frame();
+    });
+  }
+  void untilFrame(int64_t f) {
+    while (world->frame() < f) world->tick();
+  }
+};
+
+}  // namespace steptest
