@@ -544,14 +544,8 @@ void RigidBody2D::movePosition(Vec2 p) {
   hasMove = true;
 }
 
-void RigidBody2D::onEnable() {
-  dirty = true;
-  structureChanged();
-}
-void RigidBody2D::onDisable() {
-  dirty = true;
-  structureChanged();
-}
+void RigidBody2D::onEnable() { structureChanged(); }
+void RigidBody2D::onDisable() { structureChanged(); }
 void RigidBody2D::onDestroy() { structureChanged(); }
 
 void BoxCollider2D::fields(FieldVisitor& v) {
@@ -560,14 +554,8 @@ void BoxCollider2D::fields(FieldVisitor& v) {
   v.visit("isTrigger", isTrigger);
 }
 
-void BoxCollider2D::onEnable() {
-  dirty = true;
-  structureChanged();
-}
-void BoxCollider2D::onDisable() {
-  dirty = true;
-  structureChanged();
-}
+void BoxCollider2D::onEnable() { structureChanged(); }
+void BoxCollider2D::onDisable() { structureChanged(); }
 void BoxCollider2D::onDestroy() { structureChanged(); }
 
 }  // namespace pz

@@ -258,6 +258,30 @@ TEST_F(PhysicsTest, HeavyBodyFallsAndItsNodeFollows) {
   EXPECT_EQ(piece->get<RigidBody2D>()->velocity(), (Vec2{0, 0}));
 }
 
+// A box dropped with its corner over a ledge tips over only when its
+// rotation is free, and the node shows the turn.
+TEST_F(PhysicsTest, FreeBodyTurnsItsNode) {
+  for (bool freeze : {true, false}) {
+    Node* ledge = add("ledge", {0, 0}, {1, 0.2f}, Kind::Bare);
+    Node* box = add("box", {0.55f, 0.5f}, {0.4f, 0.4f}, Kind::Dynamic);
+    auto* rb = box->get<RigidBody2D>();
+    rb->gravityScale = 1;
+    rb->freezeRotation = freeze;
+    frames(60);
+    if (freeze)
+      EXPECT_FLOAT_EQ(box->localEuler().z, 0);
+    else
+      EXPECT_LT(box->localEuler().z, -10) << "turns clockwise off the right edge";
+    if (freeze)
+      EXPECT_NEAR(box->worldPosition().y, 0.3f, 0.03f) << "rests on the ledge";
+    else
+      EXPECT_LT(box->worldPosition().y, 0) << "tipped off the ledge";
+    world.destroy(ledge);
+    world.destroy(box);
+    frames(1);
+  }
+}
+
 TEST_F(PhysicsTest, SleepingBodyFallsWhenItsGravityIsSet) {
   Node* olive = add("olive", {0, 0}, {0.3f, 0.3f}, Kind::Dynamic);
   frames(120);
