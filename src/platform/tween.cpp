@@ -210,8 +210,10 @@ void Tweens::step(float dt) {
     Tween& t = *tweens_[i];
     if (t.done || t.paused || t.bornFrame == frame || !t.node || !t.node->alive()) continue;
     t.elapsed += dt;
-    bool finished = t.duration <= 0 || t.elapsed >= t.duration - 1e-6f;
-    float raw = t.duration <= 0 ? 1.f : std::min(t.elapsed / t.duration, 1.f);
+    // A float sum of frame times falls short of the duration by a little:
+    // the frame nearest the end is the last one, and it lands exactly.
+    bool finished = t.duration <= 0 || t.elapsed >= t.duration - 0.5f * dt;
+    float raw = finished ? 1.f : t.elapsed / t.duration;
     float k = ease(t.easing, t.forward ? raw : 1 - raw);
     if (t.kind == Tween::Punch || t.kind == Tween::Shake) k = raw;
     apply(t, k);
