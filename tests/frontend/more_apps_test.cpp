@@ -1,0 +1,112 @@
+// The promotion page and the pages around it: every app button opens its
+// link, skip and next leave the page, and the paged view on the real page.
+#include "frontend/more_apps.h"
+
+#include "front_world.h"
+#include "frontend/loading.h"
+#include "motion/scroll_snap_rect.h"
+
+namespace fronttest {
+namespace {
+
+class PromotionPage : public FrontWorld {
+ protected:
+  moreAPPs* page = nullptr;
+  void SetUp() override {
+    boot(GameScene::MAINMENU);
+    frames(2);
+    log.clear();
+    tap(find("moreGamesButton"));  // the title's corner button
+    frames(1);
+    page = world->findFirst<moreAPPs>();
+    ASSERT_NE(page, nullptr);
+  }
+};
+
+TEST_F(PromotionPage, TitleCornerButtonLoadsThePage) {
+  EXPECT_EQ(find("mainMenu"), nullptr) << "a stored scene replaces the screen";
+  EXPECT_NE(find("moreApps"), nullptr);
+  EXPECT_NE(find("managers"), nullptr) << "the resident managers stay";
+  EXPECT_TRUE(saw("fullscreen:1024x768"));
+  EXPECT_TRUE(saw("sound:PlayClickSound"));
+}
+
+TEST_F(PromotionPage, EachAppButtonOpensItsOwnLink) {
+  for (int n = 1; n <= 28; ++n) {
+    pz::Node* tile = find("game" + std::to_string(n));
+    ASSERT_NE(tile, nullptr) << n;
+    const auto& bound = tile->get<pz::Button>()->clickHandlers;
+    ASSERT_EQ(bound.size(), 1u) << n;
+    log.clear();
+    pz::invokeBinding(bound[0]);
+    EXPECT_EQ(log, std::vector<std::string>{"url:promo" + std::to_string(n)}) << "game" << n;
+  }
+}
+
+TEST_F(PromotionPage, TappingAVisibleTileOpensItsLink) {
+  log.clear();
+  tap(find("game3"));
+  EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo3"});
+}
+
+TEST_F(PromotionPage, LinksShareTheirPlacesWithTheLoadingScreen) {
+  log.clear();
+  page->game12();
+  auto* load = world->addRoot(frontTemplates().instantiate("loading"))->get<loading>();
+  load->onbtnAD5();
+  load->onbtnAD11();
+  EXPECT_EQ(only("url:"), (std::vector<std::string>{"url:promo12", "url:promo12", "url:promo29"}));
+}
+
+TEST_F(PromotionPage, SkipHidesThePageAndStaysHidden) {
+  page->skipbutton();
+  EXPECT_FALSE(page->moregame->activeSelf());
+  page->skipbutton();
+  EXPECT_FALSE(page->moregame->activeSelf());
+}
+
+TEST_F(PromotionPage, SkipButtonTakesThePlayerHome) {
+  log.clear();
+  tap(find("skipButton"));
+  EXPECT_EQ(only("scene:"), std::vector<std::string>{"scene:MAINMENU"});
+  EXPECT_EQ(find("moreApps"), nullptr);
+  EXPECT_NE(find("mainMenu"), nullptr);
+}
+
+TEST_F(PromotionPage, NextLoadsTheMoreGamesPageAndItsHomeButtonReturns) {
+  const size_t history = nav->history().size();
+  tap(find("nextButton"));
+  EXPECT_EQ(find("moreApps"), nullptr);
+  EXPECT_NE(find("more game scene"), nullptr);
+  EXPECT_NE(find("managers"), nullptr);
+  EXPECT_EQ(nav->history().size(), history);
+  frames(30);
+  log.clear();
+  tap(find("homeButton"));
+  EXPECT_EQ(only("scene:"), std::vector<std::string>{"scene:MAINMENU"});
+  EXPECT_EQ(find("more game scene"), nullptr) << "the page does not linger behind the title";
+  EXPECT_NE(find("mainMenu"), nullptr);
+}
+
+TEST_F(PromotionPage, PagedViewLaysOutFourPagesAndMarksTheFirstDot) {
+  auto* view = world->findFirst<ScrollSnapRect>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->pageCount(), 4);
+  EXPECT_TRUE(view->showsPageSelection());
+  EXPECT_EQ(view->pagePositions(), (std::vector<pz::Vec2>{{1536, 0}, {512, 0}, {-512, 0}, {-1536, 0}}));
+  pz::Node* dots = find("dots");
+  EXPECT_EQ(dots->child(0)->get<pz::Image>()->sprite, "promo/dot_on.svg");
+  EXPECT_EQ(dots->child(1)->get<pz::Image>()->sprite, "promo/dot_off.svg");
+
+  tap(find("pageNext"));
+  frames(60);
+  EXPECT_EQ(view->currentPage(), 1);
+  EXPECT_FALSE(view->gliding());
+  EXPECT_EQ(find("content")->anchoredPosition(), (pz::Vec2{512, 0}));
+  EXPECT_EQ(dots->child(0)->get<pz::Image>()->sprite, "promo/dot_off.svg");
+  EXPECT_EQ(dots->child(1)->get<pz::Image>()->sprite, "promo/dot_on.svg");
+  EXPECT_TRUE(platform.lines.empty()) << "the real page logs no warning";
+}
+
+}  // namespace
+}  // namespace fronttest
