@@ -35,9 +35,9 @@ void NavigationManager::awake() {
 void NavigationManager::start() {
   requestDisplay(world());
   if (auto* p = world().services().platform) p->setNeverSleep();
-  runningScene_ = nullptr;
-  runningSceneId_ = 0;
-  navigationStack.clear();
+  // A screen change asked for before the first frame (a scenario's goto) has
+  // already replaced the launch screen: launching now would show two screens.
+  if (!navigationStack.empty()) return;
   SetGameScene(launchScene);
 }
 

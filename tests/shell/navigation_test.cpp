@@ -249,6 +249,15 @@ TEST_F(Navigation, AScreenTakenAwayByAStoredSceneLoadIsNotDestroyedTwice) {
   EXPECT_EQ(screens().size(), 1u);
 }
 
+TEST_F(Navigation, AChangeBeforeTheFirstFrameTakesThePlaceOfTheLaunchScreen) {
+  nav = addManager("NavigationManager", GameScene::MAINMENU);
+  nav->SetGameScene(GameScene::LEVEL2);  // e.g. a scenario's goto before any frame
+  world->tick();
+  EXPECT_EQ(nav->history(), std::vector<GameScene>{GameScene::LEVEL2});
+  EXPECT_EQ(screens().size(), 1u);
+  EXPECT_EQ(running(), "level2");
+}
+
 TEST(GameSceneNames, ParseNamesAndNumbersOnly) {
   GameScene s{};
   EXPECT_TRUE(gameSceneFromName("LEVEL4", s));
