@@ -12,6 +12,7 @@
 #include "app/scenario.h"
 #include "app/trace.h"
 #include "app/window.h"
+#include "platform/audio.h"
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -21,26 +22,6 @@
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
 
-// Until the audio backends land, a silent stand-in keeps the build whole.
-#if __has_include("platform/audio.h")
-#include "platform/audio.h"
-#else
-namespace pz {
-class NullAudio : public AudioOut {
- public:
-  void playOneShot(int, std::string_view, float) override {}
-  void stopGroup(int) override {}
-  void playMusic(std::string_view, float, bool) override {}
-  void stopMusic() override {}
-  void setMusicVolume(float) override {}
-  void setMusicPitch(float) override {}
-  void setMuted(bool, bool) override {}
-};
-struct SdlAudio : NullAudio {
-  explicit SdlAudio(std::function<void(std::string_view)>) {}
-};
-}  // namespace pz
-#endif
 
 namespace fs = std::filesystem;
 
@@ -213,6 +194,9 @@ std::string App::gotoScene(const std::string& name) {
   if (gameSceneFromName(name, scene)) {
     NavigationManager* nav = NavigationManager::instance();
     if (!nav) return "there is no NavigationManager to change the screen";
+    // Before the first frame the navigation has not started: let it show its
+    // launch screen first, or its start would orphan this one.
+    if (nav->history().empty()) advance();
     nav->SetGameScene(scene);
     return {};
   }

@@ -15,6 +15,10 @@
 namespace pz::app {
 namespace {
 
+Observed obs(Observed::Kind k, std::string text = {}, std::string extra = {}, int a = 0, float f = 0) {
+  return {k, std::move(text), std::move(extra), a, f};
+}
+
 TEST(DesktopLinks, OnlyHttpLinksOfTheConfigurationOpen) {
   Services s;
   s.links = {{"rateUsUrl", "https://example.org/rate"},
@@ -71,17 +75,17 @@ TEST(Trace, OneJsonLineForEachObservableKind) {
     Observed o;
     const char* line;
   } cases[] = {
-      {{Observed::Scene, "LEVEL0"}, R"({"frame":12,"t":0.2,"event":"scene","scene":"LEVEL0"})"},
-      {{Observed::Sound, "PlayClickSound"}, R"({"frame":12,"t":0.2,"event":"sound","cue":"PlayClickSound"})"},
-      {{Observed::Ad, "ShowInterstitial", "network1"},
+      {obs(Observed::Scene, "LEVEL0"), R"({"frame":12,"t":0.2,"event":"scene","scene":"LEVEL0"})"},
+      {obs(Observed::Sound, "PlayClickSound"), R"({"frame":12,"t":0.2,"event":"sound","cue":"PlayClickSound"})"},
+      {obs(Observed::Ad, "ShowInterstitial", "network1"),
        R"({"frame":12,"t":0.2,"event":"ad","op":"ShowInterstitial","network":"network1"})"},
-      {{Observed::Ad, "ShowInterstitial"}, R"({"frame":12,"t":0.2,"event":"ad","op":"ShowInterstitial"})"},
-      {{Observed::Url, "https://e.org/\"q\""}, R"({"frame":12,"t":0.2,"event":"url","url":"https://e.org/\"q\""})"},
-      {{Observed::Pref, "doughButton", "", 1}, R"({"frame":12,"t":0.2,"event":"pref","key":"doughButton","value":1})"},
-      {{Observed::Progress, "KneadFlour", "happy", 4, 0.5f},
+      {obs(Observed::Ad, "ShowInterstitial"), R"({"frame":12,"t":0.2,"event":"ad","op":"ShowInterstitial"})"},
+      {obs(Observed::Url, "https://e.org/\"q\""), R"({"frame":12,"t":0.2,"event":"url","url":"https://e.org/\"q\""})"},
+      {obs(Observed::Pref, "doughButton", "", 1), R"({"frame":12,"t":0.2,"event":"pref","key":"doughButton","value":1})"},
+      {obs(Observed::Progress, "KneadFlour", "happy", 4, 0.5f),
        R"({"frame":12,"t":0.2,"event":"progress","controller":"KneadFlour","count":4,"fill":0.5,"state":"happy"})"},
-      {{Observed::Quit}, R"({"frame":12,"t":0.2,"event":"quit"})"},
-      {{Observed::Log, "hello"}, ""},
+      {obs(Observed::Quit), R"({"frame":12,"t":0.2,"event":"quit"})"},
+      {obs(Observed::Log, "hello"), ""},
   };
   for (auto& c : cases) EXPECT_EQ(TraceWriter::line(c.o, 12, 0.2), c.line);
 }
@@ -95,13 +99,13 @@ TEST(Trace, WritesWhatIsObservedLineByLineWithTheFrame) {
     ASSERT_TRUE(t.ok());
     w.tick();
     w.tick();
-    s.observers.emit({Observed::Scene, "SELECTION"});
+    s.observers.emit(obs(Observed::Scene, "SELECTION"));
     std::ifstream in(path);  // flushed already, before the writer closes
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, R"({"frame":2,"t":0.03333333333333333,"event":"scene","scene":"SELECTION"})");
   }
-  s.observers.emit({Observed::Scene, "LEVEL0"});  // after the writer is gone: nothing, no crash
+  s.observers.emit(obs(Observed::Scene, "LEVEL0"));  // after the writer is gone: nothing, no crash
   std::ifstream in(path);
   std::stringstream all;
   all << in.rdbuf();

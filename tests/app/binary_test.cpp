@@ -1,0 +1,189 @@
+// The pizzaiolo binary from outside, as a player's shell or a checker runs
+// it: flags, exit codes, the trace, broken templates, and every scenario file
+// under tests/scenarios (a first line "# exit N" names the code it must end with).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;  // stdout and stderr
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Outcome pizzaiolo(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + " " + quote(PZ_BINARY) + " " + args + " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Binary : public ::testing::Test {
+ protected:
+  fs::path dir = fs::path(::testing::TempDir()) /
+                 ("pz_bin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string data() const { return "--data-dir " + quote((dir / "data").string()); }
+  fs::path script(const std::string& name, const std::string& text) {
+    fs::path p = dir / name;
+    std::ofstream(p) << text;
+    return p;
+  }
+  Outcome headless(const std::string& scriptText, const std::string& more = "") {
+    return pizzaiolo("--headless " + data() + " --script " + quote(script("s.txt", scriptText).string()) + " " + more);
+  }
+};
+
+TEST_F(Binary, HelpVersionAndBadFlags) {
+  Outcome help = pizzaiolo("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--screenshots DIR"), std::string::npos);
+  Outcome version = pizzaiolo("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_TRUE(std::regex_search(version.out, std::regex("^pizzaiolo [0-9]+\\.[0-9]+")));
+  for (const char* bad : {"--bogus", "--fps nope", "--script", "--launch NOWHERE --headless"}) {
+    Outcome r = pizzaiolo(std::string(bad) + " " + data());
+    EXPECT_EQ(r.code, 2) << bad << ": " << r.out;
+    EXPECT_NE(r.out.find("pizzaiolo: "), std::string::npos) << bad;
+  }
+}
+
+TEST_F(Binary, ScriptExitCodesAndMessagesNameTheLine) {
+  Outcome ok = headless("wait 0.5\nexpect scene MAINMENU\n");
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  Outcome fail = headless("wait 0.5\nexpect scene LEVEL3\n");
+  EXPECT_EQ(fail.code, 1);
+  EXPECT_NE(fail.out.find("s.txt:2: expect scene LEVEL3: the running screen is MAINMENU"), std::string::npos)
+      << fail.out;
+  Outcome wrong = headless("wait 0.5\ntap noSuchButton\n");
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_NE(wrong.out.find("s.txt:2: tap noSuchButton: "), std::string::npos) << wrong.out;
+  Outcome missing = pizzaiolo("--headless " + data() + " --script " + quote((dir / "absent.txt").string()));
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.out.find("cannot read"), std::string::npos) << missing.out;
+}
+
+TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
+  fs::path trace = dir / "trace.jsonl";
+  Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nwait 1\nexpect scene LEVEL5\n",
+                   "--trace " + quote(trace.string()));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(slurp(trace).find("\"event\":\"quit\""), std::string::npos) << slurp(trace);
+}
+
+TEST_F(Binary, TraceRecordsScreensAndPrefsLineByLine) {
+  fs::path trace = dir / "trace.jsonl";
+  Outcome r = headless("frames 1\ngoto SELECTION\nset pref doughButton 1\nframes 2\n",
+                   "--launch LEVEL1 --trace " + quote(trace.string()));
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::istringstream lines(slurp(trace));
+  std::vector<std::string> got;
+  for (std::string l; std::getline(lines, l);) {
+    EXPECT_TRUE(std::regex_search(l, std::regex(R"(^\{"frame":\d+,"t":[0-9.e-]+,"event":")"))) << l;
+    if (l.find("\"scene\"") != std::string::npos || l.find("\"pref\"") != std::string::npos) got.push_back(l);
+  }
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_NE(got[0].find("\"scene\":\"LEVEL1\""), std::string::npos) << got[0];
+  EXPECT_NE(got[1].find("\"scene\":\"SELECTION\""), std::string::npos) << got[1];
+  EXPECT_NE(got[2].find("\"event\":\"pref\",\"key\":\"doughButton\",\"value\":1"), std::string::npos) << got[2];
+  EXPECT_NE(slurp(dir / "data" / "prefs.json").find("doughButton"), std::string::npos);
+}
+
+TEST_F(Binary, ABrokenTemplateStopsTheGameBeforeTheFirstFrame) {
+  fs::path assets = dir / "assets";
+  fs::create_directories(assets / "scenes");
+  fs::copy(fs::path(PZ_SOURCE_DIR) / "assets" / "scenes", assets / "scenes", fs::copy_options::recursive);
+  std::ofstream(assets / "scenes" / "Selection.json") << R"({"name": "Selection", "root": {"name": "Selection",
+    "components": [{"type": "NoSuchComponent"}]}})";
+  fs::path trace = dir / "trace.jsonl";
+  Outcome r = pizzaiolo("--headless " + data() + " --trace " + quote(trace.string()),
+                    "PIZZAIOLO_ASSETS=" + quote(assets.string()));
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("Selection.json"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NoSuchComponent"), std::string::npos) << r.out;
+  EXPECT_EQ(slurp(trace), "") << "no frame ran";
+}
+
+TEST_F(Binary, ScreenshotsAreWrittenWhereAsked) {
+  fs::path shots = dir / "shots";
+  Outcome r = headless("wait 0.2\nshot title\n", "--screenshots " + quote(shots.string()));
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string png = slurp(shots / "title.png");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+std::vector<std::string> scenarioFiles() {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(fs::path(PZ_SOURCE_DIR) / "tests" / "scenarios"))
+    if (e.path().extension() == ".txt") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ScenarioFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScenarioFile, EndsWithTheExitCodeItNames) {
+  fs::path file = fs::path(PZ_SOURCE_DIR) / "tests" / "scenarios" / GetParam();
+  fs::path data = fs::path(::testing::TempDir()) / ("pz_scenario_" + file.stem().string());
+  fs::remove_all(data);
+  std::string first;
+  std::getline(std::ifstream(file) >> std::ws, first);
+  std::smatch m;
+  int want = std::regex_search(first, m, std::regex(R"(^# exit (\d))")) ? std::stoi(m[1]) : 0;
+  Outcome r = pizzaiolo("--headless --data-dir " + quote((data / "prefs").string()) + " --screenshots " +
+                    quote((data / "shots").string()) + " --script " + quote(file.string()));
+  EXPECT_EQ(r.code, want) << file.filename() << ":\n" << r.out;
+  fs::remove_all(data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScenarioFile, ::testing::ValuesIn(scenarioFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                           std::string n = fs::path(i.param).stem().string();
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST(Autoplay, PlaysTheWholeGameHeadless) {
+  fs::path data = fs::path(::testing::TempDir()) / "pz_autoplay_data";
+  fs::remove_all(data);
+  Outcome r = pizzaiolo("--headless --autoplay --data-dir " + quote(data.string()));
+  EXPECT_EQ(r.code, 0) << r.out;
+  fs::remove_all(data);
+}
+
+}  // namespace

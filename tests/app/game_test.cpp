@@ -1,0 +1,125 @@
+// The whole game booted in-process, headless, driven by the same runner as
+// the command line: screen changes, the back key, and random input on every
+// screen with the invariants checked after every frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/app.h"
+#include "app/desktop_platform.h"
+#include "app/scenario.h"
+#include "platform/world.h"
+#include "shell/game_scene.h"
+#include "shell/navigation.h"
+
+namespace pz::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Game : public ::testing::Test {
+ protected:
+  fs::path data = fs::path(::testing::TempDir()) /
+                  ("pz_game_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  std::unique_ptr<App> app;
+
+  void SetUp() override {
+    fs::remove_all(data);
+    Options o;
+    o.headless = true;
+    o.dataDir = data.string();
+    app = std::make_unique<App>(o);
+    ASSERT_EQ(app->boot(), 0);
+    app->platform().setEchoLog(false);
+  }
+  void TearDown() override {
+    app.reset();
+    fs::remove_all(data);
+  }
+  ScenarioResult run(ScenarioHost& host, const std::string& text, std::function<void()> afterFrame = {}) {
+    ScenarioRunner r(host);
+    r.afterFrame = std::move(afterFrame);
+    return r.run(parseScript(text, "game.txt", ""));
+  }
+};
+
+TEST_F(Game, LaunchesTheConfiguredScreenAndBackKeyClimbsTheHierarchy) {
+  ScenarioResult r = run(*app,
+                         "frames 1\nexpect scene MAINMENU\nexpect history 1\n"
+                         "goto LEVEL2\nframes 1\nexpect scene LEVEL2\n"
+                         "key back\nexpect scene SELECTION\nkey back\nexpect scene MAINMENU\n"
+                         "key back\nexpect scene MAINMENU\nexpect history 4\n"
+                         "goto LEVEL5\nkey back\nexpect scene LEVEL5\n");
+  EXPECT_EQ(r.code, 0) << r.message;
+}
+
+// The monkey's host: the game itself, except that a quit (the exit dialog's
+// yes button) does not end the run, so every screen gets its full share.
+class KeepRunning : public ScenarioHost {
+ public:
+  explicit KeepRunning(App& a) : app_(a) {}
+  World& world() override { return app_.world(); }
+  void advance() override { app_.advance(); }
+  bool quitRequested() const override { return false; }
+  std::string sceneName() override { return app_.sceneName(); }
+  int historySize() override { return app_.historySize(); }
+  std::string gotoScene(const std::string& s) override { return app_.gotoScene(s); }
+  std::string shot(const std::string& n) override { return app_.shot(n); }
+
+ private:
+  App& app_;
+};
+
+TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
+  const char* keys[] = {"doughButton", "ingredientButton", "cheeseButton", "chickenButton", "pizzaButton", "final"};
+  std::map<std::string, int> unlock;
+  World& w = app->world();
+  NavigationManager* nav = NavigationManager::instance();
+  ASSERT_NE(nav, nullptr);
+  std::set<std::string> screens = {nav->mainMenu.name, nav->Selection.name};
+  for (auto& l : nav->level) screens.insert(l.name);
+  int64_t checked = 0;
+  std::string broken;
+
+  auto check = [&] {
+    ++checked;
+    if (!broken.empty()) return;
+    NavigationManager* n = NavigationManager::instance();
+    if (!n) return void(broken = "the NavigationManager is gone");
+    std::vector<Node*> shown;
+    for (auto& r : w.roots())
+      if (r->alive() && !r->resident() && screens.count(r->name())) shown.push_back(r.get());
+    Node* running = n->runningScene();
+    if (shown.size() > 1) return void(broken = std::to_string(shown.size()) + " screens at once");
+    if (running && (shown.size() != 1 || shown[0] != running))
+      return void(broken = "the running screen is not the one screen shown");
+    if (n->history().empty()) return void(broken = "empty history");
+    if (running) {
+      GameScene top = n->history().back();
+      std::string expected = top == GameScene::MAINMENU    ? n->mainMenu.name
+                             : top == GameScene::SELECTION ? n->Selection.name
+                                                           : n->level[int(top) - int(GameScene::LEVEL0)].name;
+      if (running->name() != expected)
+        return void(broken = "history top " + std::string(gameSceneName(top)) + " but " + running->name() + " runs");
+    }
+    for (const char* k : keys) {
+      int v = app->services().prefs->getInt(k, 0);
+      if (v < unlock[k]) return void(broken = std::string("unlock key ") + k + " went down");
+      unlock[k] = v;
+    }
+  };
+
+  KeepRunning host(*app);
+  for (int i = 0; i < kGameSceneCount; ++i) {
+    std::string scene(kGameSceneNames[i]);
+    ScenarioResult r = run(host, "goto " + scene + "\nmonkey 300 " + std::to_string(i + 1) + "\n", check);
+    EXPECT_EQ(r.code, 0) << scene << ": " << r.message;
+    EXPECT_EQ(broken, "") << "after random input on " << scene;
+    if (!broken.empty()) break;
+  }
+  EXPECT_GT(checked, 8 * 300);
+}
+
+}  // namespace
+}  // namespace pz::app
