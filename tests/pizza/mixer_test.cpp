@@ -1,0 +1,140 @@
+// The mixer on the flour step's real screen: seven presses change the bowl's
+// contents, the gauge counts the frames of one press, the 95th frame fails
+// the step a second later, and try again builds the step anew.
+#include "pizza/mixer_script.h"
+
+#include "../steps/step_world.h"
+#include "platform/node.h"
+#include "steps/knead_flour.h"
+
+namespace {
+
+class Mixer : public steptest::StepWorld {
+ protected:
+  pz::Node* root = nullptr;
+  KneadFlour* kf = nullptr;
+  MixerScript* mix = nullptr;
+
+  void SetUp() override {
+    StepWorld::SetUp();
+    steptest::templates().installInto(*world);
+    root = world->addRoot(steptest::templates().instantiate("level0"));
+    kf = KneadFlour::instance();
+    kf->mixerbar->setActive(true);  // as the jug's sequence leaves it
+    frames(2);
+    mix = world->findFirst<MixerScript>();
+    log.clear();
+  }
+  void press() {
+    mix->node().get<pz::PressTrigger>()->onPointerDown();
+  }
+  void release() { mix->node().get<pz::PressTrigger>()->onPointerUp(); }
+  /// One press held for `held` frames of update, then released.
+  void pressFor(int held) {
+    press();
+    frames(held);
+    release();
+  }
+  float gauge() const { return mix->slider->get<pz::Image>()->fillAmount; }
+  pz::Color colour(int child) const { return mix->bowl->child(child)->get<pz::Image>()->color; }
+};
+
+TEST_F(Mixer, TheGaugeCountsFramesOfOnePress) {
+  const std::pair<int, float> steps[] = {{9, 0.f}, {10, 0.1f}, {69, 0.6f}, {70, 0.7f}, {94, 0.7f}};
+  press();
+  int at = 0;
+  for (auto [frame, fill] : steps) {
+    frames(frame - at);
+    at = frame;
+    EXPECT_FLOAT_EQ(gauge(), fill) << "frame " << frame;
+  }
+  release();
+  seconds(3);
+  EXPECT_FALSE(mix->levelfail->activeSelf()) << "94 frames fail nothing";
+  EXPECT_FLOAT_EQ(gauge(), 0.7f) << "the gauge keeps its fill after the release";
+  pressFor(9);
+  EXPECT_FLOAT_EQ(gauge(), 0.7f) << "the next press counts from 0 again";
+}
+
+TEST_F(Mixer, The95thFrameFailsTheStepOneSecondLaterEvenIfReleasedAtOnce) {
+  pressFor(95);
+  EXPECT_FLOAT_EQ(gauge(), 0.8f);
+  EXPECT_EQ(mix->bowl->child(4)->get<pz::Animator>()->state, "onScreen");
+  frames(59);
+  EXPECT_FALSE(mix->levelfail->activeSelf());
+  frames(1);
+  EXPECT_TRUE(mix->levelfail->activeSelf());
+  EXPECT_TRUE(saw("sound:PlaylevelCompleteSound"));
+  seconds(3);
+  EXPECT_EQ(mix->character->get<pz::Animator>()->state, "excited");
+  EXPECT_FALSE(mix->tryAgain->activeSelf());
+  seconds(0.5);
+  EXPECT_TRUE(mix->tryAgain->activeSelf());
+}
+
+TEST_F(Mixer, SevenPressesMixTheBowlAndTwoOfThemAreProgress) {
+  struct Stage {
+    uint8_t mixed, unmixed;
+    int count;  // the flour step's count after this press
+  };
+  const Stage stages[] = {{50, 250, 5}, {100, 200, 5}, {150, 180, 5}, {180, 150, 5},
+                          {200, 100, 4}, {250, 50, 4},  {255, 0, 3}};
+  for (int i = 0; i < 7; ++i) {
+    press();
+    EXPECT_EQ(colour(2).a, stages[i].mixed) << "press " << i + 1;
+    EXPECT_EQ(colour(0).a, stages[i].unmixed) << "press " << i + 1;
+    EXPECT_EQ(colour(1).a, stages[i].unmixed) << "press " << i + 1;
+    EXPECT_EQ(kf->count, stages[i].count) << "press " << i + 1;
+    if (i < 6) {
+      frames(30);
+      release();
+      frames(30);
+    }
+  }
+  EXPECT_TRUE(kf->mixer->activeSelf()) << "the mixer goes only on the release";
+  EXPECT_TRUE(mix->node().parent()->activeSelf());
+  frames(30);
+  release();
+  EXPECT_FALSE(kf->mixer->activeSelf());
+  EXPECT_FALSE(mix->node().parent()->activeSelf());
+  EXPECT_TRUE(kf->nextPanelbtn->activeSelf());
+  EXPECT_TRUE(saw("sound:PlayParticleSound"));
+  EXPECT_TRUE(mix->Particle->isEmitting());
+}
+
+TEST_F(Mixer, APressRunsTheMixerAndLiftsTheControlAndTheReleaseStopsIt) {
+  float rest = mix->node().worldPosition().y;
+  press();
+  EXPECT_TRUE(kf->mixer->get<pz::Animator>()->enabled());
+  EXPECT_TRUE(mix->flourParticle->isEmitting());
+  EXPECT_FALSE(mix->pointer->activeSelf());
+  EXPECT_TRUE(saw("sound:PlayMixerSound"));
+  frames(30);
+  EXPECT_GT(mix->node().worldPosition().y, rest + 0.5f) << "the control rises while pressed";
+  release();
+  EXPECT_FALSE(kf->mixer->get<pz::Animator>()->enabled());
+  EXPECT_FALSE(mix->flourParticle->isEmitting());
+  seconds(2);
+  EXPECT_NEAR(mix->node().worldPosition().y, rest, 0.05f) << "and falls back onto its floor";
+}
+
+TEST_F(Mixer, AnEighthPressChangesNothing) {
+  for (int i = 0; i < 7; ++i) pressFor(5);
+  pz::Color mixed = colour(2);
+  int count = kf->count;
+  press();
+  EXPECT_EQ(colour(2), mixed);
+  EXPECT_EQ(kf->count, count);
+}
+
+TEST_F(Mixer, TryAgainShowsAnAdAndBuildsTheStepAnewWithoutAClick) {
+  pressFor(95);
+  seconds(5);
+  pz::Node* tryAgain = mix->tryAgain->child(0);
+  ASSERT_EQ(tryAgain->name(), "tryAgainButton");
+  log.clear();
+  tap(tryAgain);
+  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "scene:LEVEL0"}));
+}
+
+}  // namespace
