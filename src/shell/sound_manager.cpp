@@ -79,6 +79,7 @@ void SoundManager::PlaySwipeSound() { cue("PlaySwipeSound", swipe); }
 
 void SoundManager::StopMixerSound() {
   if (auto* source = node().get<pz::AudioSource>()) source->stop();
+  observe(world(), pz::Observed::Sound, "StopMixerSound");
 }
 
 void SoundManager::SetBackgroundMusicVolume(float value) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-class Mixer : public ::testing::Test {
+class SdlMixer : public ::testing::Test {
  protected:
   std::unique_ptr<pz::SdlAudio> audio;
   std::string why;
@@ -25,7 +25,7 @@ class Mixer : public ::testing::Test {
 };
 
 // The long clips (the 2 s mixer, the music) are still playing when checked.
-TEST_F(Mixer, CuesOverlapAndStoppingTheGroupHaltsThemAllButNotTheMusic) {
+TEST_F(SdlMixer, CuesOverlapAndStoppingTheGroupHaltsThemAllButNotTheMusic) {
   audio->playMusic("music", 1.f, true);
   audio->playOneShot(0, "mixer", 1.f);
   audio->playOneShot(0, "ovenWork", 1.f);
@@ -35,12 +35,12 @@ TEST_F(Mixer, CuesOverlapAndStoppingTheGroupHaltsThemAllButNotTheMusic) {
   EXPECT_TRUE(audio->musicPlaying());
 }
 
-TEST_F(Mixer, AFullGroupGivesItsOldestChannelToTheNewestCue) {
+TEST_F(SdlMixer, AFullGroupGivesItsOldestChannelToTheNewestCue) {
   for (int i = 0; i < pz::SdlAudio::kCueChannels + 3; ++i) audio->playOneShot(0, "mixer", 1.f);
   EXPECT_EQ(audio->playing(0), pz::SdlAudio::kCueChannels);
 }
 
-TEST_F(Mixer, GroupsAreIndependentAndUnknownClipsPlayNothing) {
+TEST_F(SdlMixer, GroupsAreIndependentAndUnknownClipsPlayNothing) {
   audio->playOneShot(0, "mixer", 1.f);
   audio->playOneShot(2, "ovenWork", 1.f);
   audio->playOneShot(0, "no such clip", 1.f);
@@ -49,7 +49,7 @@ TEST_F(Mixer, GroupsAreIndependentAndUnknownClipsPlayNothing) {
   EXPECT_EQ(audio->playing(2), 0);
 }
 
-TEST_F(Mixer, MutingSilencesWithoutStopping) {
+TEST_F(SdlMixer, MutingSilencesWithoutStopping) {
   audio->playMusic("music", 0.5f, true);
   audio->playOneShot(0, "mixer", 1.f);
   audio->setMuted(true, true);

@@ -19,7 +19,7 @@ int peakOf(const std::vector<int16_t>& s) {
   return p;
 }
 
-struct Clips : ::testing::Test {
+struct SynthClips : ::testing::Test {
   static const std::vector<std::pair<std::string, std::vector<int16_t>>>& all() {
     static const auto clips = [] {
       std::vector<std::pair<std::string, std::vector<int16_t>>> out;
@@ -30,7 +30,7 @@ struct Clips : ::testing::Test {
   }
 };
 
-TEST_F(Clips, EveryCueTheSoundManagerNeedsIsThere) {
+TEST_F(SynthClips, EveryCueTheSoundManagerNeedsIsThere) {
   const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",    "chop",     "play",
                                 "amazing",  "levelup",   "particle", "mixer",   "kneading", "rolling",
                                 "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "music"};
@@ -39,7 +39,7 @@ TEST_F(Clips, EveryCueTheSoundManagerNeedsIsThere) {
   EXPECT_EQ(names.size(), std::size(needed));
 }
 
-TEST_F(Clips, NoneIsEmptyNoneClipsAndNoneStartsOrEndsOnAStep) {
+TEST_F(SynthClips, NoneIsEmptyNoneClipsAndNoneStartsOrEndsOnAStep) {
   for (auto& [name, s] : all()) {
     SCOPED_TRACE(name);
     ASSERT_GT(s.size(), static_cast<size_t>(kRate / 50));
@@ -50,7 +50,7 @@ TEST_F(Clips, NoneIsEmptyNoneClipsAndNoneStartsOrEndsOnAStep) {
   }
 }
 
-TEST_F(Clips, CuesAreEvenInLoudnessAndTheMusicIsQuieter) {
+TEST_F(SynthClips, CuesAreEvenInLoudnessAndTheMusicIsQuieter) {
   float lo = 1, hi = 0, music = 0;
   for (auto& [name, s] : all()) {
     float l = pz::shortTermLoudness(s, kRate);
@@ -68,7 +68,7 @@ TEST_F(Clips, CuesAreEvenInLoudnessAndTheMusicIsQuieter) {
   EXPECT_LT(music, lo * 0.6f);
 }
 
-TEST_F(Clips, LengthsFitTheirUse) {
+TEST_F(SynthClips, LengthsFitTheirUse) {
   for (auto& [name, s] : all()) {
     double seconds = static_cast<double>(s.size()) / kRate;
     SCOPED_TRACE(name);
@@ -83,8 +83,8 @@ TEST_F(Clips, LengthsFitTheirUse) {
   }
 }
 
-TEST_F(Clips, TheMusicLoopsWithoutASeam) {
-  const auto& all = Clips::all();
+TEST_F(SynthClips, TheMusicLoopsWithoutASeam) {
+  const auto& all = SynthClips::all();
   auto it = std::find_if(all.begin(), all.end(), [](auto& c) { return c.first == "music"; });
   ASSERT_NE(it, all.end());
   const auto& s = it->second;

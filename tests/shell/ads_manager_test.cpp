@@ -62,7 +62,7 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-class Ads : public ::testing::Test {
+class AdFacade : public ::testing::Test {
  protected:
   pz::Services services;
   FakePlatform platform;
@@ -115,7 +115,7 @@ class Ads : public ::testing::Test {
   }
 };
 
-TEST_F(Ads, StartRequestsWhatEachEnabledNetworkIsSetUpFor) {
+TEST_F(AdFacade, StartRequestsWhatEachEnabledNetworkIsSetUpFor) {
   ads = configured();
   withFakes(ads);
   world->tick();
@@ -126,7 +126,7 @@ TEST_F(Ads, StartRequestsWhatEachEnabledNetworkIsSetUpFor) {
   EXPECT_EQ(log.size(), 6u);  // once only
 }
 
-TEST_F(Ads, DisabledNetworksAreNeitherStartedNorTried) {
+TEST_F(AdFacade, DisabledNetworksAreNeitherStartedNorTried) {
   ads = configured();
   ads->enableNetwork1 = ads->enableNetwork3 = false;
   withFakes(ads);
@@ -140,14 +140,14 @@ TEST_F(Ads, DisabledNetworksAreNeitherStartedNorTried) {
   EXPECT_EQ(log, std::vector<std::string>{"n2 show interstitial"});
 }
 
-TEST_F(Ads, Network1WithoutAnInterstitialSetUpIsSkipped) {
+TEST_F(AdFacade, Network1WithoutAnInterstitialSetUpIsSkipped) {
   started([](AdsManager& a) { a.setupNetwork1Interstitial = false; });
   allReady();
   ads->ShowInterstitial();
   EXPECT_EQ(log, std::vector<std::string>{"n2 show interstitial"});
 }
 
-TEST_F(Ads, EachShowOperationTriesTheNetworksInItsOrder) {
+TEST_F(AdFacade, EachShowOperationTriesTheNetworksInItsOrder) {
   struct Row {
     const char* op;
     std::vector<std::pair<int, AdKind>> ready;
@@ -193,7 +193,7 @@ TEST_F(Ads, EachShowOperationTriesTheNetworksInItsOrder) {
   }
 }
 
-TEST_F(Ads, NothingReadyShowsNothingAndSaysSoInTheLog) {
+TEST_F(AdFacade, NothingReadyShowsNothingAndSaysSoInTheLog) {
   started();
   platform.logs.clear();
   ads->ShowInterstitial();
@@ -203,7 +203,7 @@ TEST_F(Ads, NothingReadyShowsNothingAndSaysSoInTheLog) {
   EXPECT_NE(platform.logs.back().find("ShowInterstitial"), std::string::npos);
 }
 
-TEST_F(Ads, AClosedInterstitialOrRewardedVideoIsReplacedAtOnce) {
+TEST_F(AdFacade, AClosedInterstitialOrRewardedVideoIsReplacedAtOnce) {
   struct Row {
     int net;
     AdKind kind;
@@ -226,7 +226,7 @@ TEST_F(Ads, AClosedInterstitialOrRewardedVideoIsReplacedAtOnce) {
   }
 }
 
-TEST_F(Ads, AFailedLoadIsLoggedAndNotRetried) {
+TEST_F(AdFacade, AFailedLoadIsLoggedAndNotRetried) {
   started();
   platform.logs.clear();
   net[1]->onLoadFailed(AdKind::Interstitial, "no fill");
@@ -236,7 +236,7 @@ TEST_F(Ads, AFailedLoadIsLoggedAndNotRetried) {
   EXPECT_NE(platform.logs[0].find("no fill"), std::string::npos);
 }
 
-TEST_F(Ads, RewardedVideoResultsAreOnlyLogged) {
+TEST_F(AdFacade, RewardedVideoResultsAreOnlyLogged) {
   started();
   platform.logs.clear();
   for (RewardResult r : {RewardResult::Finished, RewardResult::Skipped, RewardResult::Failed})
@@ -246,7 +246,7 @@ TEST_F(Ads, RewardedVideoResultsAreOnlyLogged) {
   EXPECT_EQ(platform.logs.size(), 3u);
 }
 
-TEST_F(Ads, LinksOpenTheConfiguredUrls) {
+TEST_F(AdFacade, LinksOpenTheConfiguredUrls) {
   started();
   platform.calls.clear();
   ads->RateUs();
@@ -256,7 +256,7 @@ TEST_F(Ads, LinksOpenTheConfiguredUrls) {
                                                        "url https://example.com/privacy"}));
 }
 
-TEST_F(Ads, ADuplicateRemovesItsOwnNodeAndStartsNothing) {
+TEST_F(AdFacade, ADuplicateRemovesItsOwnNodeAndStartsNothing) {
   started();
   AdsManager* dup = configured("second AdsManager");
   (void)dup;
@@ -266,7 +266,7 @@ TEST_F(Ads, ADuplicateRemovesItsOwnNodeAndStartsNothing) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(Ads, TheOfflineBackendNeverHasAnAd) {
+TEST_F(AdFacade, TheOfflineBackendNeverHasAnAd) {
   ads = configured();  // no fakes: the built-in backends
   world->tick();
   for (const char* op : {"ShowInterstitial", "ShowRewardedVideo", "ShowNetwork3Video", "ShowNetwork2Interstitial"})
@@ -277,11 +277,11 @@ TEST_F(Ads, TheOfflineBackendNeverHasAnAd) {
 
 // The demo backend with a hand-built "adDemo" panel: shown on top, one at a
 // time, and closing it brings the next ad.
-class DemoAds : public Ads {
+class DemoAds : public AdFacade {
  protected:
   int panelsBuilt = 0;
   void SetUp() override {
-    Ads::SetUp();
+    AdFacade::SetUp();
     world->instantiate = [this](std::string_view name) -> std::unique_ptr<pz::Node> {
       if (name != DemoAdNetwork::kTemplate) return nullptr;
       ++panelsBuilt;

@@ -30,7 +30,7 @@ class ScreenProbe : public pz::ComponentOf<ScreenProbe> {
 };
 const pz::Register<ScreenProbe> probeReg("ShellTestScreenProbe", {{"GoSelection", &ScreenProbe::GoSelection}});
 
-class Navigation : public ::testing::Test {
+class ScreenNavigation : public ::testing::Test {
  protected:
   pz::Services services;
   FakePlatform platform;
@@ -99,7 +99,7 @@ class Navigation : public ::testing::Test {
   }
 };
 
-TEST_F(Navigation, LaunchShowsTheLaunchScreenWithOneHistoryEntry) {
+TEST_F(ScreenNavigation, LaunchShowsTheLaunchScreenWithOneHistoryEntry) {
   launch(GameScene::SELECTION);
   EXPECT_EQ(nav->history(), std::vector<GameScene>{GameScene::SELECTION});
   EXPECT_EQ(built, std::vector<std::string>{"Selection"});
@@ -114,7 +114,7 @@ TEST_F(Navigation, LaunchShowsTheLaunchScreenWithOneHistoryEntry) {
             (std::vector<std::string>{"fullscreen 1024x768", "fullscreen 1024x768", "neverSleep"}));
 }
 
-TEST_F(Navigation, EveryValueBuildsItsTemplateUnderTheTemplatesName) {
+TEST_F(ScreenNavigation, EveryValueBuildsItsTemplateUnderTheTemplatesName) {
   launch();
   const std::pair<GameScene, const char*> table[] = {
       {GameScene::MAINMENU, "mainMenu"}, {GameScene::SELECTION, "Selection"}, {GameScene::LEVEL0, "level0"},
@@ -132,7 +132,7 @@ TEST_F(Navigation, EveryValueBuildsItsTemplateUnderTheTemplatesName) {
   EXPECT_EQ(nav->history().size(), 1u + 8u);
 }
 
-TEST_F(Navigation, ReplayingTheRunningScreenBuildsAFreshCopy) {
+TEST_F(ScreenNavigation, ReplayingTheRunningScreenBuildsAFreshCopy) {
   launch(GameScene::LEVEL0);
   pz::Node* first = nav->runningScene();
   nav->SetGameScene(GameScene::LEVEL0);  // the try-again button
@@ -147,7 +147,7 @@ TEST_F(Navigation, ReplayingTheRunningScreenBuildsAFreshCopy) {
   EXPECT_EQ(nav->runningScene(), second);
 }
 
-TEST_F(Navigation, HistoryGrowsByOnePerChangeAndReplaceIsTheSameChange) {
+TEST_F(ScreenNavigation, HistoryGrowsByOnePerChangeAndReplaceIsTheSameChange) {
   launch();
   nav->SetGameScene(GameScene::SELECTION);
   nav->ReplaceScene(GameScene::LEVEL3);
@@ -157,7 +157,7 @@ TEST_F(Navigation, HistoryGrowsByOnePerChangeAndReplaceIsTheSameChange) {
   EXPECT_EQ(running(), "Selection");
 }
 
-TEST_F(Navigation, ReplaceSceneWithClearLeavesOnlyThatScreenInTheHistory) {
+TEST_F(ScreenNavigation, ReplaceSceneWithClearLeavesOnlyThatScreenInTheHistory) {
   launch();
   nav->SetGameScene(GameScene::SELECTION);
   nav->ReplaceSceneWithClear(GameScene::LEVEL2);
@@ -166,7 +166,7 @@ TEST_F(Navigation, ReplaceSceneWithClearLeavesOnlyThatScreenInTheHistory) {
   EXPECT_EQ(screens().size(), 1u);
 }
 
-TEST_F(Navigation, BackKeyMovesToTheParentScreen) {
+TEST_F(ScreenNavigation, BackKeyMovesToTheParentScreen) {
   struct Row {
     GameScene from;
     bool moves;
@@ -201,7 +201,7 @@ TEST_F(Navigation, BackKeyMovesToTheParentScreen) {
   }
 }
 
-TEST_F(Navigation, HoldingTheBackKeyMovesOnlyOnce) {
+TEST_F(ScreenNavigation, HoldingTheBackKeyMovesOnlyOnce) {
   launch(GameScene::LEVEL1);
   world->events().setBackKey(true);
   for (int i = 0; i < 30; ++i) world->tick();
@@ -210,7 +210,7 @@ TEST_F(Navigation, HoldingTheBackKeyMovesOnlyOnce) {
   EXPECT_EQ(nav->history(), (std::vector<GameScene>{GameScene::LEVEL1, GameScene::SELECTION}));
 }
 
-TEST_F(Navigation, ADuplicateRemovesItsOwnNodeAndTouchesNothing) {
+TEST_F(ScreenNavigation, ADuplicateRemovesItsOwnNodeAndTouchesNothing) {
   launch(GameScene::LEVEL2);
   pz::Node* screen = nav->runningScene();
   addManager("second NavigationManager", GameScene::MAINMENU);
@@ -225,7 +225,7 @@ TEST_F(Navigation, ADuplicateRemovesItsOwnNodeAndTouchesNothing) {
   EXPECT_EQ(nav->history(), (std::vector<GameScene>{GameScene::LEVEL2, GameScene::SELECTION}));
 }
 
-TEST_F(Navigation, AButtonMayReplaceTheScreenItLivesOn) {
+TEST_F(ScreenNavigation, AButtonMayReplaceTheScreenItLivesOn) {
   launch(GameScene::MAINMENU);
   ScreenProbe::finishedOn.clear();
   world->events().pointerDown({0, 0});
@@ -239,7 +239,7 @@ TEST_F(Navigation, AButtonMayReplaceTheScreenItLivesOn) {
   for (int i = 0; i < 3; ++i) world->tick();
 }
 
-TEST_F(Navigation, AScreenTakenAwayByAStoredSceneLoadIsNotDestroyedTwice) {
+TEST_F(ScreenNavigation, AScreenTakenAwayByAStoredSceneLoadIsNotDestroyedTwice) {
   launch(GameScene::SELECTION);
   world->destroyNonResident();  // what loading another stored scene does
   world->tick();                // its memory is gone now
@@ -249,7 +249,7 @@ TEST_F(Navigation, AScreenTakenAwayByAStoredSceneLoadIsNotDestroyedTwice) {
   EXPECT_EQ(screens().size(), 1u);
 }
 
-TEST_F(Navigation, AChangeBeforeTheFirstFrameTakesThePlaceOfTheLaunchScreen) {
+TEST_F(ScreenNavigation, AChangeBeforeTheFirstFrameTakesThePlaceOfTheLaunchScreen) {
   nav = addManager("NavigationManager", GameScene::MAINMENU);
   nav->SetGameScene(GameScene::LEVEL2);  // e.g. a scenario's goto before any frame
   world->tick();

@@ -23,7 +23,7 @@ using shelltest::FakeAudio;
 
 constexpr int kCueGroup = 3;
 
-class Sound : public ::testing::Test {
+class SoundCues : public ::testing::Test {
  protected:
   pz::Services services;
   FakeAudio audio;
@@ -64,7 +64,7 @@ class Sound : public ::testing::Test {
   std::string cue(const char* clip) const { return "cue " + std::to_string(kCueGroup) + " " + clip + " 1.00"; }
 };
 
-TEST_F(Sound, EveryCuePlaysItsOwnClipOnceAtFullVolume) {
+TEST_F(SoundCues, EveryCuePlaysItsOwnClipOnceAtFullVolume) {
   const std::pair<const char*, const char*> table[] = {
       {"PlayClickSound", "c-play"},          {"PlayItemClickSound", "c-itemclick"},
       {"PlaylevelCompleteSound", "c-levelup"}, {"PlayAmazingSound", "c-amazing"},
@@ -86,7 +86,7 @@ TEST_F(Sound, EveryCuePlaysItsOwnClipOnceAtFullVolume) {
   }
 }
 
-TEST_F(Sound, CuesOfOneFrameOverlapAndNoneCutsAnother) {
+TEST_F(SoundCues, CuesOfOneFrameOverlapAndNoneCutsAnother) {
   sound->PlayMixerSound();
   sound->PlayClickSound();
   world->tick();
@@ -94,21 +94,22 @@ TEST_F(Sound, CuesOfOneFrameOverlapAndNoneCutsAnother) {
   EXPECT_EQ(cues, (std::vector<std::string>{"PlayMixerSound", "PlayClickSound"}));
 }
 
-TEST_F(Sound, StopMixerSoundStopsTheWholeCueGroupButNotTheMusic) {
+TEST_F(SoundCues, StopMixerSoundStopsTheWholeCueGroupButNotTheMusic) {
   sound->PlayMixerSound();
   sound->PlayClickSound();
   sound->StopMixerSound();
   EXPECT_EQ(audio.calls.back(), "stop " + std::to_string(kCueGroup));
+  EXPECT_EQ(cues.back(), "StopMixerSound");  // the trace shows the stop too
   for (auto& c : audio.calls) EXPECT_NE(c, "stopMusic");
 }
 
-TEST_F(Sound, BackgroundOperationsReachTheMusicSource) {
+TEST_F(SoundCues, BackgroundOperationsReachTheMusicSource) {
   sound->SetBackgroundMusicVolume(0.25f);
   sound->SetBackgroundMusicPitch(1.5f);
   EXPECT_EQ(audio.calls, (std::vector<std::string>{"musicVolume 0.25", "musicPitch 1.50"}));
 }
 
-TEST_F(Sound, ACueKeepsSoundingAcrossAScreenChange) {
+TEST_F(SoundCues, ACueKeepsSoundingAcrossAScreenChange) {
   auto navNode = std::make_unique<pz::Node>("NavigationManager");
   auto* nav = navNode->add<NavigationManager>();
   world->addRoot(std::move(navNode));
@@ -120,7 +121,7 @@ TEST_F(Sound, ACueKeepsSoundingAcrossAScreenChange) {
   EXPECT_TRUE(sound->node().alive());
 }
 
-TEST_F(Sound, ADuplicateRemovesItsOwnNodeAndTheFirstKeepsPlaying) {
+TEST_F(SoundCues, ADuplicateRemovesItsOwnNodeAndTheFirstKeepsPlaying) {
   addManager("second SoundManager", 9);
   world->tick();
   EXPECT_EQ(world->findByName("second SoundManager"), nullptr);
