@@ -9,7 +9,7 @@
 
 namespace {
 
-class Caption : public ::testing::Test {
+class FrontCaption : public ::testing::Test {
  protected:
   pz::Services services;
   pz::World world{services, 60.0};
@@ -24,7 +24,7 @@ class Caption : public ::testing::Test {
   static const std::string& shown(caption* c) { return c->node().get<pz::Text>()->text; }
 };
 
-TEST_F(Caption, ThreeCharactersAtZeroPointOneAndPointTwoSeconds) {
+TEST_F(FrontCaption, ThreeCharactersAtZeroPointOneAndPointTwoSeconds) {
   caption* c = typed("line", "abc");
   world.tick();  // starts: the first character at once
   const int64_t start = world.frame();
@@ -45,14 +45,14 @@ TEST_F(Caption, ThreeCharactersAtZeroPointOneAndPointTwoSeconds) {
   EXPECT_EQ(shown(c), "abc");
 }
 
-TEST_F(Caption, EmptyTextTypesNothing) {
+TEST_F(FrontCaption, EmptyTextTypesNothing) {
   caption* c = typed("line", "");
   world.tick();
   EXPECT_EQ(shown(c), "");
   EXPECT_FALSE(c->hasRoutines());
 }
 
-TEST_F(Caption, TwoCaptionsTypeOnTheirOwn) {
+TEST_F(FrontCaption, TwoCaptionsTypeOnTheirOwn) {
   caption* first = typed("first", "xyz");
   caption* second = typed("second", "pq", false);
   world.tick();
@@ -68,7 +68,7 @@ TEST_F(Caption, TwoCaptionsTypeOnTheirOwn) {
   EXPECT_EQ(shown(second), "pq");
 }
 
-TEST_F(Caption, AppendsToWhateverTheTextIsNow) {
+TEST_F(FrontCaption, AppendsToWhateverTheTextIsNow) {
   caption* c = typed("line", "ab");
   world.tick();
   c->node().get<pz::Text>()->setText("Z");
@@ -76,7 +76,7 @@ TEST_F(Caption, AppendsToWhateverTheTextIsNow) {
   EXPECT_EQ(shown(c), "Zb");
 }
 
-TEST_F(Caption, CharacterOutsideTheBasicPlaneTakesTwoSteps) {
+TEST_F(FrontCaption, CharacterOutsideTheBasicPlaneTakesTwoSteps) {
   const std::string pizza = "\xF0\x9F\x8D\x95";  // one code point, two 16-bit units
   caption* c = typed("line", "a" + pizza + "\xC3\xA9");
   world.tick();
@@ -89,7 +89,7 @@ TEST_F(Caption, CharacterOutsideTheBasicPlaneTakesTwoSteps) {
   EXPECT_EQ(shown(c), "a" + pizza + "\xC3\xA9") << "a two-byte character is one unit";
 }
 
-TEST_F(Caption, DeactivationStopsTypingForGood) {
+TEST_F(FrontCaption, DeactivationStopsTypingForGood) {
   caption* c = typed("line", "abcd");
   world.tick();
   for (int i = 0; i < 6; ++i) world.tick();

@@ -8,7 +8,7 @@
 namespace fronttest {
 namespace {
 
-class LoadingScreen : public FrontWorld {
+class FrontLoadingScreen : public FrontWorld {
  protected:
   pz::Node* root = nullptr;
   int64_t startFrame = 0;
@@ -25,7 +25,7 @@ class LoadingScreen : public FrontWorld {
   void toFrameAfterStart(int64_t k) { frames(static_cast<int>(startFrame + k - world->frame())); }
 };
 
-TEST_F(LoadingScreen, BarFollowsItsTimetableToTheFrame) {
+TEST_F(FrontLoadingScreen, BarFollowsItsTimetableToTheFrame) {
   const float templateFill = fill();
   struct Row {
     int64_t frame;  // after the start, at 60 frames a second
@@ -46,13 +46,13 @@ TEST_F(LoadingScreen, BarFollowsItsTimetableToTheFrame) {
   EXPECT_FLOAT_EQ(fill(), 1.0f);
 }
 
-TEST_F(LoadingScreen, TemplateFillIsNotAlreadyOneOfTheSteps) {
+TEST_F(FrontLoadingScreen, TemplateFillIsNotAlreadyOneOfTheSteps) {
   // Otherwise the first two seconds could not be told from the first step.
   float f = fill();
   for (float step : {0.2f, 0.5f, 0.7f, 0.8f, 0.9f, 1.0f}) EXPECT_NE(f, step);
 }
 
-TEST_F(LoadingScreen, EveryPromotionButtonOpensItsLinkAndTheTimetableGoesOn) {
+TEST_F(FrontLoadingScreen, EveryPromotionButtonOpensItsLinkAndTheTimetableGoesOn) {
   // Button k of the panel is bound to onbtnAD<k>; the links are not in order.
   const int links[14] = {1, 2, 3, 4, 12, 7, 15, 10, 28, 27, 29, 20, 30, 9};
   for (int k = 1; k <= 14; ++k) {
@@ -73,7 +73,7 @@ TEST_F(LoadingScreen, EveryPromotionButtonOpensItsLinkAndTheTimetableGoesOn) {
   EXPECT_FALSE(panelShown());
 }
 
-TEST_F(LoadingScreen, CoversTheTitleUntilItEnds) {
+TEST_F(FrontLoadingScreen, CoversTheTitleUntilItEnds) {
   // While loading, a tap on the title's play button lands on the panel.
   untilTime(3);
   log.clear();

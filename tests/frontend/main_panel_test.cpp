@@ -7,7 +7,7 @@
 namespace fronttest {
 namespace {
 
-class TitleMenu : public FrontWorld {
+class FrontTitleMenu : public FrontWorld {
  protected:
   MainPanel* panel = nullptr;
   void SetUp() override {
@@ -22,7 +22,7 @@ class TitleMenu : public FrontWorld {
   bool convoShown(int i) { return panel->convo[static_cast<size_t>(i)]->activeSelf(); }
 };
 
-TEST_F(TitleMenu, StartsOnTheMenu) {
+TEST_F(FrontTitleMenu, StartsOnTheMenu) {
   EXPECT_TRUE(shown("mainPanel"));
   EXPECT_FALSE(shown("storyPanel"));
   EXPECT_FALSE(shown("exitGame"));
@@ -36,7 +36,7 @@ struct ButtonCase {
   std::vector<std::string> actions;
 };
 
-TEST_F(TitleMenu, EachButtonDoesItsActionsInOrder) {
+TEST_F(FrontTitleMenu, EachButtonDoesItsActionsInOrder) {
   const ButtonCase cases[] = {
       {"mainPanel/rateButton", {"url:rateUsUrl"}},
       {"mainPanel/moreAppButton", {"url:developerPageUrl"}},
@@ -51,14 +51,14 @@ TEST_F(TitleMenu, EachButtonDoesItsActionsInOrder) {
   EXPECT_TRUE(shown("storyPanel"));
 }
 
-TEST_F(TitleMenu, SkipGoesStraightToTheMap) {
+TEST_F(FrontTitleMenu, SkipGoesStraightToTheMap) {
   tap(title("mainPanel/skipButton"));
   EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowNetwork2Interstitial", "sound:PlayClickSound", "scene:SELECTION"}));
   EXPECT_EQ(find("mainMenu"), nullptr);
   EXPECT_NE(find("Selection"), nullptr);
 }
 
-TEST_F(TitleMenu, ExitDialogButtons) {
+TEST_F(FrontTitleMenu, ExitDialogButtons) {
   title("exitGame")->setActive(true);
   tap(title("exitGame/noButton"));
   EXPECT_TRUE(log.empty()) << "no sound, no ad";
@@ -69,7 +69,7 @@ TEST_F(TitleMenu, ExitDialogButtons) {
   EXPECT_EQ(log, std::vector<std::string>{"quit"});
 }
 
-TEST_F(TitleMenu, AControlOfAnotherNameDoesNothing) {
+TEST_F(FrontTitleMenu, AControlOfAnotherNameDoesNothing) {
   tap(title("mainPanel/soundControl/musicButton"));
   log.clear();
   panel->onFuncbtn();  // the selected control is the music switch
@@ -77,7 +77,7 @@ TEST_F(TitleMenu, AControlOfAnotherNameDoesNothing) {
   EXPECT_TRUE(shown("mainPanel"));
 }
 
-TEST_F(TitleMenu, StorySwitchesPanelsOnItsTimetable) {
+TEST_F(FrontTitleMenu, StorySwitchesPanelsOnItsTimetable) {
   tap(title("mainPanel/playButton"));
   const int64_t start = world->frame();  // the click ran in this frame
   struct Switch {
@@ -103,7 +103,7 @@ TEST_F(TitleMenu, StorySwitchesPanelsOnItsTimetable) {
   EXPECT_EQ(find("mainMenu"), nullptr);
 }
 
-TEST_F(TitleMenu, SkipDuringTheStoryEndsIt) {
+TEST_F(FrontTitleMenu, SkipDuringTheStoryEndsIt) {
   tap(title("mainPanel/playButton"));
   untilTime(10);
   tap(title("storyPanel/skipButton"));
@@ -112,7 +112,7 @@ TEST_F(TitleMenu, SkipDuringTheStoryEndsIt) {
   EXPECT_EQ(only("scene:").size(), 1u) << "the story's routine ended with its screen";
 }
 
-TEST_F(TitleMenu, StoryTextsTypeThemselves) {
+TEST_F(FrontTitleMenu, StoryTextsTypeThemselves) {
   pz::Text* text = title("storyPanel/convo0/text")->get<pz::Text>();
   const std::string full = "Hello! I love to cook.";
   ASSERT_EQ(text->text, full) << "the template holds the sentence";
@@ -122,7 +122,7 @@ TEST_F(TitleMenu, StoryTextsTypeThemselves) {
   EXPECT_EQ(text->text, full);
 }
 
-TEST_F(TitleMenu, HeldBackKeyShowsTheExitDialogEveryFrame) {
+TEST_F(FrontTitleMenu, HeldBackKeyShowsTheExitDialogEveryFrame) {
   world->events().setBackKey(true);
   frames(1);
   EXPECT_TRUE(shown("exitGame"));
@@ -137,7 +137,7 @@ TEST_F(TitleMenu, HeldBackKeyShowsTheExitDialogEveryFrame) {
   EXPECT_TRUE(only("scene:").empty()) << "the navigation does nothing on the title";
 }
 
-TEST_F(TitleMenu, TheStoryGoesOnBehindTheExitDialog) {
+TEST_F(FrontTitleMenu, TheStoryGoesOnBehindTheExitDialog) {
   tap(title("mainPanel/playButton"));
   world->events().setBackKey(true);
   untilTime(6);
@@ -145,7 +145,7 @@ TEST_F(TitleMenu, TheStoryGoesOnBehindTheExitDialog) {
   EXPECT_TRUE(convoShown(1));
 }
 
-TEST_F(TitleMenu, WithoutABackKeyTheDialogNeverShows) {
+TEST_F(FrontTitleMenu, WithoutABackKeyTheDialogNeverShows) {
   platform.backKey = false;
   world->events().setBackKey(true);
   frames(10);

@@ -9,7 +9,7 @@
 namespace fronttest {
 namespace {
 
-class PromotionPage : public FrontWorld {
+class FrontPromotionPage : public FrontWorld {
  protected:
   moreAPPs* page = nullptr;
   void SetUp() override {
@@ -23,7 +23,7 @@ class PromotionPage : public FrontWorld {
   }
 };
 
-TEST_F(PromotionPage, TitleCornerButtonLoadsThePage) {
+TEST_F(FrontPromotionPage, TitleCornerButtonLoadsThePage) {
   EXPECT_EQ(find("mainMenu"), nullptr) << "a stored scene replaces the screen";
   EXPECT_NE(find("moreApps"), nullptr);
   EXPECT_NE(find("managers"), nullptr) << "the resident managers stay";
@@ -31,7 +31,7 @@ TEST_F(PromotionPage, TitleCornerButtonLoadsThePage) {
   EXPECT_TRUE(saw("sound:PlayClickSound"));
 }
 
-TEST_F(PromotionPage, EachAppButtonOpensItsOwnLink) {
+TEST_F(FrontPromotionPage, EachAppButtonOpensItsOwnLink) {
   for (int n = 1; n <= 28; ++n) {
     pz::Node* tile = find("game" + std::to_string(n));
     ASSERT_NE(tile, nullptr) << n;
@@ -43,13 +43,13 @@ TEST_F(PromotionPage, EachAppButtonOpensItsOwnLink) {
   }
 }
 
-TEST_F(PromotionPage, TappingAVisibleTileOpensItsLink) {
+TEST_F(FrontPromotionPage, TappingAVisibleTileOpensItsLink) {
   log.clear();
   tap(find("game3"));
   EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo3"});
 }
 
-TEST_F(PromotionPage, LinksShareTheirPlacesWithTheLoadingScreen) {
+TEST_F(FrontPromotionPage, LinksShareTheirPlacesWithTheLoadingScreen) {
   log.clear();
   page->game12();
   auto* load = world->addRoot(frontTemplates().instantiate("loading"))->get<loading>();
@@ -58,14 +58,14 @@ TEST_F(PromotionPage, LinksShareTheirPlacesWithTheLoadingScreen) {
   EXPECT_EQ(only("url:"), (std::vector<std::string>{"url:promo12", "url:promo12", "url:promo29"}));
 }
 
-TEST_F(PromotionPage, SkipHidesThePageAndStaysHidden) {
+TEST_F(FrontPromotionPage, SkipHidesThePageAndStaysHidden) {
   page->skipbutton();
   EXPECT_FALSE(page->moregame->activeSelf());
   page->skipbutton();
   EXPECT_FALSE(page->moregame->activeSelf());
 }
 
-TEST_F(PromotionPage, SkipButtonTakesThePlayerHome) {
+TEST_F(FrontPromotionPage, SkipButtonTakesThePlayerHome) {
   log.clear();
   tap(find("skipButton"));
   EXPECT_EQ(only("scene:"), std::vector<std::string>{"scene:MAINMENU"});
@@ -73,7 +73,7 @@ TEST_F(PromotionPage, SkipButtonTakesThePlayerHome) {
   EXPECT_NE(find("mainMenu"), nullptr);
 }
 
-TEST_F(PromotionPage, NextLoadsTheMoreGamesPageAndItsHomeButtonReturns) {
+TEST_F(FrontPromotionPage, NextLoadsTheMoreGamesPageAndItsHomeButtonReturns) {
   const size_t history = nav->history().size();
   tap(find("nextButton"));
   EXPECT_EQ(find("moreApps"), nullptr);
@@ -88,7 +88,7 @@ TEST_F(PromotionPage, NextLoadsTheMoreGamesPageAndItsHomeButtonReturns) {
   EXPECT_NE(find("mainMenu"), nullptr);
 }
 
-TEST_F(PromotionPage, PagedViewLaysOutFourPagesAndMarksTheFirstDot) {
+TEST_F(FrontPromotionPage, PagedViewLaysOutFourPagesAndMarksTheFirstDot) {
   auto* view = world->findFirst<ScrollSnapRect>();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->pageCount(), 4);

@@ -11,7 +11,7 @@ namespace {
 const char* const kButtons[6] = {"kneadButton", "doughButton", "ingredientButton",
                                  "cheeseButton", "chickenButton", "pizzaButton"};
 
-class SelectionMap : public FrontWorld {
+class FrontSelectionMap : public FrontWorld {
  protected:
   SelectionView* view = nullptr;
   int64_t start = 0;  // the frame in which the map's controller started
@@ -39,7 +39,7 @@ class SelectionMap : public FrontWorld {
   std::string characterState() { return view->character->get<pz::Animator>()->state; }
 };
 
-TEST_F(SelectionMap, TemplateHoldsTheLockedLook) {
+TEST_F(FrontSelectionMap, TemplateHoldsTheLockedLook) {
   open();
   ASSERT_EQ(view->button.size(), 6u);
   ASSERT_EQ(view->popUp.size(), 6u);
@@ -52,7 +52,7 @@ TEST_F(SelectionMap, TemplateHoldsTheLockedLook) {
   }
 }
 
-TEST_F(SelectionMap, EntranceToTheFrame) {
+TEST_F(FrontSelectionMap, EntranceToTheFrame) {
   open();
   const pz::Vec3 target = view->characterPos->worldPosition();
   toFrame(47);
@@ -71,7 +71,7 @@ TEST_F(SelectionMap, EntranceToTheFrame) {
   for (int i = 1; i < 6; ++i) EXPECT_FALSE(interactable(i)) << "first run: only the first step";
 }
 
-TEST_F(SelectionMap, FirstStepCannotBeTappedBeforeTheEntranceEnds) {
+TEST_F(FrontSelectionMap, FirstStepCannotBeTappedBeforeTheEntranceEnds) {
   open();
   toFrame(100);
   tap(button(0));
@@ -81,7 +81,7 @@ TEST_F(SelectionMap, FirstStepCannotBeTappedBeforeTheEntranceEnds) {
   EXPECT_EQ(log, (std::vector<std::string>{"sound:PlayItemClickSound", "scene:LEVEL0"}));
 }
 
-TEST_F(SelectionMap, LockedButtonsDoNothing) {
+TEST_F(FrontSelectionMap, LockedButtonsDoNothing) {
   open();
   toFrame(200);
   for (int i = 1; i < 6; ++i) tap(button(i));
@@ -96,9 +96,9 @@ struct LockCase {
   bool characterHeld;
 };
 
-class LockDisplay : public SelectionMap, public ::testing::WithParamInterface<LockCase> {};
+class FrontLockDisplay : public FrontSelectionMap, public ::testing::WithParamInterface<LockCase> {};
 
-TEST_P(LockDisplay, FollowsEachKeyOnItsOwn) {
+TEST_P(FrontLockDisplay, FollowsEachKeyOnItsOwn) {
   const LockCase& c = GetParam();
   open(c.keys);
   toFrame(200);
@@ -115,7 +115,7 @@ const std::map<std::string, int> kAllSix = {{"doughButton", 1},  {"ingredientBut
                                             {"chickenButton", 1}, {"pizzaButton", 1},      {"final", 1}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, LockDisplay,
+    FrontKeys, FrontLockDisplay,
     ::testing::Values(
         LockCase{"FirstRun", {}, {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, false},
         LockCase{"Dough", {{"doughButton", 1}}, {1, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, false},
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"AllSix", kAllSix, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, true}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(SelectionMap, WithDoughSetTheFirstPointerShowsForOneFrame) {
+TEST_F(FrontSelectionMap, WithDoughSetTheFirstPointerShowsForOneFrame) {
   open({{"doughButton", 1}});
   toFrame(47);
   EXPECT_FALSE(pointer(0));
@@ -145,7 +145,7 @@ TEST_F(SelectionMap, WithDoughSetTheFirstPointerShowsForOneFrame) {
   EXPECT_FALSE(pointer(0));
 }
 
-TEST_F(SelectionMap, FinalReplacesTheEntrancesExcitementOnTheNextFrame) {
+TEST_F(FrontSelectionMap, FinalReplacesTheEntrancesExcitementOnTheNextFrame) {
   open(kAllSix);
   toFrame(138);
   EXPECT_EQ(characterState(), "excited");
@@ -156,7 +156,7 @@ TEST_F(SelectionMap, FinalReplacesTheEntrancesExcitementOnTheNextFrame) {
   EXPECT_GT(view->character->get<pz::Animator>()->time, clip) << "asked for again each frame, it keeps playing";
 }
 
-TEST_F(SelectionMap, KeysReadWhileTheMapIsShowing) {
+TEST_F(FrontSelectionMap, KeysReadWhileTheMapIsShowing) {
   open();
   toFrame(200);
   EXPECT_FALSE(interactable(1));
@@ -174,9 +174,9 @@ struct TapCase {
   std::vector<std::string> actions;
 };
 
-class StepButtons : public SelectionMap, public ::testing::WithParamInterface<TapCase> {};
+class FrontStepButtons : public FrontSelectionMap, public ::testing::WithParamInterface<TapCase> {};
 
-TEST_P(StepButtons, OpenTheirStep) {
+TEST_P(FrontStepButtons, OpenTheirStep) {
   open(kAllSix);
   toFrame(200);
   tap(button(GetParam().index));
@@ -185,7 +185,7 @@ TEST_P(StepButtons, OpenTheirStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Steps, StepButtons,
+    FrontSteps, FrontStepButtons,
     ::testing::Values(
         TapCase{0, {"sound:PlayItemClickSound", "scene:LEVEL0"}},
         TapCase{1, {"sound:PlayItemClickSound", "scene:LEVEL1"}},
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         TapCase{5, {"ad:ShowRewardedVideo", "sound:PlayItemClickSound", "scene:LEVEL5"}}),
     [](const auto& info) { return std::string(kButtons[info.param.index]); });
 
-TEST_F(SelectionMap, InstanceFindsTheNewMapAfterAVisit) {
+TEST_F(FrontSelectionMap, InstanceFindsTheNewMapAfterAVisit) {
   open();
   nav->SetGameScene(GameScene::MAINMENU);
   frames(1);
@@ -206,7 +206,7 @@ TEST_F(SelectionMap, InstanceFindsTheNewMapAfterAVisit) {
   EXPECT_EQ(SelectionView::instance(), world->findFirst<SelectionView>());
 }
 
-TEST_F(SelectionMap, HomeButtonGoesBackToTheTitle) {
+TEST_F(FrontSelectionMap, HomeButtonGoesBackToTheTitle) {
   open();
   toFrame(10);
   tap(find("homeButton"));

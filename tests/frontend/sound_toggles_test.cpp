@@ -7,7 +7,7 @@
 namespace fronttest {
 namespace {
 
-class SoundSwitches : public FrontWorld {
+class FrontSoundSwitches : public FrontWorld {
  protected:
   void openTitle() {
     boot(GameScene::MAINMENU);
@@ -16,7 +16,7 @@ class SoundSwitches : public FrontWorld {
   pz::Node* mark(const char* which) { return find(which); }
 };
 
-TEST_F(SoundSwitches, FirstRunPlaysEverything) {
+TEST_F(FrontSoundSwitches, FirstRunPlaysEverything) {
   openTitle();
   EXPECT_GE(audio.muteCalls, 1);
   EXPECT_FALSE(audio.musicMuted);
@@ -25,7 +25,7 @@ TEST_F(SoundSwitches, FirstRunPlaysEverything) {
   EXPECT_FALSE(mark("cuesOff")->activeSelf());
 }
 
-TEST_F(SoundSwitches, KeptChoiceAppliesWhenTheTitleStarts) {
+TEST_F(FrontSoundSwitches, KeptChoiceAppliesWhenTheTitleStarts) {
   settings.values["musicMuted"] = 1;
   openTitle();
   EXPECT_TRUE(audio.musicMuted);
@@ -34,7 +34,7 @@ TEST_F(SoundSwitches, KeptChoiceAppliesWhenTheTitleStarts) {
   EXPECT_FALSE(mark("cuesOff")->activeSelf());
 }
 
-TEST_F(SoundSwitches, EachSwitchTogglesItsOwnSoundAndKeepsIt) {
+TEST_F(FrontSoundSwitches, EachSwitchTogglesItsOwnSoundAndKeepsIt) {
   openTitle();
   tap(find("cuesButton"));
   EXPECT_FALSE(audio.musicMuted);
@@ -52,7 +52,7 @@ TEST_F(SoundSwitches, EachSwitchTogglesItsOwnSoundAndKeepsIt) {
   EXPECT_TRUE(prefs.values.empty()) << "the unlock keys are not the settings";
 }
 
-TEST_F(SoundSwitches, WorkWithoutAudioOrSettings) {
+TEST_F(FrontSoundSwitches, WorkWithoutAudioOrSettings) {
   services.audio = nullptr;
   services.settings = nullptr;
   platform.events = &log;

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Presets : public ::testing::Test {
+class MotionPresets : public ::testing::Test {
  protected:
   pz::Services services;
   pz::World world{services, 60.0};
@@ -36,7 +36,7 @@ class Presets : public ::testing::Test {
 };
 
 // The preset starts in the first frame; tweens step from the next one.
-TEST_F(Presets, ScalePulsesToATenthWithZeroDepthAndBack) {
+TEST_F(MotionPresets, ScalePulsesToATenthWithZeroDepthAndBack) {
   ActionManager* a = decorate(TweenActionType::SCALE, {1, 1, 1});
   frames(1 + 30);
   expectNear(a->node().localScale(), {0.1f, 0.1f, 0}, "at 0.5 s");
@@ -44,7 +44,7 @@ TEST_F(Presets, ScalePulsesToATenthWithZeroDepthAndBack) {
   expectNear(a->node().localScale(), {1, 1, 1}, "ping-pong back at 1 s");
 }
 
-TEST_F(Presets, ScaleSizePulsesToSixTenths) {
+TEST_F(MotionPresets, ScaleSizePulsesToSixTenths) {
   ActionManager* a = decorate(TweenActionType::SCALESIZE, {2, 2, 2});
   frames(1 + 30);
   expectNear(a->node().localScale(), {0.6f, 0.6f, 0}, "at 0.5 s");
@@ -56,7 +56,7 @@ struct Spin {
   pz::Vec3 euler;
 };
 
-TEST_F(Presets, RotationsTurnByTheirAmounts) {
+TEST_F(MotionPresets, RotationsTurnByTheirAmounts) {
   const Spin spins[] = {
       {TweenActionType::ROTATE, 36, {0, 0, -90}},
       {TweenActionType::ROTATE, 72, {0, 0, 0}},  // swings back
@@ -72,7 +72,7 @@ TEST_F(Presets, RotationsTurnByTheirAmounts) {
   }
 }
 
-TEST_F(Presets, PunchAndShakeMoveTheNodeAndSettleWhereItWas) {
+TEST_F(MotionPresets, PunchAndShakeMoveTheNodeAndSettleWhereItWas) {
   for (TweenActionType type : {TweenActionType::PUNCH, TweenActionType::SHAKE}) {
     ActionManager* a = decorate(type);
     frames(1 + 10);
@@ -83,14 +83,14 @@ TEST_F(Presets, PunchAndShakeMoveTheNodeAndSettleWhereItWas) {
   }
 }
 
-TEST_F(Presets, AnyOtherValueLeavesTheNodeStill) {
+TEST_F(MotionPresets, AnyOtherValueLeavesTheNodeStill) {
   ActionManager* a = decorate(static_cast<TweenActionType>(9));
   frames(120);
   EXPECT_EQ(world.tweens().count(), 0u);
   EXPECT_EQ(a->node().localScale(), (pz::Vec3{1, 1, 1}));
 }
 
-TEST_F(Presets, BlinkTogglesEveryFifthOfASecond) {
+TEST_F(MotionPresets, BlinkTogglesEveryFifthOfASecond) {
   ActionManager* a = decorate(TweenActionType::BLINK, {1, 1, 1});
   frames(1);
   const float expected[] = {0, 1, 0, 1};
@@ -102,7 +102,7 @@ TEST_F(Presets, BlinkTogglesEveryFifthOfASecond) {
   }
 }
 
-TEST_F(Presets, BlinkEyeShowsATenthThenHidesTwoOrThreeSeconds) {
+TEST_F(MotionPresets, BlinkEyeShowsATenthThenHidesTwoOrThreeSeconds) {
   ActionManager* a = decorate(TweenActionType::BLINKEYE, {0, 0, 0});
   frames(1 + 6);
   EXPECT_EQ(a->node().localScale(), (pz::Vec3{1, 1, 1})) << "closed eyes show at 0.1 s";
@@ -118,7 +118,7 @@ TEST_F(Presets, BlinkEyeShowsATenthThenHidesTwoOrThreeSeconds) {
   EXPECT_EQ(a->node().localScale().x, 0) << "shown again for 0.1 s only";
 }
 
-TEST_F(Presets, BlinkEyeHidesForAnyScaleButExactlyZero) {
+TEST_F(MotionPresets, BlinkEyeHidesForAnyScaleButExactlyZero) {
   for (float x : {1.f, -1.f, 0.001f}) {
     ActionManager* a = decorate(TweenActionType::SCALE);
     world.tweens().stop(a->node());
@@ -132,7 +132,7 @@ TEST_F(Presets, BlinkEyeHidesForAnyScaleButExactlyZero) {
   EXPECT_EQ(a->node().localScale(), (pz::Vec3{1, 1, 1}));
 }
 
-TEST_F(Presets, ADisabledPresetStartsOnItsFirstEnableOnly) {
+TEST_F(MotionPresets, ADisabledPresetStartsOnItsFirstEnableOnly) {
   ActionManager* a = decorate(TweenActionType::ROTATE360FLIPY, {1, 1, 1}, false);
   frames(30);
   EXPECT_EQ(a->node().localEuler(), (pz::Vec3{0, 0, 0}));
@@ -145,7 +145,7 @@ TEST_F(Presets, ADisabledPresetStartsOnItsFirstEnableOnly) {
   EXPECT_EQ(world.tweens().count(), 1u) << "enabling again starts nothing more";
 }
 
-TEST_F(Presets, StaticOperationsReachTheWholeSubtree) {
+TEST_F(MotionPresets, StaticOperationsReachTheWholeSubtree) {
   ActionManager* a = decorate(TweenActionType::ROTATE360FLIPY);
   auto child = std::make_unique<pz::Node>("child");
   auto* b = child->add<ActionManager>();

@@ -28,7 +28,7 @@ struct ViewSetup {
   int dotWithoutImage = -1;
 };
 
-class PagedView : public ::testing::Test {
+class MotionPagedView : public ::testing::Test {
  protected:
   LogPlatform platform;
   pz::Services services;
@@ -101,7 +101,7 @@ class PagedView : public ::testing::Test {
   std::string dotSprite(int i) { return dots->child(static_cast<size_t>(i))->get<pz::Image>()->sprite; }
 };
 
-TEST_F(PagedView, ThreePagesEightHundredWide) {
+TEST_F(MotionPagedView, ThreePagesEightHundredWide) {
   build({});
   EXPECT_EQ(content->sizeDelta, (pz::Vec2{2400, 0}));
   for (int i = 0; i < 3; ++i)
@@ -112,7 +112,7 @@ TEST_F(PagedView, ThreePagesEightHundredWide) {
   EXPECT_TRUE(platform.lines.empty());
 }
 
-TEST_F(PagedView, LayoutIsIntegerArithmetic) {
+TEST_F(MotionPagedView, LayoutIsIntegerArithmetic) {
   // s = 301 (from 301.9), L = 602; L/2 = 301, s/2 = 150: positions truncate.
   build({.pages = 2, .size = {301.9f, 200}});
   EXPECT_EQ(content->sizeDelta, (pz::Vec2{602, 0}));
@@ -121,7 +121,7 @@ TEST_F(PagedView, LayoutIsIntegerArithmetic) {
   EXPECT_EQ(view->pagePositions(), (std::vector<pz::Vec2>{{151, 0}, {-150, 0}}));
 }
 
-TEST_F(PagedView, VerticalPagesRunDownwards) {
+TEST_F(MotionPagedView, VerticalPagesRunDownwards) {
   build({.pages = 3, .size = {300, 500}, .horizontal = false, .vertical = true});
   EXPECT_EQ(content->sizeDelta, (pz::Vec2{0, 1500}));
   EXPECT_EQ(content->child(0)->anchoredPosition(), (pz::Vec2{0, 500}));
@@ -129,7 +129,7 @@ TEST_F(PagedView, VerticalPagesRunDownwards) {
   EXPECT_EQ(view->pagePositions(), (std::vector<pz::Vec2>{{0, -500}, {0, 0}, {0, 500}}));
 }
 
-TEST_F(PagedView, ConfusingDirectionWarnsAndPagesHorizontally) {
+TEST_F(MotionPagedView, ConfusingDirectionWarnsAndPagesHorizontally) {
   for (bool both : {true, false}) {
     platform.lines.clear();
     build({.horizontal = both, .vertical = both});
@@ -139,7 +139,7 @@ TEST_F(PagedView, ConfusingDirectionWarnsAndPagesHorizontally) {
   }
 }
 
-TEST_F(PagedView, StartingPageIsClampedAndItsDotMarked) {
+TEST_F(MotionPagedView, StartingPageIsClampedAndItsDotMarked) {
   for (auto [start, page] : {std::pair{7, 2}, std::pair{-3, 0}, std::pair{1, 1}}) {
     build({.startingPage = start, .dots = 3, .dotSprites = true});
     EXPECT_EQ(view->currentPage(), page) << start;
@@ -148,7 +148,7 @@ TEST_F(PagedView, StartingPageIsClampedAndItsDotMarked) {
   }
 }
 
-TEST_F(PagedView, FastSwipeTurnsExactlyOnePageAndClampsAtBothEnds) {
+TEST_F(MotionPagedView, FastSwipeTurnsExactlyOnePageAndClampsAtBothEnds) {
   build({});
   drag(-200, 6);  // 0.1 s, farther than 100 and shorter than a page
   EXPECT_EQ(view->currentPage(), 1);
@@ -176,7 +176,7 @@ struct DragCase {
   int page;
 };
 
-TEST_F(PagedView, SlowOrLongDragsEndOnTheNearestPage) {
+TEST_F(MotionPagedView, SlowOrLongDragsEndOnTheNearestPage) {
   const DragCase cases[] = {
       {"slow, less than half a page", -300, 30, 0},
       {"slow, more than half a page", -500, 30, 1},
@@ -193,7 +193,7 @@ TEST_F(PagedView, SlowOrLongDragsEndOnTheNearestPage) {
   }
 }
 
-TEST_F(PagedView, GlideArrivesExactlyAndStopsTheScrollVelocity) {
+TEST_F(MotionPagedView, GlideArrivesExactlyAndStopsTheScrollVelocity) {
   build({});
   view->NextScreen();
   world->tick();
@@ -208,7 +208,7 @@ TEST_F(PagedView, GlideArrivesExactlyAndStopsTheScrollVelocity) {
   EXPECT_EQ(view->currentPage(), 0) << "clamped";
 }
 
-TEST_F(PagedView, ANewDragStopsAGlide) {
+TEST_F(MotionPagedView, ANewDragStopsAGlide) {
   build({});
   view->NextScreen();
   world->tick();
@@ -219,7 +219,7 @@ TEST_F(PagedView, ANewDragStopsAGlide) {
   EXPECT_FALSE(view->gliding());
 }
 
-TEST_F(PagedView, PageButtonsTurnPages) {
+TEST_F(MotionPagedView, PageButtonsTurnPages) {
   build({});
   auto makeButton = [&](const char* name) {
     auto b = std::make_unique<pz::Node>(name);
@@ -248,7 +248,7 @@ TEST_F(PagedView, PageButtonsTurnPages) {
   EXPECT_EQ(view->currentPage(), 0) << "the first view is not wired to them";
 }
 
-TEST_F(PagedView, DotsFollowTheGlideAndTakeTheirSpritesSizes) {
+TEST_F(MotionPagedView, DotsFollowTheGlideAndTakeTheirSpritesSizes) {
   build({.dots = 3, .dotSprites = true});
   EXPECT_EQ(dots->child(0)->sizeDelta, (pz::Vec2{30, 30})) << "the selected dot's own size";
   view->NextScreen();
@@ -259,7 +259,7 @@ TEST_F(PagedView, DotsFollowTheGlideAndTakeTheirSpritesSizes) {
   EXPECT_EQ(dots->child(1)->sizeDelta, (pz::Vec2{30, 30}));
 }
 
-TEST_F(PagedView, DotsWithTheWrongCountAreSwitchedOff) {
+TEST_F(MotionPagedView, DotsWithTheWrongCountAreSwitchedOff) {
   build({.dots = 2, .dotSprites = true});
   EXPECT_FALSE(view->showsPageSelection());
   EXPECT_EQ(platform.lines,
@@ -269,13 +269,13 @@ TEST_F(PagedView, DotsWithTheWrongCountAreSwitchedOff) {
   EXPECT_EQ(platform.lines.size(), 1u) << "no dots at all: the same warning";
 }
 
-TEST_F(PagedView, DotsNeedBothSprites) {
+TEST_F(MotionPagedView, DotsNeedBothSprites) {
   build({.dots = 3, .dotSprites = false});
   EXPECT_FALSE(view->showsPageSelection());
   EXPECT_TRUE(platform.lines.empty()) << "no sprites: the dots are simply not used";
 }
 
-TEST_F(PagedView, ADotWithoutAnImageIsReportedAndSkipped) {
+TEST_F(MotionPagedView, ADotWithoutAnImageIsReportedAndSkipped) {
   build({.startingPage = 1, .dots = 3, .dotSprites = true, .dotWithoutImage = 1});
   EXPECT_EQ(platform.lines, std::vector<std::string>{"Page selection icon at position 1 is missing Image component"});
   EXPECT_TRUE(view->showsPageSelection());
@@ -285,7 +285,7 @@ TEST_F(PagedView, ADotWithoutAnImageIsReportedAndSkipped) {
   EXPECT_EQ(dotSprite(0), "");
 }
 
-TEST_F(PagedView, NearestPagePrefersTheFirstOfEqualDistances) {
+TEST_F(MotionPagedView, NearestPagePrefersTheFirstOfEqualDistances) {
   build({});
   content->setAnchoredPosition({400, 0});  // halfway between pages 0 and 1
   EXPECT_EQ(view->GetNearestPage(), 0);

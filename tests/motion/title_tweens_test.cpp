@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(TitleTweens, TitleAndButtonStartAndEndTogether) {
+TEST(MotionTitleTweens, TitleAndButtonStartAndEndTogether) {
   for (float templateScale : {0.5f, 1.0f, 3.0f}) {
     pz::Services services;
     pz::World world{services, 60.0};
