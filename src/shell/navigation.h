@@ -7,6 +7,8 @@
 // created registers itself and becomes resident; a later duplicate destroys
 // its own node before it shows anything.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/component.h"
