@@ -259,6 +259,19 @@ TEST_F(MotionPagedView, DotsFollowTheGlideAndTakeTheirSpritesSizes) {
   EXPECT_EQ(dots->child(1)->sizeDelta, (pz::Vec2{30, 30}));
 }
 
+TEST_F(MotionPagedView, DotsFollowTheFingerDuringADrag) {
+  build({.dots = 3, .dotSprites = true});
+  world->events().pointerDown({0, 0});
+  world->tick();
+  for (int i = 1; i <= 30; ++i) {
+    world->events().pointerMove({-20.f * i, 0});
+    world->tick();
+  }
+  EXPECT_TRUE(world->events().pointerIsDown());
+  EXPECT_EQ(dotSprite(1), "promo/dot_on.svg") << "past half a page, before the release";
+  EXPECT_EQ(dotSprite(0), "promo/dot_off.svg");
+}
+
 TEST_F(MotionPagedView, DotsWithTheWrongCountAreSwitchedOff) {
   build({.dots = 2, .dotSprites = true});
   EXPECT_FALSE(view->showsPageSelection());
