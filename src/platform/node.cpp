@@ -89,18 +89,21 @@ void Node::setActive(bool on) {
 void Node::setLocalPosition(Vec3 p) {
   if (p == pos_) return;
   pos_ = p;
+  localDirty_ = true;
   touch();
 }
 
 void Node::setLocalEuler(Vec3 e) {
   if (e == euler_) return;
   euler_ = e;
+  localDirty_ = true;
   touch();
 }
 
 void Node::setLocalScale(Vec3 s) {
   if (s == scale_) return;
   scale_ = s;
+  localDirty_ = true;
   touch();
 }
 

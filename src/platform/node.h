@@ -62,7 +62,13 @@ class Node {
   void setLocalEuler(Vec3 e);
   Vec3 localScale() const { return scale_; }
   void setLocalScale(Vec3 s);
-  Affine localMatrix() const { return localAffine(pos_, euler_, scale_); }
+  Affine localMatrix() const {
+    if (localDirty_) {
+      localCache_ = localAffine(pos_, euler_, scale_);
+      localDirty_ = false;
+    }
+    return localCache_;
+  }
   Affine worldMatrix() const;
   Vec3 worldPosition() const;
   void setWorldPosition(Vec3 w);
@@ -119,6 +125,9 @@ class Node {
   bool dead_ = false;
   bool resident_ = false;
   Vec3 pos_{0, 0, 0}, euler_{0, 0, 0}, scale_{1, 1, 1};
+  // The trigonometry of a local transform is paid once per change, not per use.
+  mutable Affine localCache_;
+  mutable bool localDirty_ = true;
 };
 
 }  // namespace pz

@@ -47,7 +47,10 @@ Node* World::addRoot(std::unique_ptr<Node> n, bool activate) {
   raw->parent_ = nullptr;
   if (activate) raw->active_ = true;
   // A screen's canvas is laid out in canvas units; the camera sees world units.
-  if (raw->get<Canvas>()) raw->scale_ = {1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1};
+  if (raw->get<Canvas>()) {
+    raw->scale_ = {1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1};
+    raw->localDirty_ = true;
+  }
   roots_.push_back(std::move(n));
   touch();
   if (raw->activeInHierarchy()) nodeActivationChanged(*raw, true);
