@@ -78,6 +78,7 @@ struct Renderer::Impl {
   }
 
   SDL_Renderer* r;
+  bool software = isSoftware(r);
   TextureCache cache;
   FrameBatch batch;
   std::vector<Node*> order;
@@ -107,7 +108,10 @@ struct Renderer::Impl {
     int k = clipToFill(p, f, pieces);
     for (int i = 0; i < k; ++i) batch.poly(pieces[i], P, c);
   }
-  static Poly trimmed(Poly p, const SpriteTex& st) {
+  // Skipping transparent corners saves fill on a GPU or llvmpipe; SDL's
+  // software renderer blits whole rectangles far faster than any polygon.
+  Poly trimmed(Poly p, const SpriteTex& st) const {
+    if (software) return p;
     for (int i = 0; i < st.outlineSides && p.n; ++i) p = clipUv(p, st.outline[i].n, st.outline[i].c);
     return p;
   }
@@ -307,7 +311,7 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
   SDL_Texture* target = SDL_GetRenderTarget(r);
   if (build && (!layer || layerW != ow || layerH != oh)) {
     if (layer) SDL_DestroyTexture(layer);
-    layer = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+    layer = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, ow, oh);
     layerW = ow, layerH = oh;
     if (layer) {
       SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
@@ -348,6 +352,15 @@ void Renderer::setLayerCache(bool on) {
   impl_->layerHashes.clear();
 }
 size_t Renderer::nodesFromLayer() const { return impl_->fromLayer; }
+
+void Renderer::targetsReset() { impl_->layerHashes.clear(); }
+
+void Renderer::deviceReset() {
+  impl_->layerHashes.clear();
+  if (impl_->layer) SDL_DestroyTexture(impl_->layer);
+  impl_->layer = nullptr;
+  impl_->cache.reset();
+}
 
 bool Renderer::savePng(World& w, const std::string& path) {
   draw(w);

@@ -47,6 +47,11 @@ class Renderer {
   /// How many nodes of the last frame came from the static layer.
   size_t nodesFromLayer() const;
 
+  /// After SDL_RENDER_TARGETS_RESET: the static layer's pixels are gone.
+  void targetsReset();
+  /// After SDL_RENDER_DEVICE_RESET: every texture is gone and is made again.
+  void deviceReset();
+
   struct Impl;
 
  private:

@@ -105,21 +105,40 @@ float ratioOff(float a, float b) { return std::fabs(a / b - 1.f); }
 TextureCache::TextureCache(SDL_Renderer* r, size_t byteBudget, size_t maxEntries)
     : r_(r), budget_(byteBudget), maxEntries_(maxEntries) {
   ttfInit_ = TTF_Init() == 0;
+  makeShapes();
+  assetRevision_ = assetDirRevision();
+}
+
+void TextureCache::makeShapes() {
   white_ = shape(r_, 4, [](float) { return 1.f; });
   disc_ = shape(r_, 128, [](float d) { return 63.5f - d + 0.5f; });
   dot_ = shape(r_, 64, [](float d) {
     float t = std::clamp((d / 32.f - 0.25f) / 0.75f, 0.f, 1.f);
     return 1.f - t * t * (3.f - 2.f * t);
   });
-  assetRevision_ = assetDirRevision();
+}
+
+void TextureCache::reset() {
+  dropAll();
+  makeShapes();
+}
+
+void TextureCache::dropAll() {
+  clearSprites();
+  for (auto& [s, list] : texts_)
+    for (auto& e : list) {
+      track(e.out.tex, -1);
+      SDL_DestroyTexture(e.out.tex.tex);
+    }
+  texts_.clear();
+  for (Tex* t : {&white_, &disc_, &dot_}) {
+    if (t->tex) SDL_DestroyTexture(t->tex);
+    *t = {};
+  }
 }
 
 TextureCache::~TextureCache() {
-  clearSprites();
-  for (auto& [s, list] : texts_)
-    for (auto& e : list) SDL_DestroyTexture(e.out.tex.tex);
-  for (Tex* t : {&white_, &disc_, &dot_})
-    if (t->tex) SDL_DestroyTexture(t->tex);
+  dropAll();
   for (TTF_Font* f : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttfInit_) TTF_Quit();

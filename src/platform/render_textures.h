@@ -59,6 +59,8 @@ class TextureCache {
   /// Starts a frame: advances the use clock and forgets every sprite when the
   /// asset folder changed.
   void beginFrame();
+  /// Forgets every texture (the device lost them) and makes the shapes again.
+  void reset();
 
   /// The SVG's own size without rasterising; false when it cannot be read.
   bool native(const std::string& sprite, Vec2& out);
@@ -107,6 +109,8 @@ class TextureCache {
   void track(const Tex& t, int sign);
   void evict();
   void clearSprites();
+  void makeShapes();
+  void dropAll();
 
   SDL_Renderer* r_;
   size_t budget_, maxEntries_;

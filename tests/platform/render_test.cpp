@@ -274,6 +274,10 @@ TEST_F(RenderTest, SpritesRasteriseAgainOnlyWhenTheirSizeChangesMuch) {
   draw();
   EXPECT_EQ(renderer_->rasterisations(), first + 1);
   EXPECT_TRUE(near(at(-70, 0), kRed));  // drawn at the new size
+  renderer_->deviceReset();  // the textures are gone: made again, not used dangling
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), first + 2);
+  EXPECT_TRUE(near(at(-70, 0), kRed));
 }
 
 TEST_F(RenderTest, RedrawIsNeededOnlyAfterChangesOrWhileSomethingMoves) {
