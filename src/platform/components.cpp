@@ -142,7 +142,8 @@ void Animator::start() {
 }
 
 void Animator::play(const std::string& s) {
-  // Asking for the state that is already playing keeps it going.
+  // Asking for the state already playing changes nothing, even once a one-shot
+  // clip has ended: the map and the rolling pin ask again on every frame.
   if (s == state && time > 0) return;
   state = s;
   time = 0;
@@ -335,7 +336,8 @@ void ScrollRect::fields(FieldVisitor& v) {
   v.visit("vertical", vertical);
 }
 void ScrollRect::onBeginDrag() {
-  lastPointer_ = world().events().pointerCanvas();
+  // The drag begins on its first movement: measure from the press.
+  lastPointer_ = world().events().pressPosition();
   velocity = {0, 0};
 }
 void ScrollRect::onDrag() {

@@ -35,6 +35,8 @@ class EventSystem {
   /// The selected control's name, or "" when nothing is selected.
   std::string selectedName() const;
   Vec2 pointerCanvas() const { return pointer_; }
+  /// Where the current press went down, canvas units.
+  Vec2 pressPosition() const { return downAt_; }
   /// The pointer in world units through the main camera (z = 0).
   Vec3 pointerWorld() const;
   bool pointerIsDown() const { return down_; }
