@@ -3,25 +3,19 @@
 // the step a second later, and try again builds the step anew.
 #include "pizza/mixer_script.h"
 
-#include "../steps/step_world.h"
-#include "platform/node.h"
-#include "steps/knead_flour.h"
+#include "../steps/flour_screen.h"
+#include "platform/components.h"
 
 namespace {
 
-class Mixer : public steptest::StepWorld {
+class Mixer : public steptest::FlourScreen {
  protected:
-  pz::Node* root = nullptr;
-  KneadFlour* kf = nullptr;
   MixerScript* mix = nullptr;
 
   void SetUp() override {
-    StepWorld::SetUp();
-    steptest::templates().installInto(*world);
-    root = world->addRoot(steptest::templates().instantiate("level0"));
-    kf = KneadFlour::instance();
+    FlourScreen::SetUp();
     kf->mixerbar->setActive(true);  // as the jug's sequence leaves it
-    frames(2);
+    frames(1);
     mix = world->findFirst<MixerScript>();
     log.clear();
   }

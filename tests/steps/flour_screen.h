@@ -15,12 +15,15 @@ class FlourScreen : public StepWorld {
  protected:
   pz::Node* root = nullptr;
   KneadFlour* kf = nullptr;
+  int64_t created = 0;  // the frame in which the screen's components started
 
   void SetUp() override {
     StepWorld::SetUp();
-    templates().installInto(*world);
+    // Other screens (the selection map, a rebuilt step) change the history only.
+    world->instantiate = [](std::string_view name) -> std::unique_ptr<pz::Node> { return nullptr; };
     root = world->addRoot(templates().instantiate("level0"));
     frames(1);
+    created = world->frame();
     kf = KneadFlour::instance();
     log.clear();
   }
@@ -32,6 +35,9 @@ class FlourScreen : public StepWorld {
     for (std::string part; n && std::getline(parts, part, '/');) n = n->findChild(part);
     EXPECT_NE(n, nullptr) << path;
     return n;
+  }
+  void untilFrame(int64_t f) {
+    while (world->frame() < f) world->tick();
   }
   static ApplicatorListener* tool(pz::Node* n) { return n->get<ApplicatorListener>(); }
   static void contact(pz::Node* toolNode, pz::Node* other) { toolNode->get<ApplicatorListener>()->onContactBegin(*other); }
