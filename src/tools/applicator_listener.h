@@ -61,6 +61,8 @@ class ApplicatorListener : public pz::ComponentOf<ApplicatorListener> {
   pz::Routine wait();
   /// Jug poured: bowl and mixer move into place, then the mixer control shows.
   pz::Routine wait1();
+  // The two below move CuttingIngredients' pieces; they are defined with the
+  // cutting step, whose controller holds those pieces.
   /// Onion sliced: it moves aside and the capsicum comes in.
   pz::Routine nextContent();
   /// Capsicum sliced: it moves aside and the olives come in.
