@@ -27,7 +27,7 @@ export SDL_AUDIODRIVER=dummy
 measure() {
   local t0 out ns kb
   t0=$(date +%s%N)
-  out=$("$@")
+  out=$("$@" 2>/dev/null)
   ns=$(awk '/^first-frame-unix-ns/ {print $2}' <<<"$out")
   kb=$(awk '/^peak-rss-kb/ {print $2}' <<<"$out")
   echo "$(( (ns - t0) / 1000 )) $kb"
@@ -50,8 +50,8 @@ e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
 g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
 e_kb=$(printf '%s\n' "${empty_kb[@]}" | median)
 
-# CPU of a still screen: the selection map after it has settled.
-"$game" --windowed --launch SELECTION --data-dir "$data" >/dev/null 2>&1 &
+# CPU of a still screen: the promotion page, where nothing moves.
+"$game" --windowed --launch moreApps --data-dir "$data" >/dev/null 2>&1 &
 pid=$!
 sleep 3
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }

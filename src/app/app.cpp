@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 
+#include "app/deferred_audio.h"
 #include "app/desktop_platform.h"
 #include "app/observed_prefs.h"
 #include "app/scenario.h"
@@ -108,7 +109,10 @@ int App::boot() {
     }
     platform_->setWindow(window_->window(), opts_.windowed);
     renderer_ = std::make_unique<Renderer>(window_->renderer());
-    audio_ = std::make_unique<SdlAudio>(log);
+    // The sounds are synthesised when the output opens: after the first frame.
+    auto deferred = std::make_unique<DeferredAudio>();
+    deferredAudio_ = deferred.get();
+    audio_ = std::move(deferred);
   }
   services_.audio = audio_.get();
 
@@ -225,6 +229,7 @@ std::string App::shot(const std::string& name) {
 }
 
 void App::afterTick() {
+  if (window_) window_->frameDone(world_->events());
   // A screen change under --autoplay --screenshots: shoot the new screen once it has run a frame.
   if (!opts_.autoplay || opts_.screenshots.empty() || pendingSceneShot_.empty()) return;
   std::string scene = std::exchange(pendingSceneShot_, {});
@@ -246,10 +251,11 @@ void App::drawIfNeeded() {
   SDL_RenderPresent(window_->renderer());
   if (firstFramePending_) {
     firstFramePending_ = false;
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    deferredAudio_->attach(std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
     if (opts_.benchFirstFrame) {
-      timespec ts;
-      clock_gettime(CLOCK_REALTIME, &ts);
-      rusage ru{};
+      rusage ru{};  // after the audio opened: the memory of the running game
       getrusage(RUSAGE_SELF, &ru);
       std::printf("first-frame-unix-ns %lld\npeak-rss-kb %ld\n",
                   static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec, ru.ru_maxrss);
@@ -293,7 +299,6 @@ int App::loop() {
   }
   double step = 1.0 / world_->fps();
   nextTick_ = clockSeconds();
-  drawIfNeeded();
   while (!quitRequested()) {
     pumpEvents();
     double now = clockSeconds();

@@ -26,6 +26,7 @@ class FilePrefStore;
 
 namespace pz::app {
 
+class DeferredAudio;
 class DesktopPlatform;
 class GameWindow;
 class ObservedPrefStore;
@@ -71,6 +72,7 @@ class App : public ScenarioHost {
   std::unique_ptr<FilePrefStore> unlockFile_, settingsFile_;
   std::unique_ptr<ObservedPrefStore> unlock_;
   std::unique_ptr<AudioOut> audio_;
+  DeferredAudio* deferredAudio_ = nullptr;  // audio_ in a window, until the first frame
   std::unique_ptr<GameWindow> window_;
   std::unique_ptr<TemplateLibrary> library_;
   std::unique_ptr<World> world_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/x11_display.h"
 #include "platform/events.h"
 
 namespace pz::app {
@@ -16,14 +17,14 @@ Vec2 pixelsToCanvas(Vec2 px, int ow, int oh) {
 }
 
 void fitTinyWindow(SDL_Window* w) {
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(w, &ww, &wh);
-  if (ww >= 64 && wh >= 64) return;
   SDL_Rect b;
   int display = std::max(0, SDL_GetWindowDisplayIndex(w));
   if (SDL_GetDisplayBounds(display, &b) != 0 || b.w <= 0 || b.h <= 0) return;
-  // Without a window manager nobody answers the full-screen request: leave
-  // that mode and cover the display as a plain borderless window.
+  if (coverDisplayWithoutWindowManager(w, b.x, b.y, b.w, b.h)) return;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  if (ww >= 64 && wh >= 64) return;
+  // A full-screen request that left a sliver: cover the display as a plain borderless window.
   SDL_SetWindowFullscreen(w, 0);
   SDL_SetWindowBordered(w, SDL_FALSE);
   SDL_SetWindowSize(w, b.w, b.h);
@@ -44,7 +45,6 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     return nullptr;
   }
   SDL_SetWindowMinimumSize(g->window_, 320, 240);
-  if (!windowed) fitTinyWindow(g->window_);
 
   // OpenGL first: SDL's own software renderer is many times slower.
   for (const char* drv : {"opengl", "opengles2", "software"}) {
@@ -60,6 +60,8 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     error = std::string("cannot create a renderer: ") + SDL_GetError();
     return nullptr;
   }
+  // After the renderer: an OpenGL renderer may recreate the window underneath.
+  if (!windowed) fitTinyWindow(g->window_);
   SDL_SetRenderDrawBlendMode(g->renderer_, SDL_BLENDMODE_BLEND);
   SDL_ShowCursor(SDL_ENABLE);
   return g;
@@ -81,6 +83,11 @@ Vec2 GameWindow::toCanvas(float wx, float wy) const {
 
 bool GameWindow::takeDamage() { return std::exchange(damaged_, false); }
 
+void GameWindow::frameDone(EventSystem& ev) {
+  backDownUnseen_ = false;
+  if (std::exchange(backUpHeldOver_, false)) ev.setBackKey(false);
+}
+
 bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
   switch (e.type) {
     case SDL_QUIT: return false;
@@ -90,10 +97,17 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
         damaged_ = true;
       break;
     case SDL_KEYDOWN:
-      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) ev.setBackKey(true);
+      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {
+        ev.setBackKey(true);
+        backDownUnseen_ = true;
+        backUpHeldOver_ = false;
+      }
       break;
     case SDL_KEYUP:
-      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) ev.setBackKey(false);
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+        if (backDownUnseen_) backUpHeldOver_ = true;
+        else ev.setBackKey(false);
+      }
       break;
     // Touches also arrive as synthetic mouse events; those are skipped so a
     // finger is one pointer, not two.

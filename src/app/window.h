@@ -21,8 +21,8 @@ namespace pz::app {
 /// letterbox of a canvas of 1024 x 768 fitted into an output of ow x oh.
 Vec2 pixelsToCanvas(Vec2 px, int ow, int oh);
 
-/// On an X display with no window manager a full-screen request can leave
-/// a 1 x 1 window: size it to the display and put it at 0, 0.
+/// Makes a full-screen window really cover its display where nobody honours
+/// the request: an X display with no window manager, or a window left tiny.
 void fitTinyWindow(SDL_Window* w);
 
 class GameWindow {
@@ -41,6 +41,8 @@ class GameWindow {
   bool handle(const SDL_Event& e, EventSystem& events);
   /// Something other than input asks for a redraw (exposed, resized).
   bool takeDamage();
+  /// After each simulated frame: delivers a back-key release held over from it.
+  void frameDone(EventSystem& events);
 
  private:
   GameWindow() = default;
@@ -50,6 +52,8 @@ class GameWindow {
   std::string driver_;
   bool damaged_ = true;
   long long finger_ = -1;  // the touch that drives the pointer
+  // A key tapped faster than a frame still counts as down for one frame.
+  bool backDownUnseen_ = false, backUpHeldOver_ = false;
 };
 
 }  // namespace pz::app
