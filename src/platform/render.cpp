@@ -96,6 +96,7 @@ struct Renderer::Impl {
   std::vector<uint64_t> lastHashes;    // every node of the previous frame
   std::vector<uint64_t> hashes;
   size_t fromLayer = 0;
+  size_t prevStable = 0;  // how many leading nodes the previous frame kept
 
   void drawNode(Node& n, const Affine* correction);
   void image(const Node& n, Image& img, const Affine& P);
@@ -301,13 +302,17 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
   size_t stable = 0;
   while (stable < n && stable < lastHashes.size() && hashes[stable] == lastHashes[stable]) ++stable;
 
-  bool valid = layerCache && layer && layerW == ow && layerH == oh && layerHashes.size() <= n &&
+  bool valid = layerCache && layer && layerW == ow && layerH == oh && !layerHashes.empty() &&
+               layerHashes.size() <= n &&
                std::equal(layerHashes.begin(), layerHashes.end(), hashes.begin());
   size_t have = valid ? layerHashes.size() : 0;
   // A layer costs a full copy a frame: make one when it saves well over that.
+  // It grows only over nodes still for two frames, so a node that changes
+  // every other frame does not have it rebuilt every frame.
   float screen = static_cast<float>(ow) * static_cast<float>(oh);
-  bool build = layerCache && stable > have && areaOf(0, stable) >= 1.5f * screen &&
-               (!valid || areaOf(have, stable) >= 0.5f * screen);
+  size_t grow = valid ? std::min(stable, prevStable) : stable;
+  bool build = layerCache && grow > have && areaOf(0, grow) >= 1.5f * screen &&
+               (!valid || areaOf(have, grow) >= 0.5f * screen);
   SDL_Texture* target = SDL_GetRenderTarget(r);
   if (build && (!layer || layerW != ow || layerH != oh)) {
     if (layer) SDL_DestroyTexture(layer);
@@ -326,9 +331,9 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_RenderSetClipRect(r, &canvas);
-    batch.submit(0, stable);
+    batch.submit(0, grow);
     SDL_SetRenderTarget(r, target);
-    layerHashes.assign(hashes.begin(), hashes.begin() + static_cast<long>(stable));
+    layerHashes.assign(hashes.begin(), hashes.begin() + static_cast<long>(grow));
     valid = true;
   }
   if (!valid) layerHashes.clear();
@@ -345,6 +350,7 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
   batch.submit(fromLayer, n);
   SDL_RenderSetClipRect(r, nullptr);
   lastHashes.swap(hashes);
+  prevStable = stable;
 }
 
 void Renderer::setLayerCache(bool on) {

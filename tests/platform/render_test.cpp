@@ -333,6 +333,10 @@ TEST_F(RenderTest, StaticLayerFramesEqualFullyDrawnFrames) {
   box(canvas_, {0, 0}, {300, 300}, kBlue);
   sameFrames("piece added");
   sameFrames("still again");
+  for (int i = 0; i < 6; ++i) {
+    if (i % 2) pieces[2]->setLocalPosition({i * 10.f, 0, 0});
+    sameFrames("a piece moving every other frame");
+  }
 }
 
 TEST_F(RenderTest, ScreenshotIsAPng) {
