@@ -160,6 +160,7 @@ int App::boot() {
 std::string App::applyLaunch() {
   const std::string& name = opts_.launch;
   if (name.empty()) return {};
+  dismissLoadingScreen();
   NavigationManager* nav = NavigationManager::instance();
   GameScene scene;
   if (nav && (gameSceneFromName(name, scene) || sceneOfTemplate(*nav, name, scene))) {
@@ -193,7 +194,20 @@ int App::historySize() {
   return nav ? static_cast<int>(nav->history().size()) : -1;
 }
 
+// The loading screen covers the game for its first twelve seconds. Asking for
+// a screen by name (--launch, a scenario's goto) means the game is already
+// under way, so the cover goes.
+void App::dismissLoadingScreen() {
+  const ClassInfo* cls = ClassRegistry::get().find("loading");
+  Component* c = cls ? world_->findFirst(*cls) : nullptr;
+  if (!c) return;
+  Node* root = &c->node();
+  while (root->parent()) root = root->parent();
+  if (!root->resident()) world_->destroy(root);
+}
+
 std::string App::gotoScene(const std::string& name) {
+  dismissLoadingScreen();
   GameScene scene;
   if (gameSceneFromName(name, scene)) {
     NavigationManager* nav = NavigationManager::instance();

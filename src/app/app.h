@@ -59,6 +59,7 @@ class App : public ScenarioHost {
 
  private:
   std::string applyLaunch();
+  void dismissLoadingScreen();
   int loop();
   void pumpEvents();
   void pace();
