@@ -111,9 +111,17 @@ struct Renderer::Impl {
   }
   // Skipping transparent corners saves fill on a GPU or llvmpipe; SDL's
   // software renderer blits whole rectangles far faster than any polygon.
-  Poly trimmed(Poly p, const SpriteTex& st) const {
-    if (software) return p;
-    for (int i = 0; i < st.outlineSides && p.n; ++i) p = clipUv(p, st.outline[i].n, st.outline[i].c);
+  // `q` is a whole sprite quad (corners as rectPoly makes them), so texture
+  // coordinates map linearly onto it.
+  Poly trimmed(const Poly& q, const SpriteTex& st) const {
+    if (software || st.outlineCorners == 0) return q;
+    Vec2 origin = q.v[3].pos, across = q.v[2].pos - q.v[3].pos, down = q.v[0].pos - q.v[3].pos;
+    Poly p;
+    p.n = st.outlineCorners;
+    for (int i = 0; i < p.n; ++i) {
+      Vec2 uv = st.outline[i];
+      p.v[i] = {origin + across * uv.x + down * uv.y, uv};
+    }
     return p;
   }
   void present(int ow, int oh, const SDL_Rect& canvas);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pz {
 namespace {
@@ -45,9 +46,15 @@ void FrameBatch::use(const Tex& t, bool exact) {
   texUsed_ = false;
 }
 
+// FNV-style over 32-bit words: vertices are whole words, and it is quick.
 void FrameBatch::mix(const void* data, size_t bytes) {
   const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < bytes; ++i) hash_ = (hash_ ^ p[i]) * kFnvPrime;
+  for (size_t i = 0; i + 4 <= bytes; i += 4) {
+    uint32_t w;
+    std::memcpy(&w, p + i, 4);
+    hash_ = (hash_ ^ w) * kFnvPrime;
+  }
+  for (size_t i = bytes & ~size_t{3}; i < bytes; ++i) hash_ = (hash_ ^ p[i]) * kFnvPrime;
 }
 
 void FrameBatch::poly(const Poly& p, const Affine& P, SDL_Color c) {

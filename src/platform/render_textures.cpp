@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/render_fill.h"
 #include "platform/sprites.h"
 
 namespace pz {
@@ -53,10 +54,12 @@ Tex shape(SDL_Renderer* r, int size, F coverage) {
   return upload(r, s);
 }
 
+}  // namespace
+
 // The octagon of eight support lines around the pixels with any alpha, in
-// texel units, turned into planes in texture coordinates.
-void outline(SDL_Surface* s, SpriteTex& out) {
-  out.outlineSides = 0;
+// texel units, cut out of the texture's square.
+void traceOutline(SDL_Surface* s, SpriteTex& out) {
+  out.outlineCorners = 0;
   out.empty = false;
   if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) return;
   constexpr float kBig = 1e9f;
@@ -86,15 +89,23 @@ void outline(SDL_Surface* s, SpriteTex& out) {
   const float a[4] = {1, 0, 1, 1}, b[4] = {0, 1, 1, -1};
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const Vec2 corners[4] = {{0, 0}, {fw, 0}, {0, fh}, {fw, fh}};
+  Poly square = rectPoly(0, 0, 1, 1, 0, 0, 1, 1), cut = square;
+  bool cuts = false;
   for (int k = 0; k < 4; ++k)
     for (float sign : {1.f, -1.f}) {
-      // sign * (a x + b y) >= sign * bound
+      // sign * (a x + b y) >= sign * bound, in texels; x = u w and y = v h.
       float bound = sign > 0 ? lo[k] - margin : hi[k] + margin;
-      bool cuts = false;
-      for (Vec2 q : corners) cuts |= sign * (a[k] * q.x + b[k] * q.y) < sign * bound;
-      if (cuts) out.outline[out.outlineSides++] = {{sign * a[k] * fw, sign * b[k] * fh}, sign * bound};
+      bool cutsHere = false;
+      for (Vec2 q : corners) cutsHere |= sign * (a[k] * q.x + b[k] * q.y) < sign * bound;
+      if (cutsHere) cut = clipUv(cut, {sign * a[k] * fw, sign * b[k] * fh}, sign * bound);
+      cuts |= cutsHere;
     }
+  if (!cuts || cut.n < 3 || cut.n > 8) return;
+  out.outlineCorners = cut.n;
+  for (int i = 0; i < cut.n; ++i) out.outline[i] = cut.v[i].uv;
 }
+
+namespace {
 
 size_t texBytes(const Tex& t) { return static_cast<size_t>(t.w) * t.h * 4; }
 
@@ -215,7 +226,7 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
     if (!surf) return false;
     SpriteTex look;
     look.native = s.native;
-    outline(surf, look);
+    traceOutline(surf, look);
     look.tex = upload(r_, surf);
     if (!look.tex.tex) return false;
     track(look.tex, +1);

@@ -16,6 +16,7 @@
 #include "platform/math.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -27,22 +28,19 @@ struct Tex {
   uint64_t serial = 0;  // unique per texture ever made: a freed pointer may come back
 };
 
-/// Texture coordinates where dot(uv, n) >= c: one side of a sprite's outline.
-struct UvPlane {
-  Vec2 n;
-  float c;
-};
-
 struct SpriteTex {
   Tex tex;
   Vec2 native;  // the SVG's own size (canvas units)
-  /// An octagon around the raster's visible pixels (a texel of margin kept
-  /// for filtering): drawing only inside it skips the transparent corners.
-  /// Only the sides that cut something are listed.
-  UvPlane outline[8];
-  int outlineSides = 0;
+  /// An octagon around the raster's visible pixels in texture coordinates
+  /// (a texel of margin kept for filtering): drawing only inside it skips
+  /// the transparent corners. No corners: the whole square.
+  Vec2 outline[8];
+  int outlineCorners = 0;
   bool empty = false;  // nothing visible at all
 };
+
+/// Fills `out.outline` and `out.empty` from the alpha of a 32-bit surface.
+void traceOutline(SDL_Surface* s, SpriteTex& out);
 
 struct TextTex {
   Tex tex;
