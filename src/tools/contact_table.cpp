@@ -6,6 +6,8 @@
 #include "steps/knead_flour.h"
 #include "steps/step_progress.h"
 #include "tools/applicator_listener.h"
+#include "tools/cutting_rows.h"
+#include "tools/pizza_rows.h"
 
 bool NodeKey::matches(const pz::Node& n) const { return (by == Name ? n.name() : n.tag()) == text; }
 
@@ -143,11 +145,6 @@ void cheeseOnGrater(ApplicatorListener& t, pz::Node& grater) {
   }
 }
 
-// Rows 8-18 belong to the cutting steps and rows 19-27 to the pizza step;
-// their actions are filled in with those steps.
-void cuttingStepRow(ApplicatorListener&, pz::Node&) {}
-void pizzaStepRow(ApplicatorListener&, pz::Node&) {}
-
 constexpr ContactRow kRows[] = {
     /*  1 */ {byName("flour"), byName("sieve"), nullptr, flourOnSieve},
     /*  2 */ {byName("sieve"), byName("kneadingCollider"), nullptr, sieveOnBowl},
@@ -156,26 +153,26 @@ constexpr ContactRow kRows[] = {
     /*  5 */ {byName("rolling pin"), byName("kneadedflour"), nullptr, rollingPinOnDough},
     /*  6 */ {byName("rolling pin"), byName("dangerZone"), beforeFirstRollStage, rollingPinInDanger},
     /*  7 */ {byName("cheeseSlice"), byName("grater"), nullptr, cheeseOnGrater},
-    /*  8 */ {byName("knife"), byName("head"), nullptr, cuttingStepRow},
-    /*  9 */ {byName("knife"), byName("tail"), nullptr, cuttingStepRow},
-    /* 10 */ {byName("peelar"), byTag("peel"), nullptr, cuttingStepRow},
-    /* 11 */ {byName("knife"), byTag("onion"), nullptr, cuttingStepRow},
-    /* 12 */ {byName("knife"), byTag("capsicum"), nullptr, cuttingStepRow},
-    /* 13 */ {byName("knife"), byTag("olive"), nullptr, cuttingStepRow},
-    /* 14 */ {byName("knife"), byName("arm"), nullptr, cuttingStepRow},
-    /* 15 */ {byName("knife"), byName("leg"), nullptr, cuttingStepRow},
-    /* 16 */ {byName("knife"), byName("leg2"), nullptr, cuttingStepRow},
-    /* 17 */ {byName("knife"), byName("p2"), nullptr, cuttingStepRow},
-    /* 18 */ {byName("knife"), byTag("chicken"), nullptr, cuttingStepRow},
-    /* 19 */ {byName("spoon"), byName("dough"), nullptr, pizzaStepRow},
-    /* 20 */ {byName("spoon1"), byName("dough"), nullptr, pizzaStepRow},
-    /* 21 */ {byTag("mashroom"), byName("dough"), nullptr, pizzaStepRow},
-    /* 22 */ {byTag("capsicum"), byName("dough"), nullptr, pizzaStepRow},
-    /* 23 */ {byTag("onion"), byName("dough"), nullptr, pizzaStepRow},
-    /* 24 */ {byTag("chilli"), byName("dough"), nullptr, pizzaStepRow},
-    /* 25 */ {byTag("tomato"), byName("dough"), nullptr, pizzaStepRow},
-    /* 26 */ {byTag("cheese"), byName("dough"), nullptr, pizzaStepRow},
-    /* 27 */ {byTag("meat"), byName("dough"), nullptr, pizzaStepRow},
+    /*  8 */ {byName("knife"), byName("head"), nullptr, cutting::knifeOnHead},
+    /*  9 */ {byName("knife"), byName("tail"), nullptr, cutting::knifeOnTail},
+    /* 10 */ {byName("peelar"), byTag("peel"), nullptr, cutting::peelerOnPeel},
+    /* 11 */ {byName("knife"), byTag("onion"), nullptr, cutting::knifeOnOnion},
+    /* 12 */ {byName("knife"), byTag("capsicum"), nullptr, cutting::knifeOnCapsicum},
+    /* 13 */ {byName("knife"), byTag("olive"), nullptr, cutting::knifeOnOlive},
+    /* 14 */ {byName("knife"), byName("arm"), nullptr, cutting::knifeOnArm},
+    /* 15 */ {byName("knife"), byName("leg"), nullptr, cutting::knifeOnLeg},
+    /* 16 */ {byName("knife"), byName("leg2"), nullptr, cutting::knifeOnLeg2},
+    /* 17 */ {byName("knife"), byName("p2"), nullptr, cutting::knifeOnP2},
+    /* 18 */ {byName("knife"), byTag("chicken"), nullptr, cutting::knifeOnChicken},
+    /* 19 */ {byName("spoon"), byName("dough"), nullptr, pizza::spoonOnDough},
+    /* 20 */ {byName("spoon1"), byName("dough"), nullptr, pizza::spoon1OnDough},
+    /* 21 */ {byTag("mashroom"), byName("dough"), nullptr, pizza::mashroomOnDough},
+    /* 22 */ {byTag("capsicum"), byName("dough"), nullptr, pizza::capsicumOnDough},
+    /* 23 */ {byTag("onion"), byName("dough"), nullptr, pizza::onionOnDough},
+    /* 24 */ {byTag("chilli"), byName("dough"), nullptr, pizza::chilliOnDough},
+    /* 25 */ {byTag("tomato"), byName("dough"), nullptr, pizza::tomatoOnDough},
+    /* 26 */ {byTag("cheese"), byName("dough"), nullptr, pizza::cheeseOnDough},
+    /* 27 */ {byTag("meat"), byName("dough"), nullptr, pizza::meatOnDough},
 };
 
 }  // namespace
