@@ -178,12 +178,20 @@ INSTANTIATE_TEST_SUITE_P(Files, ScenarioFile, ::testing::ValuesIn(scenarioFiles(
                            return n;
                          });
 
-TEST(Autoplay, PlaysTheWholeGameHeadless) {
-  fs::path data = fs::path(::testing::TempDir()) / "pz_autoplay_data";
-  fs::remove_all(data);
-  Outcome r = pizzaiolo("--headless --autoplay --data-dir " + quote(data.string()));
+TEST(Autoplay, PlaysTheWholeGameHeadlessWithOneScreenshotPerScreenChange) {
+  fs::path dir = fs::path(::testing::TempDir()) / "pz_autoplay";
+  fs::remove_all(dir);
+  Outcome r = pizzaiolo("--headless --autoplay --data-dir " + quote((dir / "data").string()) + " --screenshots " +
+                        quote((dir / "shots").string()) + " --trace " + quote((dir / "trace.jsonl").string()));
   EXPECT_EQ(r.code, 0) << r.out;
-  fs::remove_all(data);
+  std::string trace = slurp(dir / "trace.jsonl");
+  size_t scenes = 0;
+  for (size_t at = 0; (at = trace.find("\"event\":\"scene\"", at)) != std::string::npos; ++at) ++scenes;
+  size_t pngs = 0;
+  for (auto& e : fs::directory_iterator(dir / "shots")) pngs += e.path().extension() == ".png";
+  EXPECT_GT(scenes, 2u) << "the autoplay goes through the title, the map and the steps";
+  EXPECT_EQ(pngs, scenes);
+  fs::remove_all(dir);
 }
 
 }  // namespace
