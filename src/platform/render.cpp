@@ -62,12 +62,12 @@ Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, 
 }  // namespace
 
 struct Renderer::Impl {
-  explicit Impl(SDL_Renderer* r) : r(r), cache(r), batch(r, isSoftware(r)) {
+  explicit Impl(SDL_Renderer* r) : r(r), software(isSoftware(r)), cache(r), batch(r, software) {
     SDL_RendererInfo info;
     bool targets = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
     // A software renderer pays a full copy for the cached layer and only
     // draws for screenshots; there the cache is off unless asked for.
-    layerCache = targets && !isSoftware(r);
+    layerCache = targets && !software;
   }
   ~Impl() {
     if (layer) SDL_DestroyTexture(layer);
@@ -78,7 +78,7 @@ struct Renderer::Impl {
   }
 
   SDL_Renderer* r;
-  bool software = isSoftware(r);
+  bool software;
   TextureCache cache;
   FrameBatch batch;
   std::vector<Node*> order;
@@ -239,7 +239,6 @@ void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Af
     tex = st.tex;
   }
   batch.use(tex, false);
-  constexpr float kDeg = 3.14159265358979f / 180.f;
   for (const auto& p : ps.particles()) {
     float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
     float half = 0.5f * (ps.size + (ps.sizeEnd - ps.size) * t);
@@ -247,8 +246,8 @@ void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Af
     SDL_Color c = tint(mix(ps.color, ps.colorEnd, t), n.animAlpha);
     if (c.a == 0) continue;
     Vec2 ex{half * extent.x, 0}, ey{0, half * extent.y};
-    if (sprite && p.rot != 0) {
-      float cs = std::cos(p.rot * kDeg), sn = std::sin(p.rot * kDeg);
+    if (sprite && p.rot != 0) {  // radians: the emitter spins them a couple a second
+      float cs = std::cos(p.rot), sn = std::sin(p.rot);
       ex = {ex.x * cs, ex.x * sn};
       ey = {-ey.y * sn, ey.y * cs};
     }
