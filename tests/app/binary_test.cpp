@@ -122,6 +122,21 @@ TEST_F(Binary, TraceRecordsScreensAndPrefsLineByLine) {
   EXPECT_NE(slurp(dir / "data" / "prefs.json").find("doughButton"), std::string::npos);
 }
 
+TEST_F(Binary, LaunchTakesAScreenItsTemplateOrAStoredScene) {
+  struct Case {
+    const char* launch;
+    const char* script;
+  } cases[] = {
+      {"LEVEL3", "frames 1\nexpect scene LEVEL3\nexpect history 1\n"},
+      {"Selection", "frames 1\nexpect scene SELECTION\n"},
+      {"\"more game scene\"", "frames 2\nexpect active \"more game scene\"\nexpect missing mainMenu\n"},
+  };
+  for (auto& c : cases) {
+    Outcome r = headless(c.script, std::string("--launch ") + c.launch);
+    EXPECT_EQ(r.code, 0) << c.launch << ": " << r.out;
+  }
+}
+
 TEST_F(Binary, ABrokenTemplateStopsTheGameBeforeTheFirstFrame) {
   fs::path assets = dir / "assets";
   fs::create_directories(assets / "scenes");
