@@ -1,17 +1,16 @@
 #include "app/scenario.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unordered_set>
 
 #include "app/address.h"
 #include "app/contact_probe.h"
 #include "app/dump.h"
 #include "app/monkey.h"
+#include "app/scenario_command.h"
 #include "app/scenario_host.h"
 #include "platform/components.h"
 #include "platform/node.h"
@@ -21,177 +20,10 @@ namespace pz::app {
 
 namespace {
 
-// Ends the run with an exit code; thrown out of a command.
-struct Stop {
-  int code;
-  std::string what;
-};
-
-[[noreturn]] void scriptWrong(std::string what) { throw Stop{2, std::move(what)}; }
-[[noreturn]] void failed(std::string what) { throw Stop{1, std::move(what)}; }
-
 std::string fmt(double v) {
   std::ostringstream s;
   s << v;
   return s.str();
-}
-
-double number(const std::string& s, const char* what) {
-  double v = 0;
-  const char* b = s.data();
-  if (!s.empty() && s[0] == '+') ++b;
-  auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
-    scriptWrong(std::string(what) + " must be a number, not '" + s + "'");
-  return v;
-}
-
-double seconds(const std::string& s) {
-  double v = number(s, "a time in seconds");
-  if (v < 0) scriptWrong("a time cannot be negative: " + s);
-  return v;
-}
-
-int integer(const std::string& s, const char* what) {
-  double v = number(s, what);
-  if (v != std::floor(v) || std::abs(v) > 2147483647.0)
-    scriptWrong(std::string(what) + " must be a whole number, not '" + s + "'");
-  return static_cast<int>(v);
-}
-
-Address address(const std::string& s) {
-  try {
-    return parseAddress(s);
-  } catch (const std::invalid_argument& e) {
-    scriptWrong(e.what());
-  }
-}
-
-// One command, checked before anything runs.
-struct Cmd {
-  const ScriptLine* line = nullptr;
-  std::string op;  // "tap", "expect fill", "drag to", ...
-  std::vector<Address> nodes;
-  std::vector<double> nums;
-  std::vector<std::string> words;
-  bool hasOptional = false;
-};
-
-void wantArgs(const ScriptLine& l, size_t lo, size_t hi, const char* shape) {
-  size_t n = l.args.size() - 1;
-  if (n < lo || n > hi) scriptWrong(std::string("wants ") + shape);
-}
-
-const std::vector<std::string> kNodeExpects = {"active",   "inactive",     "missing",          "fill",
-                                               "alpha",    "image-on",     "image-off",        "state",
-                                               "interactable", "not-interactable", "position", "scale"};
-
-Cmd compile(const ScriptLine& l) {
-  Cmd c;
-  c.line = &l;
-  const std::string& op = l.args[0];
-  auto& a = l.args;
-  c.op = op;
-  if (op == "wait") {
-    wantArgs(l, 1, 1, "a time: wait S");
-    c.nums = {seconds(a[1])};
-  } else if (op == "frames") {
-    wantArgs(l, 1, 1, "a count: frames N");
-    int n = integer(a[1], "a frame count");
-    if (n < 0) scriptWrong("a frame count cannot be negative");
-    c.nums = {double(n)};
-  } else if (op == "tap" || op == "press") {
-    wantArgs(l, 1, 1, "one node");
-    c.nodes = {address(a[1])};
-  } else if (op == "release" || op == "quit") {
-    wantArgs(l, 0, 0, "no arguments");
-  } else if (op == "hold") {
-    wantArgs(l, 2, 2, "a node and a time: hold NODE S");
-    c.nodes = {address(a[1])};
-    c.nums = {seconds(a[2])};
-  } else if (op == "drag") {
-    if (a.size() >= 4 && a[2] == "to") {
-      wantArgs(l, 3, 4, "drag NODE to TARGET [S]");
-      c.op = "drag to";
-      c.nodes = {address(a[1]), address(a[3])};
-      c.nums = {a.size() == 5 ? seconds(a[4]) : 0.5};
-    } else if (a.size() >= 5 && a[2] == "by") {
-      wantArgs(l, 4, 5, "drag NODE by DX DY [S]");
-      c.op = "drag by";
-      c.nodes = {address(a[1])};
-      c.nums = {number(a[3], "DX"), number(a[4], "DY"), a.size() == 6 ? seconds(a[5]) : 0.5};
-    } else {
-      scriptWrong("wants drag NODE to TARGET [S] or drag NODE by DX DY [S]");
-    }
-  } else if (op == "rub") {
-    if (a.size() < 5 || a[2] != "on") scriptWrong("wants rub NODE on TARGET N [S]");
-    wantArgs(l, 4, 5, "rub NODE on TARGET N [S]");
-    c.nodes = {address(a[1]), address(a[3])};
-    int n = integer(a[4], "a contact count");
-    if (n < 1) scriptWrong("a contact count must be at least 1");
-    c.nums = {double(n), a.size() == 6 ? seconds(a[5]) : 0.3};
-  } else if (op == "key" || op == "hold-key") {
-    bool hold = op == "hold-key";
-    wantArgs(l, hold ? 2 : 1, hold ? 2 : 1, hold ? "hold-key back S" : "key back");
-    if (a[1] != "back") scriptWrong("knows only the back key, not '" + a[1] + "'");
-    if (hold) c.nums = {seconds(a[2])};
-  } else if (op == "set") {
-    if (a.size() != 4 || a[1] != "pref") scriptWrong("wants set pref KEY VALUE");
-    c.op = "set pref";
-    c.words = {a[2]};
-    c.nums = {double(integer(a[3], "a preference value"))};
-  } else if (op == "goto" || op == "shot" || op == "dump") {
-    wantArgs(l, 1, 1, op == "goto" ? "a screen: goto SCENE" : op == "shot" ? "a name: shot NAME" : "a file: dump FILE");
-    c.words = {a[1]};
-  } else if (op == "monkey") {
-    wantArgs(l, 1, 2, "monkey N [SEED]");
-    int n = integer(a[1], "an event count");
-    if (n < 0) scriptWrong("an event count cannot be negative");
-    c.nums = {double(n), a.size() == 3 ? double(integer(a[2], "a seed")) : 1.0};
-  } else if (op == "expect") {
-    if (a.size() < 2) scriptWrong("wants something to expect");
-    std::string what = a[1];
-    bool no = false;
-    size_t first = 2;
-    if (what == "no") {
-      if (a.size() < 3 || (a[2] != "sound" && a[2] != "ad")) scriptWrong("wants expect no sound CUE or expect no ad OP");
-      no = true;
-      what = a[2];
-      first = 3;
-    }
-    c.op = std::string("expect ") + (no ? "no " : "") + what;
-    size_t n = a.size() - first;
-    auto want = [&](size_t lo, size_t hi, const char* shape) {
-      if (n < lo || n > hi) scriptWrong(std::string("wants ") + shape);
-    };
-    if (what == "scene" || what == "sound" || what == "ad" || what == "url" || what == "log") {
-      want(1, 1, "one value");
-      c.words = {a[first]};
-    } else if (what == "history") {
-      want(1, 1, "a count: expect history N");
-      c.nums = {double(integer(a[first], "a history size"))};
-    } else if (std::find(kNodeExpects.begin(), kNodeExpects.end(), what) != kNodeExpects.end()) {
-      if (what == "fill" || what == "alpha" || what == "scale") {
-        want(2, 2, "a node and a value");
-        c.nums = {number(a[first + 1], "the expected value")};
-      } else if (what == "state") {
-        want(2, 2, "a node and a state");
-        c.words = {a[first + 1]};
-      } else if (what == "position") {
-        want(3, 4, "expect position NODE X Y [TOL]");
-        c.nums = {number(a[first + 1], "X"), number(a[first + 2], "Y"),
-                  n == 4 ? number(a[first + 3], "the tolerance") : 0.01};
-      } else {
-        want(1, 1, "one node");
-      }
-      c.nodes = {address(a[first])};
-    } else {
-      scriptWrong("cannot expect '" + what + "'");
-    }
-  } else {
-    scriptWrong("unknown command '" + op + "'");
-  }
-  return c;
 }
 
 // Is `n` still a node of the tree? Pointers kept across frames are checked
@@ -296,7 +128,7 @@ struct ScenarioRunner::Impl {
     frame();
   }
 
-  void rub(const Cmd& c) {
+  void rub(const ScenarioCommand& c) {
     Node* tool = pointerTarget(c.nodes[0]);
     const Address& targetAddr = c.nodes[1];
     int want = int(c.nums[0]);
@@ -413,12 +245,12 @@ struct ScenarioRunner::Impl {
     return *c;
   }
 
-  void expectNode(const Cmd& c) {
+  void expectNode(const ScenarioCommand& c) {
     const Address& a = c.nodes[0];
     std::string kind = c.op.substr(7);
     if (kind == "missing") {
       Resolved r = resolve(world(), a);
-      if (r.node) failed("'" + r.node->path() + "' exists");
+      if (r.node) expectationFailed("'" + r.node->path() + "' exists");
       if (r.badScript) scriptWrong(a.source + ": " + r.error);
       return;
     }
@@ -427,54 +259,54 @@ struct ScenarioRunner::Impl {
     if (kind == "active" || kind == "inactive") {
       bool on = n->activeInHierarchy();
       if (on != (kind == "active"))
-        failed(who + " is " + (on ? "active" : n->activeSelf() ? "inactive (a parent is off)" : "inactive"));
+        expectationFailed(who + " is " + (on ? "active" : n->activeSelf() ? "inactive (a parent is off)" : "inactive"));
     } else if (kind == "fill") {
       float f = component<Image>(n, a, "image").fillAmount;
-      if (std::abs(f - c.nums[0]) > 0.001) failed(who + " has fill " + fmt(f));
+      if (std::abs(f - c.nums[0]) > 0.001) expectationFailed(who + " has fill " + fmt(f));
     } else if (kind == "alpha") {
       int al = component<Image>(n, a, "image").color.a;
-      if (std::abs(al - c.nums[0]) > 1) failed(who + " has alpha " + std::to_string(al));
+      if (std::abs(al - c.nums[0]) > 1) expectationFailed(who + " has alpha " + std::to_string(al));
     } else if (kind == "image-on" || kind == "image-off") {
       bool on = component<Image>(n, a, "image").enabled();
-      if (on != (kind == "image-on")) failed(who + "'s image is " + (on ? "enabled" : "disabled"));
+      if (on != (kind == "image-on")) expectationFailed(who + "'s image is " + (on ? "enabled" : "disabled"));
     } else if (kind == "state") {
       const std::string& s = component<Animator>(n, a, "animator").state;
-      if (s != c.words[0]) failed(who + "'s animator last played " + (s.empty() ? "nothing" : "'" + s + "'"));
+      if (s != c.words[0]) expectationFailed(who + "'s animator last played " + (s.empty() ? "nothing" : "'" + s + "'"));
     } else if (kind == "interactable" || kind == "not-interactable") {
       auto& b = component<Button>(n, a, "button");
       bool can = b.interactable && b.enabled();
       if (can != (kind == "interactable"))
-        failed(who + "'s button is " + (can ? "interactable" : b.enabled() ? "not interactable" : "disabled"));
+        expectationFailed(who + "'s button is " + (can ? "interactable" : b.enabled() ? "not interactable" : "disabled"));
     } else if (kind == "position") {
       Vec3 w = n->worldPosition();
       double tol = c.nums[2];
       if (std::abs(w.x - c.nums[0]) > tol || std::abs(w.y - c.nums[1]) > tol)
-        failed(who + " is at " + fmt(w.x) + " " + fmt(w.y));
+        expectationFailed(who + " is at " + fmt(w.x) + " " + fmt(w.y));
     } else if (kind == "scale") {
       float s = n->localScale().x;
-      if (std::abs(s - c.nums[0]) > 0.001) failed(who + " has scale " + fmt(s));
+      if (std::abs(s - c.nums[0]) > 0.001) expectationFailed(who + " has scale " + fmt(s));
     }
   }
 
-  void expectEvent(const Cmd& c) {
+  void expectEvent(const ScenarioCommand& c) {
     const std::string& v = c.words[0];
     std::string found;
     if (c.op == "expect sound" || c.op == "expect no sound") {
       bool hit = seenSince(sounds, [&](const std::string& s) { return s == v; }, found);
-      if (hit != (c.op == "expect sound")) failed("sounds played: " + found);
+      if (hit != (c.op == "expect sound")) expectationFailed("sounds played: " + found);
     } else if (c.op == "expect ad" || c.op == "expect no ad") {
       bool hit = seenSince(ads, [&](const std::string& s) { return s == v; }, found);
-      if (hit != (c.op == "expect ad")) failed("ad operations called: " + found);
+      if (hit != (c.op == "expect ad")) expectationFailed("ad operations called: " + found);
     } else if (c.op == "expect url") {
       std::string url = world().services().linkUrl(v);
       bool hit = seenSince(urls, [&](const std::string& s) { return s == v || (!url.empty() && s == url); }, found);
-      if (!hit) failed("urls opened: " + found);
+      if (!hit) expectationFailed("urls opened: " + found);
     } else if (c.op == "expect log") {
       std::vector<std::string> lines(logs.items.begin() + long(logs.cursor), logs.items.end());
       logs.cursor = logs.items.size();
       for (auto& l : lines)
         if (l.find(v) != std::string::npos) return;
-      failed(lines.empty() ? "no log line was written" : "log lines: " + [&] {
+      expectationFailed(lines.empty() ? "no log line was written" : "log lines: " + [&] {
         std::string all;
         for (auto& l : lines) all += (all.empty() ? "" : " | ") + l;
         return all;
@@ -482,7 +314,7 @@ struct ScenarioRunner::Impl {
     }
   }
 
-  void execute(const Cmd& c) {
+  void execute(const ScenarioCommand& c) {
     const std::string& op = c.op;
     if (op == "wait") {
       frames(toFrames(c.nums[0]));
@@ -543,10 +375,10 @@ struct ScenarioRunner::Impl {
       monkey(int(c.nums[0]), uint32_t(int64_t(c.nums[1])));
     } else if (op == "expect scene") {
       std::string s = host.sceneName();
-      if (s != c.words[0]) failed("the running screen is " + (s.empty() ? std::string("none") : s));
+      if (s != c.words[0]) expectationFailed("the running screen is " + (s.empty() ? std::string("none") : s));
     } else if (op == "expect history") {
       int h = host.historySize();
-      if (h != int(c.nums[0])) failed("the history holds " + std::to_string(h) + " entries");
+      if (h != int(c.nums[0])) expectationFailed("the history holds " + std::to_string(h) + " entries");
     } else if (!c.nodes.empty()) {
       expectNode(c);
     } else {
@@ -560,12 +392,12 @@ ScenarioRunner::~ScenarioRunner() = default;
 
 ScenarioResult ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
   auto place = [](const ScriptLine& l) { return l.file + ":" + std::to_string(l.number) + ": " + l.text + ": "; };
-  std::vector<Cmd> cmds;
+  std::vector<ScenarioCommand> cmds;
   cmds.reserve(lines.size());
   for (auto& l : lines) {
     try {
-      cmds.push_back(compile(l));
-    } catch (const Stop& s) {
+      cmds.push_back(compileCommand(l));
+    } catch (const ScenarioStop& s) {
       return {s.code, place(l) + s.what};
     }
   }
@@ -573,7 +405,7 @@ ScenarioResult ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
     if (c.op == "quit") return {0, place(*c.line) + "quit"};
     try {
       impl_->execute(c);
-    } catch (const Stop& s) {
+    } catch (const ScenarioStop& s) {
       return {s.code, place(*c.line) + s.what};
     } catch (const Impl::QuitSeen&) {
       return {0, place(*c.line) + "the game quit by itself"};
