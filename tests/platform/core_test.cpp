@@ -30,12 +30,14 @@ class Probe : public ComponentOf<Probe> {
     co_await wait(0);
     log.push_back("r2@" + std::to_string(world().frame()));
   }
+  // Writes to a log that outlives it: the component is freed at the end of the frame.
+  std::vector<std::string>* outside = nullptr;
   Routine suicide() {
     co_await wait(0.1);
     world().destroy(&node());
-    log.push_back("after-destroy");
+    outside->push_back("after-destroy");
     co_await wait(1.0);
-    log.push_back("never");
+    outside->push_back("never");
   }
 };
 const Register<Probe> regProbe("Probe", {{"Ping", &Probe::Ping},
@@ -127,10 +129,12 @@ TEST_F(Core, RoutineEndsWithItsOwnerEvenWhenItDestroysIt) {
   Node* r = root();
   Node* a = child(r, "a", {}, {});
   auto* p = a->add<Probe>();
+  std::vector<std::string> seen;
+  p->outside = &seen;
   p->startRoutine(p->suicide());
   frames(1);
-  EXPECT_EQ(p->log.back(), "after-destroy");
-  frames(20);  // the frame is freed at the end of the frame; nothing resumes
+  frames(20);  // the component is freed at the end of its frame; nothing resumes
+  EXPECT_EQ(seen, (std::vector<std::string>{"after-destroy"}));
   EXPECT_EQ(world.findByName("a"), nullptr);
 }
 

@@ -229,6 +229,7 @@ TEST_F(StepProgress, InstanceFindsTheControllerOfANewScreen) {
   build(KneadFlour::kTable, 5, false);
   EXPECT_EQ(ProbeStep::instance(), step);
   world->destroy(root);
+  root = nullptr;  // freed at the end of the frame
   frames(1);
   EXPECT_EQ(ProbeStep::instance(), nullptr);
   build(KneadFlour::kTable, 5, false);
