@@ -1,17 +1,106 @@
 #include "tools/pizza_rows.h"
 
+#include <cstdint>
+
+#include "pizza/pizza_making.h"
+#include "platform/components.h"
 #include "platform/node.h"
+#include "shell/sound_manager.h"
 #include "tools/applicator_listener.h"
 
-// The pizza screen is not built yet: these rows do nothing until it is.
 namespace pizza {
-void spoonOnDough(ApplicatorListener&, pz::Node&) {}
-void spoon1OnDough(ApplicatorListener&, pz::Node&) {}
-void mashroomOnDough(ApplicatorListener&, pz::Node&) {}
-void capsicumOnDough(ApplicatorListener&, pz::Node&) {}
-void onionOnDough(ApplicatorListener&, pz::Node&) {}
-void chilliOnDough(ApplicatorListener&, pz::Node&) {}
-void tomatoOnDough(ApplicatorListener&, pz::Node&) {}
-void cheeseOnDough(ApplicatorListener&, pz::Node&) {}
-void meatOnDough(ApplicatorListener&, pz::Node&) {}
+
+namespace {
+
+/// A stage of a sauce: the layer's alpha and the spoon's gauge at a count
+/// of each spoon's contacts. The first spoon has no stage at 5.
+struct SauceStage {
+  uint8_t alpha;
+  float gauge;
+  int spoon, spoon1;
+};
+constexpr SauceStage kSauceStages[] = {
+    {50, 0.2f, 2, 2},    {70, 0.3f, 3, 3},     {90, 0.4f, 4, 4},    {100, 0.5f, 6, 5},  {110, 0.6f, 7, 6},
+    {120, 0.65f, 8, 7},  {150, 0.7f, 9, 8},    {170, 0.75f, 10, 9}, {190, 0.8f, 11, 10}, {200, 0.85f, 12, 11},
+    {230, 0.9f, 13, 12}, {240, 0.95f, 14, 13}, {255, 1.f, 15, 14},
+};
+
+struct Sauce {
+  int layer;       // child of the dough faded in
+  int finishedAt;  // contacts from which the sauce is spread
+  int SauceStage::*count;
+  bool progress;
+};
+constexpr Sauce kSpoon{0, 16, &SauceStage::spoon, false};
+constexpr Sauce kSpoon1{2, 15, &SauceStage::spoon1, true};
+
+void setGauge(ApplicatorListener& t, float f) { t.obj[0]->child(0)->get<pz::Image>()->setFill(f); }
+
+void spread(ApplicatorListener& t, pz::Node& dough, const Sauce& s) {
+  ++t.Collision;
+  t.obj[1]->setActive(false);
+  for (const SauceStage& st : kSauceStages) {
+    if (t.Collision != st.*s.count) continue;
+    dough.child(s.layer)->get<pz::Image>()->setColor({255, 255, 255, st.alpha});
+    setGauge(t, st.gauge);
+  }
+  if (t.Collision < s.finishedAt) return;
+  t.obj[0]->setActive(false);
+  t.node().setActive(false);
+  dough.child(1)->get<pz::ParticleSystem>()->play();
+  setGauge(t, 0);
+  t.node().parent()->get<pz::Animator>()->setEnabled(true);
+  if (s.progress) PizzaMaking::instance()->progressAction();
+  t.obj[2]->setActive(true);
+  t.hand->setActive(true);
+}
+
+/// A kind of topping: the dough's child that collects it, how many pieces
+/// fill it, and what its completion does beyond showing the next tool.
+struct Topping {
+  int layer;
+  int full;
+  bool progress;
+  bool opensOven;  // the meat: no next tool; the way to the oven opens
+};
+constexpr Topping kMashroom{3, 10, false, false};
+constexpr Topping kCapsicum{4, 10, true, false};
+constexpr Topping kOnion{5, 10, false, false};
+constexpr Topping kChilli{6, 10, true, false};
+constexpr Topping kTomato{7, 10, false, false};
+constexpr Topping kCheese{9, 5, false, false};
+constexpr Topping kMeat{8, 10, true, true};
+
+void place(ApplicatorListener& t, pz::Node& dough, const Topping& k) {
+  t.hand->setActive(false);
+  t.node().get<pz::BoxCollider2D>()->setEnabled(false);
+  pz::Node* layer = dough.child(k.layer);
+  t.node().setParentKeepWorld(layer);
+  if (static_cast<int>(layer->childCount()) < k.full) return;
+  t.obj[0]->get<pz::Animator>()->setEnabled(true);
+  if (k.opensOven) {
+    PizzaMaking* pm = PizzaMaking::instance();
+    pm->progressAction();
+    pm->nextovenbtn->setActive(true);
+    pm->winParticle->play();
+    SoundManager::instance()->PlayParticleSound();
+    return;
+  }
+  t.obj[1]->setActive(true);
+  t.hand->setActive(true);
+  if (k.progress) PizzaMaking::instance()->progressAction();
+}
+
+}  // namespace
+
+void spoonOnDough(ApplicatorListener& t, pz::Node& dough) { spread(t, dough, kSpoon); }
+void spoon1OnDough(ApplicatorListener& t, pz::Node& dough) { spread(t, dough, kSpoon1); }
+void mashroomOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kMashroom); }
+void capsicumOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kCapsicum); }
+void onionOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kOnion); }
+void chilliOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kChilli); }
+void tomatoOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kTomato); }
+void cheeseOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kCheese); }
+void meatOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kMeat); }
+
 }  // namespace pizza

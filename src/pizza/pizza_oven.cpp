@@ -1,0 +1,96 @@
+// The oven: switched on with "offButton", the pizza bakes for 6 s, then the
+// switch can be used for 6 s more before the pizza burns and the step fails.
+#include <vector>
+
+#include "pizza/pizza_making.h"
+#include "platform/components.h"
+#include "platform/node.h"
+#include "shell/sound_manager.h"
+
+namespace {
+
+SoundManager& sound() { return *SoundManager::instance(); }
+
+void setButtonUsable(pz::Node* button, bool on) { button->get<pz::Button>()->setEnabled(on); }
+
+}  // namespace
+
+void PizzaMaking::switchOn() {
+  sound().PlayOvenbtnSound();
+  sound().PlayOvenWorkingSound();
+  offbtn->setActive(false);
+  Onbtn->setActive(true);
+  btnhand->setActive(false);
+  startRoutine(baking());
+}
+
+void PizzaMaking::switchOff() {
+  offbtn->setActive(true);
+  setButtonUsable(offbtn, false);
+  Onbtn->setActive(false);
+  btnhand->setActive(false);
+  // A burnt pizza fails at once; its burn routine is ended too, so that the
+  // fail panel does not open a second time when that routine's wait runs out.
+  stopAllRoutines();
+  if (burnt()) {
+    ShowLevelFail();
+    return;
+  }
+  nexteatbtn->setActive(true);
+  progressAction();
+  winParticle->play();
+  sound().PlayParticleSound();
+}
+
+bool PizzaMaking::burnt() const { return ovenPizza->child(1)->child(0)->activeInHierarchy(); }
+
+pz::Routine PizzaMaking::baking() {
+  co_await pz::wait(6.0);
+  bakedLook();
+  setButtonUsable(Onbtn, true);
+  btnhand->setActive(true);
+  sound().PlayOvenReadySound();
+  co_await pz::wait(5.0);
+  startRoutine(burn());
+}
+
+pz::Routine PizzaMaking::burn() {
+  co_await pz::wait(1.0);
+  burntLook();
+  co_await pz::wait(1.0);
+  ShowLevelFail();
+}
+
+void PizzaMaking::bakedLook() {
+  pizza->get<pz::Image>()->setEnabled(false);
+  ovenPizza->child(1)->setActive(true);
+  pizza->child(9)->setActive(false);
+  pizza->child(0)->setActive(false);
+  pizza->child(2)->setActive(false);
+  ovenPizza->child(2)->setActive(true);
+  for (auto* kind : {&mashroom, &capsicum, &onion, &chilli, &tomato, &meat})
+    for (pz::Node* piece : *kind) {
+      piece->get<pz::Image>()->setEnabled(false);
+      piece->child(0)->setActive(true);
+    }
+}
+
+void PizzaMaking::burntLook() {
+  for (int i : {1, 2}) {
+    ovenPizza->child(i)->get<pz::Image>()->setEnabled(false);
+    ovenPizza->child(i)->child(0)->setActive(true);
+  }
+  for (auto* kind : {&mashroom, &capsicum, &onion, &chilli, &tomato, &meat})
+    for (pz::Node* piece : *kind) {
+      piece->get<pz::Image>()->setEnabled(false);
+      piece->child(0)->setActive(false);
+      piece->child(1)->setActive(true);
+    }
+}
+
+void PizzaMaking::ShowLevelFail() {
+  step::showLevelFail(levelfail, characterAngry, characterAngryPos);
+  startRoutine(wait());
+}
+
+pz::Routine PizzaMaking::wait() { return step::levelFailWait(characterAngry, tryAgain); }
