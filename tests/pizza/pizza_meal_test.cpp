@@ -1,0 +1,113 @@
+// The meal: the baked pizza moves onto the table at a scale of 0.8, four
+// bites eat it (the last three are progress actions), the panel opens 2 s
+// after the last, and the next button writes "final" before leaving.
+#include "pizza_screen.h"
+
+namespace {
+
+using pizzatest::PizzaScreen;
+
+class Meal : public PizzaScreen {
+ protected:
+  void SetUp() override {
+    PizzaScreen::SetUp();
+    intoOven();
+    run("tap offButton");
+    seconds(7);
+    run("tap onButton");
+    log.clear();
+  }
+  pz::Node* stage(int i) const { return pm->eatingPanel->child(i); }
+  void bite() { run("tap bitebtn"); }
+};
+
+TEST_F(Meal, ThePizzaGoesToTheTableWithAnAdAClickAndTheChefSlidesIn) {
+  run("tap nexteatingButton");
+  EXPECT_EQ(pm->ovenPizza->parent(), pm->eatingPizza);
+  EXPECT_NEAR((pm->ovenPizza->worldPosition() - pm->eatingPizza->worldPosition()).xy().length(), 0.f, 1e-4f);
+  EXPECT_FLOAT_EQ(pm->ovenPizza->localScale().x, 0.8f);
+  EXPECT_EQ(dough->parent(), pm->ovenPizza) << "the baked pizza travels with its place";
+  EXPECT_TRUE(pm->eatingScene->activeSelf());
+  EXPECT_FALSE(pm->ovenScene->activeSelf());
+  EXPECT_FALSE(pm->nexteatbtn->activeSelf());
+  EXPECT_EQ(countOf("ad:ShowInterstitial"), 1);
+  EXPECT_TRUE(saw("sound:PlayClickSound"));
+  seconds(0.85);
+  EXPECT_NEAR((pm->eatingcharacter->worldPosition() - pm->eatingcharacterPos->worldPosition()).xy().length(), 0.f, 0.01f);
+}
+
+TEST_F(Meal, FourBitesShowTheirStagesAndTheLastThreeMoveTheBar) {
+  run("tap nexteatingButton");
+  struct Bite {
+    float fill;
+    const char* face;
+  };
+  const Bite bites[] = {{0.7f, "happy"}, {0.8f, "nutral"}, {0.9f, "nutral"}, {1.f, "satisfied"}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(stage(i)->activeSelf()) << i;
+    bite();
+    for (int j = 0; j <= i; ++j) EXPECT_TRUE(stage(j)->activeSelf()) << "bite " << i + 1 << " keeps stage " << j;
+    EXPECT_FLOAT_EQ(fill(), bites[i].fill) << "bite " << i + 1;
+    EXPECT_EQ(pm->emojiDisplay->get<pz::Animator>()->state, bites[i].face) << "bite " << i + 1;
+    EXPECT_EQ(stage(4)->activeSelf(), i < 3) << "the bite button goes with the last bite";
+  }
+  EXPECT_EQ(pm->count, 0);
+  EXPECT_EQ(countOf("sound:PlayEatSound"), 4);
+}
+
+TEST_F(Meal, BitesAfterTheFourthOnlyPlayTheEatCue) {
+  run("tap nexteatingButton");
+  for (int i = 0; i < 4; ++i) bite();
+  stage(4)->setActive(true);  // as "laterButton" would show it
+  bite();
+  EXPECT_EQ(pm->eatCount, 5);
+  EXPECT_EQ(pm->count, 0);
+  EXPECT_EQ(countOf("sound:PlayEatSound"), 5);
+  EXPECT_EQ(countOf("progress:PizzaMaking:0:1.00:satisfied"), 1);
+}
+
+TEST_F(Meal, TheRatingPromptOpensTheStorePageAndLaterClosesIt) {
+  run("tap nexteatingButton");
+  run("tap rateButton");
+  EXPECT_EQ(platform.urls, std::vector<std::string>{"rateUsUrl"});
+  EXPECT_TRUE(pm->feedback->activeSelf());
+  EXPECT_EQ(pm->count, 3);
+  for (int i = 0; i < 4; ++i) bite();
+  log.clear();
+  run("tap laterButton");
+  EXPECT_FALSE(pm->feedback->activeSelf());
+  EXPECT_TRUE(stage(4)->activeSelf()) << "shown again even after the fourth bite";
+  EXPECT_TRUE(stage(5)->activeSelf());
+  EXPECT_TRUE(only("sound:").empty());
+}
+
+TEST_F(Meal, ThePanelOpensTwoSecondsAfterTheLastBiteAndNextWritesFinalBeforeLeaving) {
+  run("tap nexteatingButton");
+  for (int i = 0; i < 4; ++i) bite();
+  seconds(1.95);
+  EXPECT_FALSE(pm->levelcomplete->activeSelf());
+  seconds(0.1);
+  EXPECT_TRUE(pm->levelcomplete->activeSelf());
+  EXPECT_FALSE(pm->next->activeSelf());
+  seconds(3.05);
+  EXPECT_TRUE(pm->next->activeSelf());
+  log.clear();
+  run("tap nextButton");
+  EXPECT_EQ(log.front(), "ad:ShowInterstitial");
+  auto at = [&](const std::string& e) { return std::find(log.begin(), log.end(), e) - log.begin(); };
+  EXPECT_LT(at("sound:PlayClickSound"), at("pref:final=1"));
+  EXPECT_LT(at("pref:final=1"), at("scene:SELECTION"));
+  EXPECT_EQ(prefs.getInt("final"), 1);
+}
+
+TEST_F(PizzaScreen, AControlOfAnotherNameDoesNothing) {
+  pz::Node* b = named("nextovenButton");
+  b->setName("somethingElse");
+  pm->nextovenbtn->setActive(true);
+  frames(1);
+  run("tap somethingElse");
+  EXPECT_TRUE(pm->ingredientScene->activeSelf());
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The sauce and topping rows on the pizza screen's real template: each spoon
+// contact fades its sauce in and fills its gauge by the table, the last one
+// puts the spoon away; a kind of topping completes when its layer on the
+// dough holds enough pieces.
+#include "../pizza/pizza_screen.h"
+
+namespace {
+
+using pizzatest::PizzaScreen;
+
+class SauceRows : public PizzaScreen {
+ protected:
+  uint8_t alpha(int layer) const { return dough->child(layer)->get<pz::Image>()->color.a; }
+  static float gauge(ApplicatorListener& t) { return t.obj[0]->child(0)->get<pz::Image>()->fillAmount; }
+};
+
+TEST_F(SauceRows, EachContactSetsTheLayerAndTheGaugeByItsSpoonsCount) {
+  struct Stage {
+    uint8_t alpha;
+    float gauge;
+  };
+  // Expected after contacts 1..14 of each spoon; "spoon" has no stage at 5.
+  const Stage spoon[] = {{0, 0},       {50, .2f},   {70, .3f},   {90, .4f},   {90, .4f},
+                         {100, .5f},   {110, .6f},  {120, .65f}, {150, .7f},  {170, .75f},
+                         {190, .8f},   {200, .85f}, {230, .9f},  {240, .95f}};
+  const Stage spoon1[] = {{0, 0},      {50, .2f},   {70, .3f},  {90, .4f},   {100, .5f},
+                          {110, .6f},  {120, .65f}, {150, .7f}, {170, .75f}, {190, .8f},
+                          {200, .85f}, {230, .9f},  {240, .95f}, {255, 1.f}};
+  ApplicatorListener& s = tool(named("spoon"));
+  ApplicatorListener& s1 = tool(named("spoon1"));
+  for (int i = 0; i < 14; ++i) {
+    pizza::spoonOnDough(s, *dough);
+    pizza::spoon1OnDough(s1, *dough);
+    EXPECT_EQ(alpha(0), spoon[i].alpha) << "spoon, contact " << i + 1;
+    EXPECT_FLOAT_EQ(gauge(s), spoon[i].gauge) << "spoon, contact " << i + 1;
+    EXPECT_EQ(alpha(2), spoon1[i].alpha) << "spoon1, contact " << i + 1;
+    EXPECT_FLOAT_EQ(gauge(s1), spoon1[i].gauge) << "spoon1, contact " << i + 1;
+  }
+  EXPECT_TRUE(named("spoon")->activeSelf());
+  EXPECT_TRUE(named("spoon1")->activeSelf());
+}
+
+TEST_F(SauceRows, TheFirstContactHidesTheSpreadHint) {
+  ApplicatorListener& s = tool(named("spoon"));
+  s.obj[1]->setActive(true);
+  pizza::spoonOnDough(s, *dough);
+  EXPECT_FALSE(s.obj[1]->activeSelf());
+}
+
+TEST_F(SauceRows, TheRedSauceIsDoneAtSixteenWithoutProgressAndShowsTheNextSpoon) {
+  ApplicatorListener& s = tool(named("spoon"));
+  for (int i = 0; i < 15; ++i) pizza::spoonOnDough(s, *dough);
+  EXPECT_EQ(alpha(0), 255);
+  EXPECT_TRUE(named("spoon")->activeSelf()) << "the fifteenth contact only finishes the colour";
+  pizza::spoonOnDough(s, *dough);
+  EXPECT_FALSE(s.node().activeSelf());
+  EXPECT_FALSE(s.obj[0]->activeSelf()) << "the gauge goes with the spoon";
+  EXPECT_FLOAT_EQ(gauge(s), 0.f);
+  EXPECT_TRUE(dough->child(1)->get<pz::ParticleSystem>()->isEmitting());
+  EXPECT_TRUE(s.node().parent()->get<pz::Animator>()->enabled()) << "its bowl leaves";
+  EXPECT_TRUE(s.obj[2]->activeSelf()) << "the second sauce's bowl comes";
+  EXPECT_TRUE(s.hand->activeSelf());
+  EXPECT_EQ(pm->count, 8);
+}
+
+TEST_F(SauceRows, TheSecondSauceIsDoneAtFifteenWithAProgressActionAndShowsTheMushrooms) {
+  ApplicatorListener& s1 = tool(named("spoon1"));
+  for (int i = 0; i < 14; ++i) pizza::spoon1OnDough(s1, *dough);
+  EXPECT_EQ(pm->count, 8);
+  pizza::spoon1OnDough(s1, *dough);
+  EXPECT_FALSE(s1.node().activeSelf());
+  EXPECT_EQ(pm->count, 7);
+  EXPECT_FLOAT_EQ(fill(), 0.1f);
+  EXPECT_EQ(s1.obj[2], named("mashroomTray"));
+  EXPECT_TRUE(s1.obj[2]->activeSelf());
+}
+
+class ToppingRows : public PizzaScreen {
+ protected:
+  void SetUp() override {
+    PizzaScreen::SetUp();
+    spreadSauces();
+    log.clear();
+  }
+};
+
+TEST_F(ToppingRows, APlacedPieceStaysWhereItIsOnScreenInItsLayerAndTakesNoMoreContacts) {
+  pz::Node* piece = pm->mashroom[3];
+  pz::Vec3 before = piece->worldPosition();
+  tool(piece).hand->setActive(true);
+  pizza::mashroomOnDough(tool(piece), *dough);
+  EXPECT_EQ(piece->parent(), dough->child(3));
+  EXPECT_NEAR((piece->worldPosition() - before).xy().length(), 0.f, 1e-4f);
+  EXPECT_FALSE(piece->get<pz::BoxCollider2D>()->enabled());
+  EXPECT_FALSE(tool(piece).hand->activeSelf());
+}
+
+TEST_F(ToppingRows, EachKindCompletesWhenItsLayerIsFull) {
+  struct Kind {
+    const char* name;
+    std::vector<pz::Node*> pieces;
+    void (*row)(ApplicatorListener&, pz::Node&);
+    int layer, full, countAfter;
+    const char* nextBowl;
+  };
+  const Kind kinds[] = {
+      {"mashroom", pm->mashroom, pizza::mashroomOnDough, 3, 10, 7, "capsicumTray"},
+      {"capsicum", pm->capsicum, pizza::capsicumOnDough, 4, 10, 6, "onionTray"},
+      {"onion", pm->onion, pizza::onionOnDough, 5, 10, 6, "chilliTray"},
+      {"chilli", pm->chilli, pizza::chilliOnDough, 6, 10, 5, "tomatoTray"},
+      {"tomato", pm->tomato, pizza::tomatoOnDough, 7, 10, 5, "cheeseTray"},
+  };
+  for (const Kind& k : kinds) {
+    pz::Node* bowl = k.pieces[0]->parent();
+    for (int i = 0; i < k.full - 1; ++i) k.row(tool(k.pieces[i]), *dough);
+    EXPECT_FALSE(named(k.nextBowl)->activeSelf()) << k.name << ": nine pieces are not enough";
+    EXPECT_FALSE(bowl->get<pz::Animator>()->enabled()) << k.name;
+    k.row(tool(k.pieces[k.full - 1]), *dough);
+    EXPECT_EQ(static_cast<int>(dough->child(k.layer)->childCount()), k.full) << k.name;
+    EXPECT_TRUE(bowl->get<pz::Animator>()->enabled()) << k.name << ": its bowl leaves";
+    EXPECT_TRUE(named(k.nextBowl)->activeSelf()) << k.name;
+    EXPECT_TRUE(named("toolHint")->activeSelf()) << k.name;
+    EXPECT_EQ(pm->count, k.countAfter) << k.name;
+  }
+  EXPECT_FALSE(pm->nextovenbtn->activeSelf()) << "nothing but the meat opens the oven";
+}
+
+TEST_F(ToppingRows, TheCheeseCompletesAtItsFifthPieceWithoutProgress) {
+  pz::Node* bowl = named("cheeseTray");
+  for (int i = 0; i < 4; ++i) pizza::cheeseOnDough(tool(bowl->child(0)), *dough);
+  EXPECT_FALSE(named("meatTray")->activeSelf());
+  pizza::cheeseOnDough(tool(bowl->child(0)), *dough);
+  EXPECT_EQ(dough->child(9)->childCount(), 5u);
+  EXPECT_TRUE(named("meatTray")->activeSelf());
+  EXPECT_EQ(pm->count, 7);
+}
+
+TEST_F(ToppingRows, TheTenthMeatPieceOpensTheWayToTheOven) {
+  for (int i = 0; i < 9; ++i) pizza::meatOnDough(tool(pm->meat[i]), *dough);
+  EXPECT_FALSE(pm->nextovenbtn->activeSelf());
+  EXPECT_FALSE(saw("sound:PlayParticleSound"));
+  pizza::meatOnDough(tool(pm->meat[9]), *dough);
+  EXPECT_TRUE(pm->nextovenbtn->activeSelf());
+  EXPECT_TRUE(pm->winParticle->isEmitting());
+  EXPECT_EQ(countOf("sound:PlayParticleSound"), 1);
+  EXPECT_EQ(pm->count, 6);
+  EXPECT_TRUE(named("meatTray")->get<pz::Animator>()->enabled());
+}
+
+TEST_F(ToppingRows, EveryPieceBeyondAFullLayerRunsTheCompletionAgain) {
+  for (pz::Node* p : pm->capsicum) pizza::capsicumOnDough(tool(p), *dough);
+  ASSERT_EQ(pm->count, 6);
+  // An eleventh piece: a copy of the tenth's set-up, as a template with more pieces would have.
+  pz::Node* extra = steptest::StepWorld::child(named("capsicumTray"), "capsicum10");
+  extra->setTag("capsicum");
+  extra->add<pz::BoxCollider2D>();
+  auto* t = extra->add<ApplicatorListener>();
+  t->hand = tool(pm->capsicum[9]).hand;
+  t->obj = tool(pm->capsicum[9]).obj;
+  frames(1);
+  pizza::capsicumOnDough(*t, *dough);
+  EXPECT_EQ(pm->count, 5);
+}
+
+TEST_F(ToppingRows, APieceDroppedBesideTheDoughStaysThereAndKeepsItsCollider) {
+  pz::Node* piece = pm->mashroom[0];
+  pz::Node* bowl = piece->parent();
+  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[0]\" by 0 120 0.3").code, 0);
+  EXPECT_EQ(piece->parent(), bowl);
+  EXPECT_TRUE(piece->get<pz::BoxCollider2D>()->enabled());
+  EXPECT_EQ(dough->child(3)->childCount(), 0u);
+}
+
+TEST_F(ToppingRows, APieceDraggedOntoTheDoughLandsInItsLayer) {
+  frames(120);  // let the bodies settle
+  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[0]\" to dough 0.4").code, 0);
+  EXPECT_EQ(pm->mashroom[0]->parent(), dough->child(3));
+}
+
+}  // namespace
