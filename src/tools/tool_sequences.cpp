@@ -3,6 +3,7 @@
 // a pour or a cut, and some perform the step's progress action.
 #include "platform/components.h"
 #include "platform/node.h"
+#include "steps/cutting_ingredients.h"
 #include "steps/knead_flour.h"
 #include "steps/step_progress.h"
 #include "tools/applicator_listener.h"
@@ -82,3 +83,19 @@ pz::Routine ApplicatorListener::wait1() {
   show(obj[2]);
   hide(&node());
 }
+
+namespace {
+// The sliced item goes aside; one frame later the next one comes in, so both
+// move together.
+pz::Routine swapItems(ApplicatorListener* t, size_t done, size_t next) {
+  co_await pz::wait(1.0);
+  CuttingIngredients* ci = CuttingIngredients::instance();
+  t->MoveAction(ci->ingredient[done], ci->cutingredientPos, 0.8f, pz::Ease::Linear);
+  co_await pz::wait(0.0);
+  t->MoveAction(ci->ingredient[next], ci->ingredientPos, 0.8f, pz::Ease::Linear);
+}
+}  // namespace
+
+pz::Routine ApplicatorListener::nextContent() { return swapItems(this, 0, 1); }
+
+pz::Routine ApplicatorListener::nextContent1() { return swapItems(this, 1, 2); }

@@ -1,0 +1,35 @@
+// CuttingIngredients: the controller of the two cutting steps, vegetables and
+// chicken, which share one screen layout. At creation it slides the first
+// food item to the cutting place and the knife in; the knife's and the
+// peeler's contacts then perform the five progress actions, and the tool's
+// sequences move the next item in through `ingredient`, `ingredientPos` and
+// `cutingredientPos`. The screens differ only in their templates: the food
+// items and the name of the next button.
+#pragma once
+#include <vector>
+
+#include "steps/step_progress.h"
+
+class CuttingIngredients : public StepController<CuttingIngredients> {
+ public:
+  static const StepTable kTable;
+
+  pz::Node* knife = nullptr;
+  pz::Node* knifePos = nullptr;
+  /// The food items in cutting order (onion, capsicum, olives; or the chicken).
+  std::vector<pz::Node*> ingredient;
+  /// Where the item being cut stands.
+  pz::Node* ingredientPos = nullptr;
+  /// Where a finished item is put aside.
+  pz::Node* cutingredientPos = nullptr;
+
+  void fields(pz::FieldVisitor& v) override;
+  void start() override;
+
+  void setViewContent();
+  /// "nextButton" unlocks the cheese step, "nextButton1" the pizza step.
+  void onbtn();
+  /// Kept for the screens' bindings; these steps cannot fail, and the screens
+  /// have no level-fail panel, so it does nothing.
+  void Levelfail();
+};
