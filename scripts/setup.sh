@@ -36,15 +36,22 @@ install_missing() {
     fi
     sudo=(sudo)
   fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+  # A machine that has just booted may be running its own package updates: wait for
+  # their lock instead of failing at once.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
+  "${apt[@]}" update </dev/null
+  "${apt[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
-build() {  # build DIR [cmake options...]
-  local dir=$1
+build() {  # build DIR [TARGET] [cmake options...]
+  local dir=$1 target=()
   shift
+  if [ $# -gt 0 ] && [[ $1 != -* ]]; then
+    target=(--target "$1")
+    shift
+  fi
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir" -j"$jobs"
+  cmake --build "$dir" -j"$jobs" "${target[@]}"
 }
 
 # ctest, under a virtual X display when there is none (the window tests need one).
@@ -61,7 +68,7 @@ run_tests() {
 install_missing
 
 if [ "$mode" = play ]; then
-  build "$root/build"
+  build "$root/build" pizzaiolo  # the game alone: the tests take as long again to build
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
     echo "No display here: the game needs a desktop session (or try --headless --autoplay)." >&2
   fi
