@@ -1,3 +1,6 @@
+// Rows 19 to 27 of the contact table: the two spoons spread their sauces on
+// the dough in stages, and topping pieces dropped on it gather in their layer
+// until a kind is complete and the next tool is offered.
 #include "tools/pizza_rows.h"
 
 #include <cstdint>

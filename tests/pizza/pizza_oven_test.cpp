@@ -152,4 +152,11 @@ TEST_F(Oven, TryAgainBuildsTheStepAnewWithAClickAndNoAd) {
   EXPECT_TRUE(fresh->ingredientScene->activeSelf());
 }
 
+// The back key does nothing on the pizza step, so the screen has a way home.
+TEST_F(PizzaScreen, TheHomeButtonLeadsBackToTheMap) {
+  run("tap mapButton");
+  EXPECT_TRUE(saw("scene:SELECTION"));
+}
+
 }  // namespace
+
