@@ -29,7 +29,7 @@ class CuttingIngredients : public StepController<CuttingIngredients> {
   void setViewContent();
   /// "nextButton" unlocks the cheese step, "nextButton1" the pizza step.
   void onbtn();
-  /// Kept for the screens' bindings; these steps cannot fail, and the screens
-  /// have no level-fail panel, so it does nothing.
+  /// No code calls it: these steps cannot fail and their screens have no
+  /// level-fail panel, so it does nothing.
   void Levelfail();
 };
