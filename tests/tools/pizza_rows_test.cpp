@@ -163,9 +163,9 @@ TEST_F(ToppingRows, EveryPieceBeyondAFullLayerRunsTheCompletionAgain) {
 }
 
 TEST_F(ToppingRows, APieceDroppedBesideTheDoughStaysThereAndKeepsItsCollider) {
-  pz::Node* piece = pm->mashroom[0];
+  pz::Node* piece = pm->mashroom[9];  // on top of the heap
   pz::Node* bowl = piece->parent();
-  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[0]\" by 0 120 0.3").code, 0);
+  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[9]\" by 0 120 0.3").code, 0);
   EXPECT_EQ(piece->parent(), bowl);
   EXPECT_TRUE(piece->get<pz::BoxCollider2D>()->enabled());
   EXPECT_EQ(dough->child(3)->childCount(), 0u);
@@ -173,8 +173,8 @@ TEST_F(ToppingRows, APieceDroppedBesideTheDoughStaysThereAndKeepsItsCollider) {
 
 TEST_F(ToppingRows, APieceDraggedOntoTheDoughLandsInItsLayer) {
   frames(120);  // let the bodies settle
-  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[0]\" to dough 0.4").code, 0);
-  EXPECT_EQ(pm->mashroom[0]->parent(), dough->child(3));
+  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[9]\" to dough 0.4").code, 0);
+  EXPECT_EQ(pm->mashroom[9]->parent(), dough->child(3));
 }
 
 }  // namespace
