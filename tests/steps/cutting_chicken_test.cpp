@@ -81,6 +81,23 @@ TEST_F(ChickenScreen, OnlyTheWingCanBeCutAtTheStart) {
   EXPECT_FALSE(knife->obj[2]->activeSelf());
 }
 
+TEST_F(ChickenScreen, EveryStateTheKnifePlaysIsDrawnByTheTemplate) {
+  struct Played {
+    pz::Node* on;
+    const char* state;
+  };
+  const Played played[] = {
+      {knife->hand, "clip2"},      {knife->hand, "holding"},          {arm(), "arm"},
+      {arm(), "seprateFrombody"},  {leg(), "leg"},                    {leg(), "seprateleg"},
+      {leg2(), "leg2"},            {leg2(), "seprateleg2"},           {p2()->parent(), "cuttingChicken"},
+      {p2()->parent(), "cutInhalf"}, {breast->child(0), "movecutPiece"},
+  };
+  for (const Played& p : played) {
+    const auto& states = p.on->get<pz::Animator>()->states;
+    EXPECT_TRUE(states.count(p.state)) << p.on->name() << " has no state " << p.state;
+  }
+}
+
 struct LimbCase {
   const char* limb;
   size_t child;   // of the chicken body; 3 is the wing

@@ -76,6 +76,19 @@ TEST_F(VegetableScreen, TheOnionAndTheKnifeSlideInForOneSecond) {
   EXPECT_FALSE(onionSlices()->activeSelf());
 }
 
+TEST_F(VegetableScreen, TheHandGripsTheKnifeWhileItIsDraggedAndHoldsItWhenDropped) {
+  seconds(2);
+  const auto& states = knife->hand->get<pz::Animator>()->states;
+  EXPECT_TRUE(states.count("clip2") && states.count("holding"));
+  world->events().pointerDown(step->knife->worldPosition().xy() * pz::kCanvasPerWorld + pz::Vec2{0, 120});
+  frames(1);
+  world->events().pointerMove(step->knife->worldPosition().xy() * pz::kCanvasPerWorld + pz::Vec2{-30, 100});
+  frames(1);
+  EXPECT_EQ(knife->hand->get<pz::Animator>()->state, "clip2");
+  ok("release");
+  EXPECT_EQ(knife->hand->get<pz::Animator>()->state, "holding");
+}
+
 TEST_F(VegetableScreen, EachEndComesOffAtItsSecondCutAndTheTailIsTheFirstProgress) {
   seconds(2);
   ok("rub knife on head 1");
