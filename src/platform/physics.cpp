@@ -181,6 +181,18 @@ struct Physics::Impl : b2ContactListener {
     return ref;
   }
 
+  // Box2D 2.4 gives a dynamic body without fixtures no mass, and a body
+  // without mass ignores gravity: a cut piece whose collider is off would
+  // hang in the air instead of falling away.
+  static void keepMass(b2Body* b) {
+    if (b->GetType() != b2_dynamicBody || b->GetMass() > 0) return;
+    b2MassData md;
+    md.mass = 1;
+    md.center = b2Vec2_zero;
+    md.I = 0;
+    b->SetMassData(&md);
+  }
+
   // Fixtures exist for exactly the enabled colliders of the node.
   void syncColliders(Rec& r) {
     for (size_t i = 0; i < r.fixes.size();) {
@@ -212,6 +224,7 @@ struct Physics::Impl : b2ContactListener {
       r.fixes.push_back({col, f, col->size, col->offset, col->isTrigger});
       wake(r);
     }
+    keepMass(r.body);
   }
 
   void destroy(Rec& r, bool keepState) {
@@ -279,11 +292,15 @@ struct Physics::Impl : b2ContactListener {
       for (Fix& f : r.fixes)
         colliderShape(*f.col, r.shapeMatrix, *static_cast<b2PolygonShape*>(f.fixture->GetShape()));
       b->ResetMassData();
+      keepMass(b);
     }
 
     RigidBody2D* rb = r.rb;
     if (rb) {
-      if (b->GetType() != toB2(rb->bodyType)) b->SetType(toB2(rb->bodyType));
+      if (b->GetType() != toB2(rb->bodyType)) {
+        b->SetType(toB2(rb->bodyType));
+        keepMass(b);
+      }
       if (b->GetGravityScale() != rb->gravityScale) {
         b->SetGravityScale(rb->gravityScale);
         b->SetAwake(true);

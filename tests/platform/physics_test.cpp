@@ -291,6 +291,16 @@ TEST_F(PhysicsTest, SleepingBodyFallsWhenItsGravityIsSet) {
   EXPECT_LT(olive->worldPosition().y, -0.1f);
 }
 
+TEST_F(PhysicsTest, BodyWhoseColliderIsOffStillFalls) {
+  // A cut piece turns its collider off and drops away.
+  Node* olive = add("olive", {0, 0}, {0.3f, 0.3f}, Kind::Dynamic);
+  frames(120);
+  olive->get<BoxCollider2D>()->setEnabled(false);
+  olive->get<RigidBody2D>()->setGravityScale(1);
+  frames(10);
+  EXPECT_LT(olive->worldPosition().y, -0.1f);
+}
+
 struct FreezeCase {
   bool x, y;
 };
