@@ -429,11 +429,13 @@ struct Physics::Impl : b2ContactListener {
     return n->alive() && n->activeInHierarchy() ? n : nullptr;
   }
 
-  static bool usable(Node* n) { return n->alive() && n->activeInHierarchy(); }
-
+  // The contact began while both nodes were active: every component of this
+  // node hears of it, even if an earlier one hides a node meanwhile (a spoon
+  // that puts itself away on its last stroke); a node destroyed meanwhile
+  // hears nothing more.
   void deliver(Node& self, Node& other) {
     for (size_t i = 0; i < self.components().size(); ++i) {
-      if (!usable(&self) || !usable(&other)) return;
+      if (!self.alive() || !other.alive()) return;
       Component* c = self.components()[i].get();
       if (c->enabled()) c->onContactBegin(other);
     }
