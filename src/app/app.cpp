@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <sys/resource.h>
+#include <thread>
 
 #include "app/deferred_audio.h"
 #include "app/desktop_platform.h"
@@ -98,6 +99,25 @@ int App::boot() {
     }
   }
 
+  // The templates are read and checked while the window opens (mostly the
+  // GL driver starting); a fault still stops the game before any frame.
+  library_ = std::make_unique<TemplateLibrary>();
+  std::string templateError;
+  std::thread checking([this, &templateError] {
+    try {
+      library_->loadDir(assetPath("scenes"));
+    } catch (const std::exception& e) {  // a TemplateError, or a folder that cannot be read
+      templateError = e.what();
+      if (templateError.empty()) templateError = "unreadable";
+    }
+  });
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{checking};
+
   if (opts_.headless) {
     audio_ = std::make_unique<NullAudio>();
   } else {
@@ -116,14 +136,12 @@ int App::boot() {
   }
   services_.audio = audio_.get();
 
-  world_ = std::make_unique<World>(services_, opts_.fps);
-  library_ = std::make_unique<TemplateLibrary>();
-  try {
-    library_->loadDir(assetPath("scenes"));
-  } catch (const TemplateError& e) {
-    say(std::string("the screen templates are broken:\n") + e.what());
+  checking.join();
+  if (!templateError.empty()) {
+    say("the screen templates are broken:\n" + templateError);
     return 3;
   }
+  world_ = std::make_unique<World>(services_, opts_.fps);
   library_->installInto(*world_);
 
   if (!opts_.trace.empty()) {

@@ -98,6 +98,25 @@ struct Renderer::Impl {
   size_t fromLayer = 0;
   size_t prevStable = 0;  // how many leading nodes the previous frame kept
 
+  // Nodes hidden under an opaque node that covers the whole canvas, drawn
+  // after them, are not drawn (nor rasterised for). Nodes are numbered in
+  // drawing order as they are walked.
+  struct Cover {
+    size_t index;
+    int state;  // 1 opaque, 0 not, -1 its raster is not made yet
+  };
+  std::vector<Cover> covers;
+  size_t visit = 0, current = 0;
+  size_t drawFrom = 0;   // nodes before this one draw nothing
+  bool collect = false;  // a walk over the hidden nodes: note what they need, draw nothing
+  SDL_Rect canvasPx{};
+  float batchW = 0, batchH = 0;
+  unsigned long long framesDrawn = 0;
+
+  void walk();
+  void collectHidden();
+  bool coversCanvas(const Affine& P, float x0, float y0, float x1, float y1) const;
+
   void drawNode(Node& n, const Affine* correction);
   void image(const Node& n, Image& img, const Affine& P);
   void roundedRect(float x0, float y0, float x1, float y1, float radius, const Fill& f,
@@ -129,6 +148,7 @@ struct Renderer::Impl {
 };
 
 void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
+  size_t index = visit++;
   Affine world = n.worldMatrix();
   Affine m = correction ? *correction * world : world;
   bool anim = hasAnimOffsets(n);
@@ -136,12 +156,16 @@ void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
   if (m.det() == 0) return;  // collapsed to a line: neither it nor its subtree shows
   Affine P = view * m;
 
-  batch.beginNode();
-  if (Image* img = n.get<Image>(); img && img->enabled()) image(n, *img, P);
-  if (Text* t = n.get<Text>(); t && t->enabled()) text(n, *t, P);
-  if (ParticleSystem* ps = n.get<ParticleSystem>(); ps && !ps->particles().empty())
-    particles(n, *ps, P);
-  batch.endNode();
+  if (collect ? index < drawFrom : index >= drawFrom) {
+    current = index;
+    cache.setTag(index);
+    if (!collect) batch.beginNode();
+    if (Image* img = n.get<Image>(); img && img->enabled()) image(n, *img, P);
+    if (Text* t = n.get<Text>(); t && t->enabled()) text(n, *t, P);
+    if (ParticleSystem* ps = n.get<ParticleSystem>(); ps && !ps->particles().empty())
+      particles(n, *ps, P);
+    if (!collect) batch.endNode();
+  }
 
   // An animator's offsets move the whole subtree, as a transform would.
   Affine childCorrection;
@@ -154,14 +178,35 @@ void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
     if (c->activeSelf()) drawNode(*c, cc);
 }
 
+// Every pixel of the clip lies inside the quad [x0, x1] x [y0, y1] through P.
+bool Renderer::Impl::coversCanvas(const Affine& P, float x0, float y0, float x1, float y1) const {
+  Affine inv = P.inverse();
+  float ex = 1e-4f * std::fabs(x1 - x0), ey = 1e-4f * std::fabs(y1 - y0);
+  // The centres of the clip's corner pixels: what a quad must contain to fill them.
+  float l = static_cast<float>(canvasPx.x) + 0.5f, t = static_cast<float>(canvasPx.y) + 0.5f;
+  float r = l + static_cast<float>(canvasPx.w) - 1.f, b = t + static_cast<float>(canvasPx.h) - 1.f;
+  for (Vec2 corner : {Vec2{l, t}, Vec2{r, t}, Vec2{l, b}, Vec2{r, b}}) {
+    Vec2 q = inv.apply(corner);
+    if (q.x < std::min(x0, x1) - ex || q.x > std::max(x0, x1) + ex || q.y < std::min(y0, y1) - ey ||
+        q.y > std::max(y0, y1) + ey)
+      return false;
+  }
+  return true;
+}
+
 void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
   Vec2 size = n.rectSize(), mn = n.rectMin();
   if (!(size.x > 0 && size.y > 0)) return;
   SDL_Color c = tint(img.color, n.animAlpha);
   if (c.a == 0) return;
   float x0 = mn.x, y0 = mn.y, x1 = mn.x + size.x, y1 = mn.y + size.y;
+  // Opaque throughout, if its texture is: a cover candidate when it spans the canvas.
+  bool solid = c.a == 255 && (img.fillMethod == FillMethod::None || img.fillAmount >= 1.f);
 
   if (img.sprite.empty()) {
+    if (collect) return;
+    if (solid && img.cornerRadius <= 0 && coversCanvas(P, x0, y0, x1, y1))
+      covers.push_back({current, 1});
     Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
     if (img.cornerRadius > 0) {
       roundedRect(x0, y0, x1, y1, img.cornerRadius, f, P, c);
@@ -184,9 +229,16 @@ void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
   }
   float pw = P.applyLinear({x1 - x0, 0}).length(), ph = P.applyLinear({0, y1 - y0}).length();
   SpriteTex st;
-  if (!cache.sprite(img.sprite, pw, ph, st) || st.empty) return;
+  bool have = cache.sprite(img.sprite, pw, ph, st);
+  if (collect) return;
+  if (!have) {
+    if (st.deferred && solid && coversCanvas(P, x0, y0, x1, y1)) covers.push_back({current, -1});
+    return;
+  }
+  if (st.empty) return;
   bool exact;
   Affine snapped = snapToPixels(P, x0, y0, x1, y1, st.tex.w, st.tex.h, exact);
+  if (solid && coversCanvas(snapped, x0, y0, x1, y1)) covers.push_back({current, st.opaque ? 1 : 0});
   batch.use(st.tex, exact);
   Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
   filled(trimmed(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), st), f, snapped, c);
@@ -214,7 +266,7 @@ void Renderer::Impl::text(const Node& n, const Text& t, const Affine& P) {
   Vec2 size = n.rectSize(), mn = n.rectMin();
   float ppu = P.applyLinear({0, 1}).length();  // font pixels per local unit
   TextTex tt;
-  if (!cache.text(t.text, t.bold, t.align, t.fontSize, std::max(0.f, size.x), ppu, tt)) return;
+  if (!cache.text(t.text, t.bold, t.align, t.fontSize, std::max(0.f, size.x), ppu, tt) || collect) return;
   float w = tt.tex.w / tt.pixelsPerUnit, h = tt.tex.h / tt.pixelsPerUnit;
   float x0 = t.align == 0 ? mn.x : t.align == 2 ? mn.x + size.x - w : mn.x + (size.x - w) * 0.5f;
   float y0 = mn.y + (size.y - h) * 0.5f;
@@ -229,13 +281,14 @@ void Renderer::Impl::particles(const Node& n, const ParticleSystem& ps, const Af
   SpriteTex st;
   Vec2 extent{1, 1};  // half-extent per unit of size, across and up
   bool sprite = !ps.sprite.empty();
+  if (collect && !sprite) return;
   if (sprite) {
     Vec2 native;
     if (!cache.native(ps.sprite, native)) return;
     float big = std::max(native.x, native.y);
     extent = {native.x / big, native.y / big};
     float px = std::max(ps.size, ps.sizeEnd) * P.applyLinear({0, 1}).length();
-    if (!cache.sprite(ps.sprite, px * extent.x, px * extent.y, st) || st.empty) return;
+    if (!cache.sprite(ps.sprite, px * extent.x, px * extent.y, st) || st.empty || collect) return;
     tex = st.tex;
   }
   batch.use(tex, false);
@@ -274,9 +327,17 @@ void Renderer::draw(World& w) {
   im.centre = {ow * 0.5f, oh * 0.5f};
   // World units to pixels: y flips so that up is up.
   im.view = {s * kCanvasPerWorld, 0, 0, -s * kCanvasPerWorld, im.centre.x, im.centre.y};
-  int cw = static_cast<int>(std::lround(kCanvasWidth * s));
-  int ch = static_cast<int>(std::lround(kCanvasHeight * s));
-  SDL_Rect canvas{(ow - cw) / 2, (oh - ch) / 2, cw, ch};
+  im.batchW = static_cast<float>(ow);
+  im.batchH = static_cast<float>(oh);
+  // The clip: exactly the pixels whose centres lie on the canvas, as a quad
+  // over the whole canvas fills them.
+  float halfW = kCanvasWidth * s * 0.5f, halfH = kCanvasHeight * s * 0.5f;
+  int cx0 = static_cast<int>(std::ceil(im.centre.x - halfW - 0.5f));
+  int cx1 = static_cast<int>(std::floor(im.centre.x + halfW - 0.5f)) + 1;
+  int cy0 = static_cast<int>(std::ceil(im.centre.y - halfH - 0.5f));
+  int cy1 = static_cast<int>(std::floor(im.centre.y + halfH - 0.5f)) + 1;
+  SDL_Rect canvas{cx0, cy0, std::max(0, cx1 - cx0), std::max(0, cy1 - cy0)};
+  im.canvasPx = canvas;
 
   // Roots by Canvas sort order, stable; an insertion sort allocates nothing.
   im.order.clear();
@@ -290,10 +351,60 @@ void Renderer::draw(World& w) {
     for (size_t j = i; j > 0 && sortOrder(im.order[j - 1]) > sortOrder(im.order[j]); --j)
       std::swap(im.order[j - 1], im.order[j]);
 
-  im.batch.begin(static_cast<float>(ow), static_cast<float>(oh));
-  for (Node* root : im.order) im.drawNode(*root, nullptr);
+  // Walks until the walk needed nothing new: what a walk lacks is noted and
+  // made at once (the sprites on a few threads), and a walk that finds an
+  // opaque node over the whole canvas starts again from it.
+  constexpr int kMaxWalks = 8;
+  im.cache.setDeferring(true);
+  for (int pass = 0;; ++pass) {
+    if (pass == kMaxWalks) {  // never expected: draw everything, making what is missing as it comes
+      im.cache.setDeferring(false);
+      im.drawFrom = 0;
+    }
+    im.walk();
+    if (pass == kMaxWalks) break;
+    const Impl::Cover* top = nullptr;
+    for (auto it = im.covers.rbegin(); it != im.covers.rend() && !top; ++it)
+      if (it->state != 0) top = &*it;
+    if (top && top->state < 0) {
+      im.cache.makePending(top->index);  // the cover and what is drawn over it
+      continue;
+    }
+    if (top && top->index > im.drawFrom) {
+      im.drawFrom = top->index;
+      continue;
+    }
+    if (!top && im.drawFrom > 0) {  // last frame's cover is gone
+      im.drawFrom = 0;
+      continue;
+    }
+    if (!im.cache.hasPending()) break;
+    im.cache.makePending(im.drawFrom);
+  }
+  im.cache.setDeferring(false);
   im.present(ow, oh, canvas);
   im.drawnRevision = w.revision();
+  // From the second frame on, what the hidden nodes need is made in idle time.
+  if (im.drawFrom > 0 && ++im.framesDrawn > 1) im.collectHidden();
+}
+
+void Renderer::Impl::walk() {
+  cache.forgetPending();
+  covers.clear();
+  visit = 0;
+  batch.begin(batchW, batchH);
+  for (Node* root : order) drawNode(*root, nullptr);
+}
+
+void Renderer::Impl::collectHidden() {
+  cache.setDeferring(true);
+  cache.forgetPending();
+  collect = true;
+  visit = 0;
+  for (Node* root : order) drawNode(*root, nullptr);
+  collect = false;
+  cache.setDeferring(false);
+  cache.prewarm();
 }
 
 float Renderer::Impl::areaOf(size_t from, size_t to) const {

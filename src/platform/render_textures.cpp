@@ -5,9 +5,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/render_fill.h"
 #include "platform/sprites.h"
@@ -19,6 +21,8 @@ constexpr float kSpriteSlack = 0.10f;  // re-rasterise when the size moves more 
 constexpr float kTextSlack = 0.05f;    // text blurs sooner than artwork
 constexpr int kMaxRaster = 4096;
 constexpr int kMaxFontPx = 512;
+constexpr unsigned kRasterThreads = 4;  // SVGs made at once before a frame
+constexpr int kPrewarmTextsPerCall = 2;
 
 Tex upload(SDL_Renderer* r, SDL_Surface* s) {
   static uint64_t serials = 0;
@@ -61,7 +65,10 @@ Tex shape(SDL_Renderer* r, int size, F coverage) {
 void traceOutline(SDL_Surface* s, SpriteTex& out) {
   out.outlineCorners = 0;
   out.empty = false;
+  out.opaque = false;
   if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) return;
+  const uint32_t amask = s->format->Amask;
+  bool opaque = true;
   constexpr float kBig = 1e9f;
   float lo[4] = {kBig, kBig, kBig, kBig}, hi[4] = {-kBig, -kBig, -kBig, -kBig};  // x, y, x+y, x-y
   const int w = s->w, h = s->h;
@@ -69,11 +76,15 @@ void traceOutline(SDL_Surface* s, SpriteTex& out) {
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
     int first = -1, last = -1;
-    for (int x = 0; x < w; ++x)
-      if (row[x] & s->format->Amask) {
+    uint32_t all = amask;
+    for (int x = 0; x < w; ++x) {
+      all &= row[x];
+      if (row[x] & amask) {
         if (first < 0) first = x;
         last = x;
       }
+    }
+    opaque = opaque && (all & amask) == amask;
     if (first < 0) continue;
     // Pixel (x, y) covers [x, x+1] x [y, y+1].
     float f = static_cast<float>(first), l = static_cast<float>(last) + 1, t = static_cast<float>(y);
@@ -85,6 +96,7 @@ void traceOutline(SDL_Surface* s, SpriteTex& out) {
   SDL_UnlockSurface(s);
   out.empty = lo[0] > hi[0];
   if (out.empty) return;
+  out.opaque = opaque;
   const float margin = 1.5f;  // what bilinear filtering may still pull in
   const float a[4] = {1, 0, 1, 1}, b[4] = {0, 1, 1, -1};
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
@@ -112,6 +124,14 @@ size_t texBytes(const Tex& t) { return static_cast<size_t>(t.w) * t.h * 4; }
 float ratioOff(float a, float b) { return std::fabs(a / b - 1.f); }
 
 }  // namespace
+
+// Rasters made on a background thread in idle time, handed back when done.
+struct TextureCache::Prewarm {
+  std::vector<Job> jobs;
+  uint64_t generation = 0;
+  std::atomic<bool> done{false};
+  std::thread thread;
+};
 
 TextureCache::TextureCache(SDL_Renderer* r, size_t byteBudget, size_t maxEntries)
     : r_(r), budget_(byteBudget), maxEntries_(maxEntries) {
@@ -149,6 +169,7 @@ void TextureCache::dropAll() {
 }
 
 TextureCache::~TextureCache() {
+  stopPrewarm();
   dropAll();
   for (TTF_Font* f : fonts_)
     if (f) TTF_CloseFont(f);
@@ -164,6 +185,8 @@ void TextureCache::beginFrame() {
 }
 
 void TextureCache::clearSprites() {
+  ++generation_;  // a prewarm under way made its rasters for these
+  pendingSprites_.clear();
   for (auto& [name, s] : sprites_)
     for (auto& ra : s.rasters) {
       track(ra.tex, -1);
@@ -205,8 +228,9 @@ bool TextureCache::native(const std::string& sprite, Vec2& out) {
 }
 
 bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteTex& out) {
+  out.deferred = false;
   Sprite& s = load(name);
-  if (!s.ok) return false;
+  if (!s.ok || s.failed) return false;
   float scale = std::max(pxW / s.native.x, pxH / s.native.y);
   scale = std::min(scale, kMaxRaster / std::max(s.native.x, s.native.y));
   if (!(scale > 0)) return false;
@@ -216,28 +240,168 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
     if (ratioOff(ra.scale, scale) <= kSpriteSlack &&
         (!best || ratioOff(ra.scale, scale) < ratioOff(best->scale, scale)))
       best = &ra;
-  if (!best) {
-    int w = std::max(1, static_cast<int>(std::lround(s.native.x * scale)));
-    int h = std::max(1, static_cast<int>(std::lround(s.native.y * scale)));
-    SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
-    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    ++rasterisations_;
-    if (!surf) return false;
-    SpriteTex look;
-    look.native = s.native;
-    traceOutline(surf, look);
-    look.tex = upload(r_, surf);
-    if (!look.tex.tex) return false;
-    track(look.tex, +1);
-    s.rasters.push_back({look.tex, scale, clock_, look});
-    out = look;
-    evict();
+  if (best) {
+    best->used = clock_;
+    out = best->look;
     return true;
   }
-  best->used = clock_;
-  out = best->look;
+  Job j;
+  j.name = name;
+  j.w = std::max(1, static_cast<int>(std::lround(s.native.x * scale)));
+  j.h = std::max(1, static_cast<int>(std::lround(s.native.y * scale)));
+  j.scale = scale;
+  j.tag = tag_;
+  if (deferring_) {
+    for (auto& p : pendingSprites_)
+      if (p.name == name && ratioOff(p.scale, scale) <= kSpriteSlack) {
+        p.tag = std::max(p.tag, tag_);
+        out.deferred = true;
+        return false;
+      }
+    j.svg = s.svg;
+    pendingSprites_.push_back(std::move(j));
+    out.deferred = true;
+    return false;
+  }
+  j.svg = s.svg;
+  rasterise(j);
+  ++rasterisations_;
+  const Raster* made = adopt(j);
+  if (!made) return false;
+  out = made->look;
+  evict();
   return true;
+}
+
+// Runs on any thread: touches nothing but the job. SDL_image parses and
+// rasterises each call on its own (nanosvg keeps no shared state) and SDL
+// guards its table of pixel formats.
+void TextureCache::rasterise(Job& j) {
+  SDL_RWops* rw = SDL_RWFromConstMem(j.svg.data(), static_cast<int>(j.svg.size()));
+  j.surf = rw ? IMG_LoadSizedSVG_RW(rw, j.w, j.h) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (j.surf) traceOutline(j.surf, j.look);
+}
+
+// On the renderer's thread: the raster becomes a texture of the cache.
+const TextureCache::Raster* TextureCache::adopt(Job& j) {
+  auto it = sprites_.find(j.name);
+  if (it == sprites_.end() || !it->second.ok) {
+    if (j.surf) SDL_FreeSurface(j.surf);
+    j.surf = nullptr;
+    return nullptr;
+  }
+  Sprite& s = it->second;
+  if (!j.surf) {
+    s.failed = true;
+    return nullptr;
+  }
+  SpriteTex look = j.look;
+  look.native = s.native;
+  look.deferred = false;
+  look.tex = upload(r_, j.surf);
+  j.surf = nullptr;
+  if (!look.tex.tex) {
+    s.failed = true;
+    return nullptr;
+  }
+  track(look.tex, +1);
+  s.rasters.push_back({look.tex, j.scale, clock_, look});
+  return &s.rasters.back();
+}
+
+bool TextureCache::hasRaster(const std::string& name, float scale) const {
+  auto it = sprites_.find(name);
+  if (it == sprites_.end()) return false;
+  for (const auto& ra : it->second.rasters)
+    if (ratioOff(ra.scale, scale) <= kSpriteSlack) return true;
+  return false;
+}
+
+void TextureCache::makePending(size_t minTag) {
+  std::vector<Job> jobs;
+  for (auto& j : pendingSprites_)
+    if (j.tag >= minTag) jobs.push_back(std::move(j));
+  pendingSprites_.clear();
+  std::vector<TextJob> texts;
+  for (auto& t : pendingTexts_)
+    if (t.tag >= minTag) texts.push_back(std::move(t));
+  pendingTexts_.clear();
+
+  // The largest first, so that the threads finish together.
+  std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+    return static_cast<long>(a.w) * a.h > static_cast<long>(b.w) * b.h;
+  });
+  unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  size_t helpers = std::min<size_t>({jobs.size() > 0 ? jobs.size() - 1 : 0, kRasterThreads - 1, hw - 1});
+  std::atomic<size_t> next{0};
+  auto work = [&jobs, &next] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) rasterise(jobs[i]);
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < helpers; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no threads to be had: this one does it all
+    }
+  }
+  // Fonts are not shared across threads: the texts are made here meanwhile.
+  for (const TextJob& t : texts) makeText(t, nullptr);
+  work();
+  for (auto& t : pool) t.join();
+  rasterisations_ += jobs.size();
+  for (Job& j : jobs) adopt(j);
+  evict();
+}
+
+bool TextureCache::prewarm() {
+  if (prewarm_ && prewarm_->done.load()) {
+    prewarm_->thread.join();
+    rasterisations_ += prewarm_->jobs.size();
+    for (Job& j : prewarm_->jobs) {
+      if (prewarm_->generation == generation_) {
+        if (adopt(j)) continue;
+      } else if (j.surf) {
+        SDL_FreeSurface(j.surf);
+      }
+      j.surf = nullptr;
+    }
+    prewarm_.reset();
+    evict();
+  }
+  int made = 0;
+  for (const TextJob& t : pendingTexts_)
+    if (made < kPrewarmTextsPerCall && makeText(t, nullptr)) ++made;
+  bool left = prewarm_ != nullptr || pendingTexts_.size() > static_cast<size_t>(made);
+  pendingTexts_.clear();
+  std::vector<Job> jobs;
+  for (Job& j : pendingSprites_)
+    if (!hasRaster(j.name, j.scale)) jobs.push_back(std::move(j));
+  pendingSprites_.clear();
+  if (prewarm_ || jobs.empty()) return left;
+  auto p = std::make_unique<Prewarm>();
+  p->jobs = std::move(jobs);
+  p->generation = generation_;
+  Prewarm* raw = p.get();
+  try {
+    p->thread = std::thread([raw] {
+      for (Job& j : raw->jobs) rasterise(j);
+      raw->done.store(true);
+    });
+  } catch (const std::system_error&) {
+    return left;  // made when they are first drawn instead
+  }
+  prewarm_ = std::move(p);
+  return true;
+}
+
+void TextureCache::stopPrewarm() {
+  if (!prewarm_) return;
+  prewarm_->thread.join();
+  for (Job& j : prewarm_->jobs)
+    if (j.surf) SDL_FreeSurface(j.surf);
+  prewarm_.reset();
 }
 
 TTF_Font* TextureCache::font(bool bold) {
@@ -256,37 +420,60 @@ TTF_Font* TextureCache::font(bool bold) {
   return fonts_[i];
 }
 
+const TextureCache::TextEntry* TextureCache::findText(const std::string& s, bool bold, int align,
+                                                     float fontSize, float wrapWidth, float ppu) {
+  auto it = texts_.find(s);
+  if (it == texts_.end()) return nullptr;
+  TextEntry* best = nullptr;
+  for (auto& e : it->second)
+    if (e.bold == bold && e.align == align && e.fontSize == fontSize && e.wrapWidth == wrapWidth &&
+        ratioOff(e.out.pixelsPerUnit, ppu) <= kTextSlack &&
+        (!best || ratioOff(e.out.pixelsPerUnit, ppu) < ratioOff(best->out.pixelsPerUnit, ppu)))
+      best = &e;
+  if (best) best->used = clock_;
+  return best;
+}
+
 bool TextureCache::text(const std::string& s, bool bold, int align, float fontSize, float wrapWidth,
                         float ppu, TextTex& out) {
   if (s.empty() || !(fontSize > 0) || !(ppu > 0)) return false;
-  auto it = texts_.find(s);
-  if (it != texts_.end()) {
-    TextEntry* best = nullptr;
-    for (auto& e : it->second)
-      if (e.bold == bold && e.align == align && e.fontSize == fontSize && e.wrapWidth == wrapWidth &&
-          ratioOff(e.out.pixelsPerUnit, ppu) <= kTextSlack &&
-          (!best || ratioOff(e.out.pixelsPerUnit, ppu) < ratioOff(best->out.pixelsPerUnit, ppu)))
-        best = &e;
-    if (best) {
-      best->used = clock_;
-      out = best->out;
-      return true;
-    }
+  if (const TextEntry* e = findText(s, bold, align, fontSize, wrapWidth, ppu)) {
+    out = e->out;
+    return true;
   }
-  TTF_Font* f = font(bold);
+  TextJob j{s, bold, align, fontSize, wrapWidth, ppu, tag_};
+  if (deferring_) {
+    for (auto& p : pendingTexts_)
+      if (p.s == s && p.bold == bold && p.align == align && p.fontSize == fontSize &&
+          p.wrapWidth == wrapWidth && ratioOff(p.ppu, ppu) <= kTextSlack) {
+        p.tag = std::max(p.tag, tag_);
+        return false;
+      }
+    pendingTexts_.push_back(std::move(j));
+    return false;
+  }
+  return makeText(j, &out);
+}
+
+bool TextureCache::makeText(const TextJob& j, TextTex* out) {
+  if (const TextEntry* e = findText(j.s, j.bold, j.align, j.fontSize, j.wrapWidth, j.ppu)) {
+    if (out) *out = e->out;
+    return false;
+  }
+  TTF_Font* f = font(j.bold);
   if (!f) return false;
-  int px = std::clamp(static_cast<int>(std::lround(fontSize * ppu)), 1, kMaxFontPx);
+  int px = std::clamp(static_cast<int>(std::lround(j.fontSize * j.ppu)), 1, kMaxFontPx);
   TTF_SetFontSize(f, px);
-  TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                             : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                          : TTF_WRAPPED_ALIGN_CENTER);
-  Uint32 wrap = wrapWidth > 0 ? static_cast<Uint32>(std::ceil(wrapWidth * ppu)) : 0;
-  Tex t = upload(r_, TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, wrap));
+  TTF_SetFontWrappedAlign(f, j.align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                             : j.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                            : TTF_WRAPPED_ALIGN_CENTER);
+  Uint32 wrap = j.wrapWidth > 0 ? static_cast<Uint32>(std::ceil(j.wrapWidth * j.ppu)) : 0;
+  Tex t = upload(r_, TTF_RenderUTF8_Blended_Wrapped(f, j.s.c_str(), SDL_Color{255, 255, 255, 255}, wrap));
   if (!t.tex) return false;
   track(t, +1);
-  auto& list = it != texts_.end() ? it->second : texts_[s];
-  list.push_back({bold, align, fontSize, wrapWidth, {t, ppu}, clock_});
-  out = list.back().out;
+  auto& list = texts_[j.s];
+  list.push_back({j.bold, j.align, j.fontSize, j.wrapWidth, {t, j.ppu}, clock_});
+  if (out) *out = list.back().out;
   evict();
   return true;
 }

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,10 +37,12 @@ struct SpriteTex {
   /// the transparent corners. No corners: the whole square.
   Vec2 outline[8];
   int outlineCorners = 0;
-  bool empty = false;  // nothing visible at all
+  bool empty = false;   // nothing visible at all
+  bool opaque = false;  // every texel fully opaque: hides whatever it is drawn over
+  bool deferred = false;  // not made yet: noted for TextureCache::makePending
 };
 
-/// Fills `out.outline` and `out.empty` from the alpha of a 32-bit surface.
+/// Fills `out.outline`, `out.empty` and `out.opaque` from the alpha of a 32-bit surface.
 void traceOutline(SDL_Surface* s, SpriteTex& out);
 
 struct TextTex {
@@ -65,6 +68,23 @@ class TextureCache {
   /// `sprite` rasterised in its own aspect, large enough to cover pxW x pxH.
   /// False when the file is missing or not an SVG (said once in the log).
   bool sprite(const std::string& sprite, float pxW, float pxH, SpriteTex& out);
+  /// While deferring, a sprite or text not made yet is only noted, under the
+  /// current tag, and the call returns false (a sprite's `deferred` set):
+  /// makePending then makes all of them at once, the sprites on a few threads.
+  void setDeferring(bool on) { deferring_ = on; }
+  void setTag(size_t tag) { tag_ = tag; }
+  void forgetPending() {
+    pendingSprites_.clear();
+    pendingTexts_.clear();
+  }
+  bool hasPending() const { return !pendingSprites_.empty() || !pendingTexts_.empty(); }
+  /// Makes what was noted with a tag of at least `minTag` and forgets the rest.
+  void makePending(size_t minTag = 0);
+  /// Idle-time work: notes made under `setTag` while hidden are handed to one
+  /// background thread; finished rasters are uploaded here, a few texts are
+  /// rendered per call. Returns true while work is left.
+  bool prewarm();
+
   /// White text (tinted when drawn) at `fontSize` local units times
   /// `pixelsPerUnit`, wrapped at `wrapWidth` local units (0: only at newlines).
   bool text(const std::string& s, bool bold, int align, float fontSize, float wrapWidth,
@@ -91,6 +111,7 @@ class TextureCache {
   struct Sprite {
     std::string svg;  // file contents
     bool ok = false;
+    bool failed = false;  // a rasterisation failed: not tried again
     Vec2 native;
     std::vector<Raster> rasters;
   };
@@ -102,7 +123,31 @@ class TextureCache {
     uint64_t used;
   };
 
+  struct Job {
+    std::string name, svg;
+    int w = 0, h = 0;
+    float scale = 0;
+    size_t tag = 0;
+    SDL_Surface* surf = nullptr;
+    SpriteTex look;
+  };
+  struct TextJob {
+    std::string s;
+    bool bold;
+    int align;
+    float fontSize, wrapWidth, ppu;
+    size_t tag;
+  };
+  struct Prewarm;
+
   Sprite& load(const std::string& sprite);
+  static void rasterise(Job& j);
+  const Raster* adopt(Job& j);
+  bool hasRaster(const std::string& name, float scale) const;
+  const TextEntry* findText(const std::string& s, bool bold, int align, float fontSize,
+                            float wrapWidth, float ppu);
+  bool makeText(const TextJob& j, TextTex* out);
+  void stopPrewarm();
   TTF_Font* font(bool bold);
   void track(const Tex& t, int sign);
   void evict();
@@ -113,9 +158,14 @@ class TextureCache {
   SDL_Renderer* r_;
   size_t budget_, maxEntries_;
   size_t bytes_ = 0, entries_ = 0;
-  uint64_t clock_ = 1, rasterisations_ = 0, assetRevision_ = 0;
+  uint64_t clock_ = 1, rasterisations_ = 0, assetRevision_ = 0, generation_ = 0;
   std::unordered_map<std::string, Sprite> sprites_;
   std::unordered_map<std::string, std::vector<TextEntry>> texts_;
+  bool deferring_ = false;
+  size_t tag_ = 0;
+  std::vector<Job> pendingSprites_;
+  std::vector<TextJob> pendingTexts_;
+  std::unique_ptr<Prewarm> prewarm_;
   TTF_Font* fonts_[2] = {nullptr, nullptr};
   bool fontTried_[2] = {false, false};
   bool ttfInit_ = false;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <vector>
 #include <unistd.h>
@@ -24,6 +26,11 @@ constexpr const char* kHalves =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="100" height="100">)"
     R"(<rect x="0" y="0" width="50" height="100" fill="#ff0000"/>)"
     R"(<rect x="50" y="0" width="50" height="100" fill="#0000ff"/></svg>)";
+// A full-bleed wall of the canvas's shape: its paint runs past the picture's
+// edges, so a raster of any size is opaque to its last pixel.
+constexpr const char* kWall =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1024 768" width="1024" height="768">)"
+    R"(<rect x="-8" y="-8" width="1040" height="784" fill="#00ff00"/></svg>)";
 // Twice as wide as high, all green.
 constexpr const char* kWide =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">)"
@@ -43,6 +50,7 @@ class RenderTest : public ::testing::Test {
     fs::create_directories(dir_ / "art" / "test");
     std::ofstream(dir_ / "art" / "test" / "halves.svg") << kHalves;
     std::ofstream(dir_ / "art" / "test" / "wide.svg") << kWide;
+    std::ofstream(dir_ / "art" / "test" / "wall.svg") << kWall;
     oldAssets_ = assetDir();
     setAssetDir(dir_.string());
     ASSERT_TRUE(target_->ok());
@@ -337,6 +345,78 @@ TEST_F(RenderTest, StaticLayerFramesEqualFullyDrawnFrames) {
     if (i % 2) pieces[2]->setLocalPosition({i * 10.f, 0, 0});
     sameFrames("a piece moving every other frame");
   }
+}
+
+// How many pixels of the target, every 8th and the last row and column, are not `want`.
+int pixelsNot(OffscreenTarget& t, Color want) {
+  int off = 0;
+  auto next = [](int i, int n) { return i + 8 < n || i == n - 1 ? std::min(i + 8, n - 1) : n; };
+  for (int y = 0; y < t.height(); y = next(y, t.height()))
+    for (int x = 0; x < t.width(); x = next(x, t.width())) off += !near(t.pixel(x, y), want, 0);
+  return off;
+}
+
+// A screen under an opaque full-canvas node (a loading panel over the title)
+// is neither drawn nor rasterised for; the picture is what it would be anyway.
+TEST_F(RenderTest, ACoveredRootCostsNothingAndAnUncoveredOneStillDraws) {
+  Node* under = box(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
+  box(canvas_, {-507, 0}, {10, kCanvasHeight}, kRed);  // a strip along the left edge
+  Node* coverRoot = addCanvas(100);
+  Node* cover = box(coverRoot, {0, 0}, {kCanvasWidth, kCanvasHeight}, kWhite, "test/wall.svg");
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), 1u);  // the wall alone
+  EXPECT_EQ(pixelsNot(*target_, kGreen), 0);
+
+  // See-through: what is under it is drawn and shows through.
+  cover->get<Image>()->color = {255, 255, 255, 128};
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), 2u);
+  EXPECT_GT(at(-150, 0).r, 100);
+  EXPECT_GT(at(-50, 0).b, 100);
+
+  // A pixel short of the canvas on each side: no longer a cover.
+  cover->get<Image>()->color = kWhite;
+  cover->sizeDelta = {kCanvasWidth - 2, kCanvasHeight};
+  draw();
+  EXPECT_TRUE(near(at(-511.5f, 0), kRed, 0));
+  EXPECT_TRUE(near(at(-509.5f, 0), kGreen, 0));
+
+  // A flat opaque panel covers as well; the screen under it moving costs nothing.
+  cover->sizeDelta = {kCanvasWidth, kCanvasHeight};
+  cover->get<Image>()->sprite.clear();
+  cover->get<Image>()->color = kBlue;
+  under->setLocalScale({3, 3, 1});
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), 2u);
+  EXPECT_EQ(pixelsNot(*target_, kBlue), 0);
+
+  // Uncovered, it draws at its new size.
+  coverRoot->setActive(false);
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), 3u);
+  EXPECT_TRUE(near(at(-250, 0), kRed));
+  EXPECT_TRUE(near(at(50, 0), kBlue));
+}
+
+// While covered, what the hidden screen needs is rasterised in idle time, so
+// that uncovering it makes nothing new.
+TEST_F(RenderTest, AHiddenScreenIsRasterisedBeforeItShows) {
+  box(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
+  Node* coverRoot = addCanvas(100);
+  box(coverRoot, {0, 0}, {kCanvasWidth, kCanvasHeight}, kGreen);
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), 0u);  // the first frame makes only what shows
+  for (int i = 0; i < 2000 && renderer_->rasterisations() == 0; ++i) {
+    draw();  // idle frames hand the hidden sprite to a background thread, then take it
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(renderer_->rasterisations(), 1u);
+  EXPECT_EQ(pixelsNot(*target_, kGreen), 0);
+  coverRoot->setActive(false);
+  draw();
+  EXPECT_EQ(renderer_->rasterisations(), 1u);
+  EXPECT_TRUE(near(at(-150, 0), kRed));
+  EXPECT_TRUE(near(at(-50, 0), kBlue));
 }
 
 TEST_F(RenderTest, ScreenshotIsAPng) {
