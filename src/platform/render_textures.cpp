@@ -6,8 +6,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +29,8 @@ constexpr int kMaxRaster = 4096;
 constexpr int kMaxFontPx = 512;
 constexpr unsigned kRasterThreads = 4;  // SVGs made at once before a frame
 constexpr int kPrewarmTextsPerCall = 2;
+constexpr int kMinBandRows = 128;        // a raster is cut into bands of at least this many rows
+constexpr long kBandPixels = 512 * 384;  // ... when it is at least this large
 
 Tex upload(SDL_Renderer* r, SDL_Surface* s) {
   static uint64_t serials = 0;
@@ -117,9 +125,66 @@ void traceOutline(SDL_Surface* s, SpriteTex& out) {
   for (int i = 0; i < cut.n; ++i) out.outline[i] = cut.v[i].uv;
 }
 
+// The rows [row0, row1) of `svg` rasterised w x h (as IMG_LoadSizedSVG_RW
+// sizes it), as an SVG of their own: the root's viewBox narrowed to them.
+// Empty when the root is not simple enough to cut (no viewBox, a width or
+// height other than the viewBox's, an aspect rule).
+std::string svgBand(const std::string& svg, int w, int h, int row0, int row1, int* wholeRows,
+                    int* wholeCols) {
+  size_t open = svg.find("<svg");
+  if (open == std::string::npos) return {};
+  size_t close = svg.find('>', open);
+  if (close == std::string::npos) return {};
+  std::string tag = svg.substr(open, close - open);
+  for (char& c : tag)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  if (tag.find("preserveAspectRatio") != std::string::npos) return {};
+  auto attr = [&tag](const char* name, std::string& value) {
+    std::string key = std::string(" ") + name + "=";
+    size_t at = tag.find(key);
+    if (at == std::string::npos) return false;
+    size_t q = at + key.size();
+    if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) return false;
+    size_t end = tag.find(tag[q], q + 1);
+    if (end == std::string::npos) return false;
+    value = tag.substr(q + 1, end - q - 1);
+    tag.erase(at, end + 1 - at);
+    return true;
+  };
+  std::string box, width, height;
+  if (!attr("viewBox", box)) return {};
+  bool hasW = attr("width", width), hasH = attr("height", height);
+  for (char& c : box)
+    if (c == ',') c = ' ';
+  float vx, vy, vw, vh;
+  std::istringstream in(box);
+  if (!(in >> vx >> vy >> vw >> vh) || !(vw > 0 && vh > 0)) return {};
+  auto same = [](const std::string& v, float want) {
+    char* end = nullptr;
+    float f = std::strtof(v.c_str(), &end);
+    std::string rest(end);
+    return (rest.empty() || rest == "px") && f == want;
+  };
+  if ((hasW && !same(width, vw)) || (hasH && !same(height, vh))) return {};
+  if (tag.find(" width=") != std::string::npos || tag.find(" height=") != std::string::npos ||
+      tag.find("viewBox") != std::string::npos)
+    return {};
+  // SDL_image's own scale: the smaller of the two.
+  float k = std::min(static_cast<float>(w) / vw, static_cast<float>(h) / vh);
+  if (wholeRows) *wholeRows = static_cast<int>(std::ceil(vh * k));
+  if (wholeCols) *wholeCols = static_cast<int>(std::ceil(vw * k));
+  float top = vy + static_cast<float>(row0) / k, rows = static_cast<float>(row1 - row0) / k;
+  char head[256];
+  std::snprintf(head, sizeof head, " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"", vw,
+                rows, vx, top, vw, rows);
+  tag.insert(4, head);
+  return svg.substr(0, open) + tag + svg.substr(close);
+}
+
 namespace {
 
 size_t texBytes(const Tex& t) { return static_cast<size_t>(t.w) * t.h * 4; }
+
 
 float ratioOff(float a, float b) { return std::fabs(a / b - 1.f); }
 
@@ -276,11 +341,43 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
 // Runs on any thread: touches nothing but the job. SDL_image parses and
 // rasterises each call on its own (nanosvg keeps no shared state) and SDL
 // guards its table of pixel formats.
-void TextureCache::rasterise(Job& j) {
+void TextureCache::rasteriseOnly(Job& j) {
   SDL_RWops* rw = SDL_RWFromConstMem(j.svg.data(), static_cast<int>(j.svg.size()));
   j.surf = rw ? IMG_LoadSizedSVG_RW(rw, j.w, j.h) : nullptr;
   if (rw) SDL_RWclose(rw);
+}
+
+void TextureCache::rasterise(Job& j) {
+  rasteriseOnly(j);
   if (j.surf) traceOutline(j.surf, j.look);
+}
+
+// The bands of a raster, top first, as one surface of cols x rows; null when
+// one of them came out smaller than it was cut. A band may come out a row or
+// a column larger (its scale is the whole's to a rounding): that is the next
+// band's. Frees the bands.
+SDL_Surface* TextureCache::stitch(const std::vector<Job*>& bands, int cols, int rows) {
+  bool fits = cols > 0 && rows > 0;
+  int sum = 0;
+  for (const Job* b : bands) {
+    fits = fits && b->surf && b->surf->w >= cols && b->surf->h >= b->h &&
+           b->surf->format->format == SDL_PIXELFORMAT_RGBA32;
+    sum += b->h;
+  }
+  SDL_Surface* whole = fits && sum == rows
+                           ? SDL_CreateRGBSurfaceWithFormat(0, cols, rows, 32, SDL_PIXELFORMAT_RGBA32)
+                           : nullptr;
+  int y = 0;
+  for (Job* b : bands) {
+    if (whole)
+      for (int r = 0; r < b->h; ++r, ++y)
+        std::memcpy(static_cast<uint8_t*>(whole->pixels) + static_cast<size_t>(y) * whole->pitch,
+                    static_cast<const uint8_t*>(b->surf->pixels) + static_cast<size_t>(r) * b->surf->pitch,
+                    static_cast<size_t>(cols) * 4);
+    if (b->surf) SDL_FreeSurface(b->surf);
+    b->surf = nullptr;
+  }
+  return whole;
 }
 
 // On the renderer's thread: the raster becomes a texture of the cache.
@@ -328,30 +425,83 @@ void TextureCache::makePending(size_t minTag) {
     if (t.tag >= minTag) texts.push_back(std::move(t));
   pendingTexts_.clear();
 
+  unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  size_t threads = std::min<size_t>(kRasterThreads, hw);
+  // A full-screen raster alone takes longer than all the rest: it is cut
+  // into bands of rows, one per thread, made as SVGs of their own.
+  std::vector<Job> work;
+  std::vector<size_t> bandsOf(jobs.size(), 0);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    Job& j = jobs[i];
+    size_t bands = std::min<size_t>(threads, static_cast<size_t>(j.h / kMinBandRows));
+    int rows = 0, cols = 0;  // of the whole, as SDL_image sizes it
+    if (bands < 2 || static_cast<long>(j.w) * j.h < kBandPixels ||
+        svgBand(j.svg, j.w, j.h, 0, 1, &rows, &cols).empty() || rows < 2)
+      continue;
+    j.cols = cols;
+    std::vector<Job> cut;
+    for (size_t b = 0; b < bands; ++b) {
+      int r0 = static_cast<int>(rows * b / bands), r1 = static_cast<int>(rows * (b + 1) / bands);
+      Job band;
+      band.svg = svgBand(j.svg, j.w, j.h, r0, r1);
+      if (band.svg.empty()) break;
+      band.w = j.w;
+      band.h = r1 - r0;
+      band.row0 = r0;
+      band.tag = i;  // its whole
+      cut.push_back(std::move(band));
+    }
+    if (cut.size() != bands) continue;
+    bandsOf[i] = bands;
+    for (Job& b : cut) work.push_back(std::move(b));
+  }
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (!bandsOf[i]) work.push_back(std::move(jobs[i])), jobs[i].tag = SIZE_MAX;
+
   // The largest first, so that the threads finish together.
-  std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+  std::sort(work.begin(), work.end(), [](const Job& a, const Job& b) {
     return static_cast<long>(a.w) * a.h > static_cast<long>(b.w) * b.h;
   });
-  unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  size_t helpers = std::min<size_t>({jobs.size() > 0 ? jobs.size() - 1 : 0, kRasterThreads - 1, hw - 1});
+  size_t helpers = std::min<size_t>(work.size() > 0 ? work.size() - 1 : 0, threads - 1);
   std::atomic<size_t> next{0};
-  auto work = [&jobs, &next] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) rasterise(jobs[i]);
+  auto run = [&work, &next] {
+    for (size_t i; (i = next.fetch_add(1)) < work.size();) rasteriseOnly(work[i]);
   };
   std::vector<std::thread> pool;
   for (size_t t = 0; t < helpers; ++t) {
     try {
-      pool.emplace_back(work);
+      pool.emplace_back(run);
     } catch (const std::system_error&) {
       break;  // no threads to be had: this one does it all
     }
   }
   // Fonts are not shared across threads: the texts are made here meanwhile.
   for (const TextJob& t : texts) makeText(t, nullptr);
-  work();
+  run();
   for (auto& t : pool) t.join();
-  rasterisations_ += jobs.size();
-  for (Job& j : jobs) adopt(j);
+
+  // Wholes back from their bands; the rest as they are.
+  std::vector<Job> done;
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (bandsOf[i]) {
+      Job& j = jobs[i];
+      std::vector<Job*> parts;
+      for (Job& b : work)
+        if (b.name.empty() && b.tag == i) parts.push_back(&b);
+      std::sort(parts.begin(), parts.end(), [](const Job* a, const Job* b) { return a->row0 < b->row0; });
+      j.surf = stitch(parts, j.cols, static_cast<int>(std::accumulate(
+                                        parts.begin(), parts.end(), 0, [](int n, const Job* b) { return n + b->h; })));
+      if (!j.surf) rasteriseOnly(j);  // a band came out otherwise than cut: made whole
+      if (j.surf) traceOutline(j.surf, j.look);
+      done.push_back(std::move(j));
+    }
+  for (Job& j : work)
+    if (!j.name.empty()) {
+      if (j.surf) traceOutline(j.surf, j.look);
+      done.push_back(std::move(j));
+    }
+  rasterisations_ += done.size();
+  for (Job& j : done) adopt(j);
   evict();
 }
 

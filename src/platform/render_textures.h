@@ -45,6 +45,16 @@ struct SpriteTex {
 /// Fills `out.outline`, `out.empty` and `out.opaque` from the alpha of a 32-bit surface.
 void traceOutline(SDL_Surface* s, SpriteTex& out);
 
+/// The rows [row0, row1) of `svg` as SDL_image rasterises it asked for w x h,
+/// as an SVG of their own (the root's viewBox narrowed to them), so that a
+/// large raster is made in bands at once. `wholeRows` and `wholeCols` get the
+/// whole's size; a band may come out a row or a column larger (that is the
+/// next band's).
+/// Empty when the root cannot be cut so (no viewBox, a width or height other
+/// than the viewBox's, an aspect rule).
+std::string svgBand(const std::string& svg, int w, int h, int row0, int row1,
+                    int* wholeRows = nullptr, int* wholeCols = nullptr);
+
 struct TextTex {
   Tex tex;
   float pixelsPerUnit = 1;  // the scale it was rendered at
@@ -126,6 +136,8 @@ class TextureCache {
   struct Job {
     std::string name, svg;
     int w = 0, h = 0;
+    int row0 = 0;  // a band's first row in its whole
+    int cols = 0;  // a whole made in bands: its width
     float scale = 0;
     size_t tag = 0;
     SDL_Surface* surf = nullptr;
@@ -142,6 +154,8 @@ class TextureCache {
 
   Sprite& load(const std::string& sprite);
   static void rasterise(Job& j);
+  static void rasteriseOnly(Job& j);
+  static SDL_Surface* stitch(const std::vector<Job*>& bands, int cols, int rows);
   const Raster* adopt(Job& j);
   bool hasRaster(const std::string& name, float scale) const;
   const TextEntry* findText(const std::string& s, bool bold, int align, float fontSize,

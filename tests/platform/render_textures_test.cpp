@@ -3,9 +3,14 @@
 #include "platform/render_textures.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 namespace pz {
 namespace {
@@ -75,6 +80,99 @@ TEST(Outline, AFullyTransparentRasterIsEmpty) {
   traceOutline(s, st);
   EXPECT_TRUE(st.empty);
   SDL_FreeSurface(s);
+}
+
+
+// A large raster is made in bands of rows at once: put together they must be
+// the raster made whole, at sizes that do not fall on whole pixels, bound by
+// the width or by the height.
+SDL_Surface* rasterOf(const std::string& svg, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  return s;
+}
+
+struct BandDiff {
+  int worst = 0;        // the largest difference of a channel
+  long differing = 0;   // pixels off by more than 2 in a channel
+  long pixels = 0;
+};
+
+// The whole raster against its three bands, cut at a third and a half.
+BandDiff bandsAgainstWhole(const std::string& svg, int w, int h) {
+  BandDiff d;
+  SDL_Surface* whole = rasterOf(svg, w, h);
+  EXPECT_NE(whole, nullptr);
+  if (!whole) return d;
+  int rows = 0, cols = 0;
+  EXPECT_FALSE(svgBand(svg, w, h, 0, 1, &rows, &cols).empty());
+  EXPECT_EQ(rows, whole->h);
+  EXPECT_EQ(cols, whole->w);
+  const int cuts[] = {0, rows / 3, rows / 2, rows};
+  int y = 0;
+  for (int b = 0; b + 1 < 4; ++b) {
+    int n = cuts[b + 1] - cuts[b];
+    // Asked as wide as the whole and as high as the band: the scale is the whole's.
+    SDL_Surface* band = rasterOf(svgBand(svg, w, h, cuts[b], cuts[b + 1]), w, n);
+    EXPECT_NE(band, nullptr);
+    if (!band) break;
+    EXPECT_TRUE(band->w == whole->w || band->w == whole->w + 1);  // a column more is rounding
+    EXPECT_TRUE(band->h == n || band->h == n + 1);                 // a row more is the next band's
+    for (int r = 0; r < n && r < band->h; ++r, ++y) {
+      auto* a = static_cast<const uint8_t*>(whole->pixels) + y * whole->pitch;
+      auto* c = static_cast<const uint8_t*>(band->pixels) + r * band->pitch;
+      for (int x = 0; x < whole->w; ++x) {
+        int off = 0;
+        for (int k = 0; k < 4; ++k) off = std::max(off, std::abs(a[x * 4 + k] - c[x * 4 + k]));
+        d.worst = std::max(d.worst, off);
+        d.differing += off > 2;
+        ++d.pixels;
+      }
+    }
+    SDL_FreeSurface(band);
+  }
+  EXPECT_EQ(y, whole->h);
+  SDL_FreeSurface(whole);
+  return d;
+}
+
+// Black and white stripes and a ring: a band a row out of place would differ
+// by 255 along every stripe. An edge that falls on one of nanosvg's five
+// samples a row may flip it by a rounding: 51 levels on that pixel.
+TEST(Bands, PutTogetherTheyAreTheWholeRaster) {
+  std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="768" viewBox="0 0 1024 768">)"
+                    R"(<rect x="-8" y="-8" width="1040" height="784" fill="#ffffff"/>)";
+  for (int i = 0; i < 40; ++i)
+    svg += "<rect x=\"0\" y=\"" + std::to_string(i * 19.3) + "\" width=\"1024\" height=\"7.7\" fill=\"#000000\"/>";
+  svg += R"(<circle cx="400" cy="380" r="150" fill="none" stroke="#ff0000" stroke-width="9"/></svg>)";
+  for (auto [w, h] : {std::pair{1067, 800}, std::pair{1000, 751}, std::pair{777, 600}}) {
+    BandDiff d = bandsAgainstWhole(svg, w, h);
+    EXPECT_LE(d.worst, 51) << w << " x " << h;
+    EXPECT_LT(d.differing, d.pixels / 500) << w << " x " << h;
+  }
+}
+
+// The shipped loading background: its long thin rays are stepped in fixed
+// point from where a raster starts, so a band's edges may shift by a fraction
+// of a pixel; the picture is the same but for anti-aliasing along them.
+TEST(Bands, TheLoadingBackgroundDiffersOnlyInEdgeSmoothing) {
+  std::ifstream in(std::string(PZ_SOURCE_DIR) + "/assets/art/loading/background.svg");
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  BandDiff d = bandsAgainstWhole(text.str(), 1067, 800);
+  EXPECT_LE(d.worst, 40);
+  EXPECT_LT(d.differing, d.pixels / 100);
+}
+
+TEST(Bands, OnlySimpleRootsAreCut) {
+  const char* kNoBox = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"></svg>)";
+  const char* kOtherSize =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 100 100"></svg>)";
+  const char* kAspect =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" preserveAspectRatio="none"></svg>)";
+  for (const char* svg : {kNoBox, kOtherSize, kAspect}) EXPECT_EQ(svgBand(svg, 100, 100, 0, 50), "") << svg;
 }
 
 }  // namespace
