@@ -78,5 +78,6 @@ fi
 build "$root/build"
 run_tests "$root/build"
 
-build "$root/build-sanitize" -DPZ_SANITIZE=ON -DPZ_BENCH=OFF
+# Unoptimised (Debug): under the sanitizers -O2 costs far more build time than it saves in test time.
+build "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPZ_SANITIZE=ON -DPZ_BENCH=OFF
 run_tests "$root/build-sanitize"
