@@ -2,6 +2,7 @@
 // it: flags, exit codes, the trace, broken templates, and every scenario file
 // under tests/scenarios (a first line "# exit N" names the code it must end with).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -50,7 +51,8 @@ std::string slurp(const fs::path& p) {
 class Binary : public ::testing::Test {
  protected:
   fs::path dir = fs::path(::testing::TempDir()) /
-                 ("pz_bin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("pz_bin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(::getpid()));
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -173,7 +175,7 @@ class ScenarioFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScenarioFile, EndsWithTheExitCodeItNames) {
   fs::path file = fs::path(PZ_SOURCE_DIR) / "tests" / "scenarios" / GetParam();
-  fs::path data = fs::path(::testing::TempDir()) / ("pz_scenario_" + file.stem().string());
+  fs::path data = fs::path(::testing::TempDir()) / ("pz_scenario_" + file.stem().string() + "_" + std::to_string(::getpid()));
   fs::remove_all(data);
   std::string first;
   std::getline(std::ifstream(file) >> std::ws, first);
@@ -194,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ScenarioFile, ::testing::ValuesIn(scenarioFiles(
                          });
 
 TEST(Autoplay, PlaysTheWholeGameHeadlessWithOneScreenshotPerScreenChange) {
-  fs::path dir = fs::path(::testing::TempDir()) / "pz_autoplay";
+  fs::path dir = fs::path(::testing::TempDir()) / ("pz_autoplay_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   Outcome r = pizzaiolo("--headless --autoplay --data-dir " + quote((dir / "data").string()) + " --screenshots " +
                         quote((dir / "shots").string()) + " --trace " + quote((dir / "trace.jsonl").string()));
@@ -206,6 +208,10 @@ TEST(Autoplay, PlaysTheWholeGameHeadlessWithOneScreenshotPerScreenChange) {
   for (auto& e : fs::directory_iterator(dir / "shots")) pngs += e.path().extension() == ".png";
   EXPECT_GT(scenes, 2u) << "the autoplay goes through the title, the map and the steps";
   EXPECT_EQ(pngs, scenes);
+  // The whole game, to the last bite: every unlock key is written.
+  std::string prefs = slurp(dir / "data" / "prefs.json");
+  for (const char* key : {"doughButton", "ingredientButton", "cheeseButton", "chickenButton", "pizzaButton", "final"})
+    EXPECT_NE(prefs.find("\"" + std::string(key) + "\": 1"), std::string::npos) << key << " in " << prefs;
   fs::remove_all(dir);
 }
 
