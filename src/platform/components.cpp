@@ -234,16 +234,18 @@ void ParticleSystem::awake() {
   if (playOnAwake) play();
 }
 
+void ParticleSystem::spawn() {
+  std::uniform_real_distribution<float> u(-0.5f, 0.5f), u01(0.f, 1.f);
+  float ang = (direction + u(rng_) * spread) * 3.14159265f / 180.f;
+  float sp = speed * (0.6f + 0.4f * u01(rng_));
+  ps_.push_back({{u(rng_) * area.x, u(rng_) * area.y}, {std::cos(ang) * sp, std::sin(ang) * sp}, 0,
+                 lifetime * (0.7f + 0.3f * u01(rng_)), size, u(rng_) * 4, 0});
+}
+
 void ParticleSystem::play() {
   emitting_ = true;
   emitTime_ = 0;
-  std::uniform_real_distribution<float> u(-0.5f, 0.5f), u01(0.f, 1.f);
-  for (int i = 0; i < burst; ++i) {
-    float ang = (direction + u(rng_) * spread) * 3.14159265f / 180.f;
-    float sp = speed * (0.6f + 0.4f * u01(rng_));
-    ps_.push_back({{u(rng_) * area.x, u(rng_) * area.y}, {std::cos(ang) * sp, std::sin(ang) * sp}, 0,
-                   lifetime * (0.7f + 0.3f * u01(rng_)), size, u(rng_) * 4, 0});
-  }
+  for (int i = 0; i < burst; ++i) spawn();
   if (node().world()) node().world()->touch();
 }
 
@@ -251,15 +253,11 @@ void ParticleSystem::stop() { emitting_ = false; }
 
 void ParticleSystem::update() {
   float dt = world().dt();
-  std::uniform_real_distribution<float> u(-0.5f, 0.5f), u01(0.f, 1.f);
   if (emitting_) {
     acc_ += rate * dt;
     while (acc_ >= 1 && ps_.size() < 400) {
       acc_ -= 1;
-      float ang = (direction + u(rng_) * spread) * 3.14159265f / 180.f;
-      float sp = speed * (0.6f + 0.4f * u01(rng_));
-      ps_.push_back({{u(rng_) * area.x, u(rng_) * area.y}, {std::cos(ang) * sp, std::sin(ang) * sp}, 0,
-                     lifetime * (0.7f + 0.3f * u01(rng_)), size, u(rng_) * 4, 0});
+      spawn();
     }
     if (acc_ >= 1) acc_ = 0;
     if (!loop) {

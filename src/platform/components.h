@@ -157,6 +157,7 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
   bool alive() const { return emitting_ || !ps_.empty(); }
 
  private:
+  void spawn();
   std::vector<P> ps_;
   bool emitting_ = false;
   float acc_ = 0, emitTime_ = 0;
