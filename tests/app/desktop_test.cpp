@@ -1,6 +1,7 @@
 // The desktop platform's safety rules for links, its log and quit reports,
 // the trace lines, and the letterbox that turns pixels into canvas units.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -93,7 +94,7 @@ TEST(Trace, OneJsonLineForEachObservableKind) {
 TEST(Trace, WritesWhatIsObservedLineByLineWithTheFrame) {
   Services s;
   World w(s, 60);
-  std::string path = ::testing::TempDir() + "pz_trace_test.jsonl";
+  std::string path = ::testing::TempDir() + "pz_trace_test_" + std::to_string(::getpid()) + ".jsonl";
   {
     TraceWriter t(path, w);
     ASSERT_TRUE(t.ok());
@@ -111,6 +112,7 @@ TEST(Trace, WritesWhatIsObservedLineByLineWithTheFrame) {
   all << in.rdbuf();
   std::string text = all.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  std::remove(path.c_str());
 }
 
 TEST(ObservedPrefs, EveryWriteIsReportedAndPassedOn) {

@@ -3,6 +3,7 @@
 #include "app/scenario.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -347,7 +348,7 @@ TEST_F(Scenario, DumpWritesTheTreeWithTheContractKeys) {
   knob->setTag("dial");
   knob->add<Image>()->fillAmount = 0.5f;
   t.add("inner", {}, {}, knob)->setActive(false);
-  std::string path = ::testing::TempDir() + "pz_dump_test.json";
+  std::string path = ::testing::TempDir() + "pz_dump_test_" + std::to_string(::getpid()) + ".json";
   ASSERT_EQ(run("dump " + path + "\n").code, 0);
   std::ifstream in(path);
   std::stringstream ss;
@@ -358,6 +359,7 @@ TEST_F(Scenario, DumpWritesTheTreeWithTheContractKeys) {
                           "\"color\"", "\"enabled\"", "\"children\"", "\"dial\"", "\"inner\""})
     EXPECT_NE(j.find(key), std::string::npos) << key;
   EXPECT_EQ(j.front(), '[');
+  std::remove(path.c_str());
 }
 
 TEST_F(Scenario, MonkeyIsRepeatableAndLeavesThePointerUp) {
