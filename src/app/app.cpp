@@ -129,6 +129,7 @@ int App::boot() {
     }
     platform_->setWindow(window_->window(), opts_.windowed);
     renderer_ = std::make_unique<Renderer>(window_->renderer());
+    renderer_->setPartialRedraw(window_->keepsPixels());
     // The sounds are synthesised when the output opens: after the first frame.
     auto deferred = std::make_unique<DeferredAudio>();
     deferredAudio_ = deferred.get();
@@ -279,6 +280,7 @@ void App::pumpEvents() {
 void App::drawIfNeeded() {
   bool damaged = window_->takeDamage();
   if (!damaged && !renderer_->needsRedraw(*world_)) return;
+  if (damaged) renderer_->outputDamaged();
   renderer_->draw(*world_);
   SDL_RenderPresent(window_->renderer());
   if (firstFramePending_) {

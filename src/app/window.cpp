@@ -31,6 +31,16 @@ void fitTinyWindow(SDL_Window* w) {
   SDL_SetWindowPosition(w, b.x, b.y);
 }
 
+// The current OpenGL context is Mesa's CPU rasteriser.
+static bool cpuRasterisedGl() {
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+  if (!name) return false;
+  std::string s(reinterpret_cast<const char*>(name));
+  return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos;
+}
+
 std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
@@ -53,6 +63,7 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     g->renderer_ = SDL_CreateRenderer(g->window_, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
     if (g->renderer_) {
       g->driver_ = drv;
+      g->keepsPixels_ = g->driver_ == "software" || cpuRasterisedGl();
       break;
     }
   }

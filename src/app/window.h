@@ -36,6 +36,10 @@ class GameWindow {
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   const std::string& driver() const { return driver_; }
+  /// The output keeps its pixels from one frame to the next: SDL's software
+  /// renderer, or OpenGL rasterised by Mesa on the CPU (llvmpipe, softpipe),
+  /// whose swap copies the back buffer out and leaves it as it was.
+  bool keepsPixels() const { return keepsPixels_; }
 
   /// Feeds one SDL event to the world's input; false for a quit request.
   bool handle(const SDL_Event& e, EventSystem& events);
@@ -50,6 +54,7 @@ class GameWindow {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::string driver_;
+  bool keepsPixels_ = false;
   bool damaged_ = true;
   long long finger_ = -1;  // the touch that drives the pointer
   // A key tapped faster than a frame still counts as down for one frame.

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -71,6 +72,7 @@ struct Renderer::Impl {
   }
   ~Impl() {
     if (layer) SDL_DestroyTexture(layer);
+    if (whole) SDL_DestroyTexture(whole);
   }
   static bool isSoftware(SDL_Renderer* r) {
     SDL_RendererInfo info;
@@ -92,11 +94,26 @@ struct Renderer::Impl {
   bool layerCache = false;
   SDL_Texture* layer = nullptr;
   int layerW = 0, layerH = 0;
-  std::vector<uint64_t> layerHashes;   // the nodes inside the layer
+  // The nodes inside the layer (ascending) and their hashes: the still
+  // nodes that meet no node outside it drawn before them.
+  std::vector<size_t> layerNodes;
+  std::vector<uint64_t> layerHashes;
   std::vector<uint64_t> lastHashes;    // every node of the previous frame
   std::vector<uint64_t> hashes;
+  std::vector<uint8_t> stableNow, prevStable;  // per node: the same as the frame before
+  std::vector<uint8_t> inLayer, candidate;
+  mutable std::vector<size_t> others;
   size_t fromLayer = 0;
-  size_t prevStable = 0;  // how many leading nodes the previous frame kept
+
+  // Partial redraw: the output still holds the last frame (of this size),
+  // whose nodes drew inside these pixel boxes.
+  bool partial = false, outputKept = false;
+  int keptW = 0, keptH = 0;
+  std::vector<std::array<float, 4>> lastBoxes;
+  long long redrawn = 0;
+  SDL_Texture* whole = nullptr;  // a software renderer's own frame
+  int wholeW = 0, wholeH = 0;
+  bool changedPixels(const SDL_Rect& canvas, SDL_Rect& dirty) const;
 
   // Nodes hidden under an opaque node that covers the whole canvas, drawn
   // after them, are not drawn (nor rasterised for). Nodes are numbered in
@@ -144,7 +161,9 @@ struct Renderer::Impl {
     return p;
   }
   void present(int ow, int oh, const SDL_Rect& canvas);
-  float areaOf(size_t from, size_t to) const;
+  bool overlap(size_t a, size_t b) const;
+  bool drawsFirst(const std::vector<uint8_t>& member) const;
+  void submitRuns(const std::vector<uint8_t>& flags, uint8_t want);
 };
 
 void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
@@ -407,30 +426,75 @@ void Renderer::Impl::collectHidden() {
   cache.prewarm();
 }
 
-float Renderer::Impl::areaOf(size_t from, size_t to) const {
-  float a = 0;
-  for (size_t i = from; i < to; ++i) a += batch.nodeArea(i);
-  return a;
+// Two nodes whose pixel boxes (a pixel wider all round) do not meet may
+// draw in either order: no pixel sees both.
+bool Renderer::Impl::overlap(size_t a, size_t b) const {
+  const float* p = batch.nodeBox(a);
+  const float* q = batch.nodeBox(b);
+  return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
+}
+
+// Whether `members` (ascending) can be drawn first, before all the other
+// nodes: none of them meets any other node that comes earlier.
+bool Renderer::Impl::drawsFirst(const std::vector<uint8_t>& member) const {
+  others.clear();
+  for (size_t i = 0; i < member.size(); ++i) {
+    if (!member[i]) {
+      others.push_back(i);
+      continue;
+    }
+    for (size_t o : others)
+      if (overlap(o, i)) return false;
+  }
+  return true;
 }
 
 void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
   size_t n = batch.nodeCount();
   hashes.resize(n);
   for (size_t i = 0; i < n; ++i) hashes[i] = batch.nodeHash(i);
-  size_t stable = 0;
-  while (stable < n && stable < lastHashes.size() && hashes[stable] == lastHashes[stable]) ++stable;
+  stableNow.assign(n, 0);
+  for (size_t i = 0; i < n && i < lastHashes.size(); ++i) stableNow[i] = hashes[i] == lastHashes[i];
 
-  bool valid = layerCache && layer && layerW == ow && layerH == oh && !layerHashes.empty() &&
-               layerHashes.size() <= n &&
-               std::equal(layerHashes.begin(), layerHashes.end(), hashes.begin());
-  size_t have = valid ? layerHashes.size() : 0;
+  // The layer still holds nodes of this frame if each of them is where and
+  // as it was, and may still be drawn before every node outside it.
+  bool valid = layerCache && layer && layerW == ow && layerH == oh && !layerNodes.empty() &&
+               layerNodes.back() < n;
+  if (valid) {
+    inLayer.assign(n, 0);
+    for (size_t k = 0; k < layerNodes.size() && valid; ++k) {
+      valid = hashes[layerNodes[k]] == layerHashes[k];
+      inLayer[layerNodes[k]] = 1;
+    }
+    valid = valid && drawsFirst(inLayer);
+  }
+  // What could go into a layer: the nodes that stayed the same (for two
+  // frames once a layer exists, so a node that changes every other frame does
+  // not have it rebuilt every frame) and meet no node before them that stays
+  // outside. Draw order only matters where pixels meet.
+  candidate.assign(n, 0);
+  others.clear();
+  float area = 0, layerArea = 0;
+  for (size_t i = 0; i < n; ++i) {
+    bool still = stableNow[i] && (!valid || (i < prevStable.size() && prevStable[i]));
+    if (still)
+      for (size_t o : others)
+        if (overlap(o, i)) {
+          still = false;
+          break;
+        }
+    if (still) {
+      candidate[i] = 1;
+      area += batch.nodeArea(i);
+    } else {
+      others.push_back(i);
+    }
+    if (valid && inLayer[i]) layerArea += batch.nodeArea(i);
+  }
   // A layer costs a full copy a frame: make one when it saves well over that.
-  // It grows only over nodes still for two frames, so a node that changes
-  // every other frame does not have it rebuilt every frame.
   float screen = static_cast<float>(ow) * static_cast<float>(oh);
-  size_t grow = valid ? std::min(stable, prevStable) : stable;
-  bool build = layerCache && grow > have && areaOf(0, grow) >= 1.5f * screen &&
-               (!valid || areaOf(have, grow) >= 0.5f * screen);
+  bool build =
+      layerCache && area >= 1.5f * screen && (!valid || area - layerArea >= 0.5f * screen);
   SDL_Texture* target = SDL_GetRenderTarget(r);
   if (build && (!layer || layerW != ow || layerH != oh)) {
     if (layer) SDL_DestroyTexture(layer);
@@ -449,40 +513,164 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_RenderSetClipRect(r, &canvas);
-    batch.submit(0, grow);
+    submitRuns(candidate, 1);
     SDL_SetRenderTarget(r, target);
-    layerHashes.assign(hashes.begin(), hashes.begin() + static_cast<long>(grow));
+    layerNodes.clear();
+    layerHashes.clear();
+    for (size_t i = 0; i < n; ++i)
+      if (candidate[i]) {
+        layerNodes.push_back(i);
+        layerHashes.push_back(hashes[i]);
+      }
+    inLayer.swap(candidate);
     valid = true;
   }
-  if (!valid) layerHashes.clear();
-
-  SDL_RenderSetClipRect(r, nullptr);
-  if (valid) {
-    SDL_RenderCopy(r, layer, nullptr, nullptr);
-  } else {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+  if (!valid) {
+    layerNodes.clear();
+    layerHashes.clear();
   }
-  fromLayer = layerHashes.size();
-  SDL_RenderSetClipRect(r, &canvas);
-  batch.submit(fromLayer, n);
+
+  SDL_Rect dirty{};
+  bool part = partial && outputKept && keptW == ow && keptH == oh && n == lastHashes.size() &&
+              changedPixels(canvas, dirty);
+  fromLayer = layerNodes.size();
+  // Everything, over the whole output.
+  auto drawWhole = [&] {
+    SDL_RenderSetClipRect(r, nullptr);
+    if (valid) {
+      SDL_RenderCopy(r, layer, nullptr, nullptr);
+    } else {
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);
+    }
+    SDL_RenderSetClipRect(r, &canvas);
+    if (valid)
+      submitRuns(inLayer, 0);
+    else
+      batch.submit(0, n);
+  };
+  if (part) {
+    redrawn = static_cast<long long>(dirty.w) * dirty.h;
+    if (redrawn > 0 && software) {
+      // SDL's software renderer drops triangles that cross a clip of part of
+      // the output: it draws whole into a frame of its own and copies the part.
+      if (!whole || wholeW != ow || wholeH != oh) {
+        if (whole) SDL_DestroyTexture(whole);
+        whole = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+        wholeW = ow, wholeH = oh;
+        if (whole) SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
+      }
+      if (whole) {
+        SDL_SetRenderTarget(r, whole);
+        drawWhole();
+        SDL_SetRenderTarget(r, target);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderCopy(r, whole, &dirty, &dirty);
+      } else {
+        redrawn = static_cast<long long>(ow) * oh;
+        drawWhole();
+      }
+    } else if (redrawn > 0) {
+      SDL_RenderSetClipRect(r, &dirty);
+      if (valid) {
+        SDL_RenderCopy(r, layer, &dirty, &dirty);
+        submitRuns(inLayer, 0);
+      } else {
+        // Opaque black over the changed pixels, as a clear would leave them.
+        SDL_Color black{0, 0, 0, 255};
+        float x0 = static_cast<float>(dirty.x), y0 = static_cast<float>(dirty.y);
+        float x1 = x0 + static_cast<float>(dirty.w), y1 = y0 + static_cast<float>(dirty.h);
+        const SDL_Vertex quad[4] = {{{x0, y0}, black, {0, 0}}, {{x1, y0}, black, {0, 0}},
+                                    {{x1, y1}, black, {0, 0}}, {{x0, y1}, black, {0, 0}}};
+        const int corners[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r, nullptr, quad, 4, corners, 6);
+        batch.submit(0, n);
+      }
+    }
+  } else {
+    redrawn = static_cast<long long>(ow) * oh;
+    drawWhole();
+  }
   SDL_RenderSetClipRect(r, nullptr);
+  outputKept = partial;
+  keptW = ow, keptH = oh;
+  lastBoxes.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float* b = batch.nodeBox(i);
+    lastBoxes[i] = {b[0], b[1], b[2], b[3]};
+  }
   lastHashes.swap(hashes);
-  prevStable = stable;
+  prevStable.swap(stableNow);
+}
+
+// The pixels where this frame may differ from the last, whose nodes are as
+// many: the old and new boxes of every node that drew differently, a pixel
+// wider all round, within the canvas. False when that is most of the canvas,
+// which is then drawn whole.
+bool Renderer::Impl::changedPixels(const SDL_Rect& canvas, SDL_Rect& dirty) const {
+  float d[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+  auto grow = [&d](const float* b) {
+    d[0] = std::min(d[0], b[0]), d[1] = std::min(d[1], b[1]);
+    d[2] = std::max(d[2], b[2]), d[3] = std::max(d[3], b[3]);
+  };
+  for (size_t i = 0; i < hashes.size(); ++i)
+    if (hashes[i] != lastHashes[i]) {
+      grow(batch.nodeBox(i));
+      grow(lastBoxes[i].data());
+    }
+  dirty = {0, 0, 0, 0};
+  if (d[0] > d[2]) return true;  // nothing changed: nothing to draw
+  int x0 = std::max(canvas.x, static_cast<int>(std::floor(d[0])) - 2);
+  int y0 = std::max(canvas.y, static_cast<int>(std::floor(d[1])) - 2);
+  int x1 = std::min(canvas.x + canvas.w, static_cast<int>(std::ceil(d[2])) + 2);
+  int y1 = std::min(canvas.y + canvas.h, static_cast<int>(std::ceil(d[3])) + 2);
+  if (x1 > x0 && y1 > y0) dirty = {x0, y0, x1 - x0, y1 - y0};
+  return static_cast<long long>(dirty.w) * dirty.h * 2 < static_cast<long long>(canvas.w) * canvas.h;
+}
+
+// Sends, in order, each stretch of nodes whose flag is `want`.
+void Renderer::Impl::submitRuns(const std::vector<uint8_t>& flags, uint8_t want) {
+  size_t n = flags.size();
+  for (size_t i = 0; i < n;) {
+    if (flags[i] != want) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && flags[j] == want) ++j;
+    batch.submit(i, j);
+    i = j;
+  }
 }
 
 void Renderer::setLayerCache(bool on) {
   impl_->layerCache = on;
+  impl_->layerNodes.clear();
   impl_->layerHashes.clear();
 }
 size_t Renderer::nodesFromLayer() const { return impl_->fromLayer; }
 
-void Renderer::targetsReset() { impl_->layerHashes.clear(); }
+void Renderer::setPartialRedraw(bool on) {
+  impl_->partial = on;
+  impl_->outputKept = false;
+}
+void Renderer::outputDamaged() { impl_->outputKept = false; }
+long long Renderer::pixelsRedrawn() const { return impl_->redrawn; }
+
+void Renderer::targetsReset() {
+  impl_->outputKept = false;
+  impl_->layerNodes.clear();
+  impl_->layerHashes.clear();
+}
 
 void Renderer::deviceReset() {
+  impl_->outputKept = false;
+  impl_->layerNodes.clear();
   impl_->layerHashes.clear();
   if (impl_->layer) SDL_DestroyTexture(impl_->layer);
   impl_->layer = nullptr;
+  if (impl_->whole) SDL_DestroyTexture(impl_->whole);
+  impl_->whole = nullptr;
   impl_->cache.reset();
 }
 

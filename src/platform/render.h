@@ -47,6 +47,16 @@ class Renderer {
   /// How many nodes of the last frame came from the static layer.
   size_t nodesFromLayer() const;
 
+  /// Partial redraw, for outputs that keep their pixels from one frame to the
+  /// next (a software rasteriser's back buffer, a surface): only the pixels
+  /// that nodes changed, moved, came or went over are drawn again; a frame
+  /// where nothing changed draws nothing. Off by default.
+  void setPartialRedraw(bool on);
+  /// The output's pixels are no longer what was drawn: the next frame draws whole.
+  void outputDamaged();
+  /// Output pixels the last frame drew (all of the output when it drew whole).
+  long long pixelsRedrawn() const;
+
   /// After SDL_RENDER_TARGETS_RESET: the static layer's pixels are gone.
   void targetsReset();
   /// After SDL_RENDER_DEVICE_RESET: every texture is gone and is made again.

@@ -31,11 +31,14 @@ void FrameBatch::beginNode() {
   nodeStart_ = static_cast<int>(indices_.size());
   hash_ = kFnvBasis;
   area_ = 0;
+  box_[0] = box_[1] = 1e30f;
+  box_[2] = box_[3] = -1e30f;
   texUsed_ = false;
 }
 
 void FrameBatch::endNode() {
-  if (static_cast<int>(indices_.size()) > nodeStart_) nodes_.push_back({nodeStart_, hash_, area_});
+  if (static_cast<int>(indices_.size()) > nodeStart_)
+    nodes_.push_back({nodeStart_, hash_, area_, {box_[0], box_[1], box_[2], box_[3]}});
 }
 
 void FrameBatch::use(const Tex& t, bool exact) {
@@ -81,6 +84,8 @@ void FrameBatch::emit(const Poly& px, SDL_Color c) {
     const TexVertex& v = px.v[i];
     const TexVertex& w = px.v[(i + 1) % px.n];
     twiceArea += v.pos.x * w.pos.y - w.pos.x * v.pos.y;
+    box_[0] = std::min(box_[0], v.pos.x), box_[1] = std::min(box_[1], v.pos.y);
+    box_[2] = std::max(box_[2], v.pos.x), box_[3] = std::max(box_[3], v.pos.y);
     verts_.push_back({{v.pos.x, v.pos.y}, c, {v.uv.x, v.uv.y}});
   }
   mix(verts_.data() + base, sizeof(SDL_Vertex) * static_cast<size_t>(px.n));

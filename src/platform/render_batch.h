@@ -32,6 +32,8 @@ class FrameBatch {
   uint64_t nodeHash(size_t i) const { return nodes_[i].hash; }
   /// Pixels the node's triangles cover: what drawing it costs.
   float nodeArea(size_t i) const { return nodes_[i].area; }
+  /// The pixel box holding every vertex the node drew, as x0, y0, x1, y1.
+  const float* nodeBox(size_t i) const { return nodes_[i].box; }
   /// Sends the draws of nodes [from, to) to the SDL renderer.
   void submit(size_t from, size_t to);
 
@@ -45,6 +47,7 @@ class FrameBatch {
     int firstIndex;
     uint64_t hash;
     float area;
+    float box[4];
   };
   void emit(const Poly& px, SDL_Color c);
   void emitInCells(const Poly& px, SDL_Color c, int depth);
@@ -63,6 +66,7 @@ class FrameBatch {
   bool texUsed_ = false;  // the current texture is in this node's hash
   uint64_t hash_ = 0;
   float area_ = 0;
+  float box_[4] = {0, 0, 0, 0};
   int nodeStart_ = 0;
 };
 

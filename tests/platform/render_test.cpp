@@ -347,6 +347,88 @@ TEST_F(RenderTest, StaticLayerFramesEqualFullyDrawnFrames) {
   }
 }
 
+// A still node after a moving one joins the static layer when their pixels
+// never meet, and partial redraw repaints only what changed: with either, and
+// both, every frame equals one drawn whole, through moves, overlaps and
+// changes in what is drawn.
+TEST_F(RenderTest, LayerAfterMovingNodesAndPartialRedrawEqualWholeFrames) {
+  OffscreenTarget plainTarget;
+  Renderer plain(plainTarget.renderer());
+  struct Way {
+    bool layer, partial;
+  };
+  for (Way way : {Way{true, false}, Way{false, true}, Way{true, true}}) {
+    SCOPED_TRACE(std::string(way.layer ? "layer" : "") + (way.partial ? " partial" : ""));
+    while (!canvas_->children().empty()) world_.destroy(canvas_->children().front().get());
+    auto target = std::make_unique<OffscreenTarget>();
+    Renderer r(target->renderer());
+    r.setLayerCache(way.layer);
+    r.setPartialRedraw(way.partial);
+    box(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
+    box(canvas_, {0, 0}, {1024, 768}, {100, 100, 100, 128});
+    Node* bob = box(canvas_, {-400, 300}, {60, 60}, {0, 0, 255, 200});  // moves every frame
+    box(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});                // over all of it
+    std::vector<Node*> pieces;
+    for (int i = 0; i < 10; ++i)
+      pieces.push_back(box(canvas_, {i * 80.f - 300, i * 40.f - 250}, {120, 120}, kWhite,
+                           i % 2 ? "test/halves.svg" : "test/wide.svg"));
+    Node* late = box(canvas_, {-380, 290}, {50, 50}, {255, 0, 0, 160});  // over the bobbing one
+    int frame = 0;
+    auto sameFrames = [&](const char* step) {
+      bob->setLocalPosition({-400 + (frame % 5) * 7.f, 300 + (frame % 3) * 5.f, 0});
+      ++frame;
+      r.draw(world_);
+      plain.draw(world_);
+      int differing = 0;
+      for (int y = 0; y < 768; y += 2)
+        for (int x = 0; x < 1024; x += 2)
+          differing += !(target->pixel(x, y) == plainTarget.pixel(x, y));
+      EXPECT_EQ(differing, 0) << step << " frame " << frame << " layer " << way.layer
+                              << " partial " << way.partial;
+    };
+    for (int i = 0; i < 4; ++i) sameFrames("bobbing");
+    // The backgrounds only are before the moving node; all the pieces meet
+    // the veil over everything, which meets the moving node: only the
+    // backgrounds stay in the layer.
+    if (way.layer) {
+      EXPECT_EQ(r.nodesFromLayer(), 2u);
+    }
+    world_.destroy(canvas_->children()[3].get());  // the veil goes
+    sameFrames("veil gone");
+    r.setLayerCache(way.layer);  // the layer is made afresh, not grown by a little
+    for (int i = 0; i < 3; ++i) sameFrames("bobbing without the veil");
+    // Now the pieces and the background are clear of the moving node, the
+    // one drawn over it is not.
+    if (way.layer) {
+      EXPECT_EQ(r.nodesFromLayer(), 12u);
+    }
+    if (way.partial) {
+      EXPECT_LT(r.pixelsRedrawn(), 1024 * 768 / 20);
+    }
+    pieces[4]->setLocalPosition({-390, 280, 0});  // onto the moving node
+    sameFrames("piece onto the moving node");
+    sameFrames("and still");
+    pieces[6]->get<Image>()->setColor({255, 0, 0, 255});
+    sameFrames("piece recoloured");
+    pieces[2]->setActive(false);
+    sameFrames("piece hidden");
+    late->setActive(false);
+    pieces[2]->setActive(true);
+    sameFrames("one hidden, another shown");
+    world_.destroy(pieces[8]);
+    sameFrames("piece destroyed");
+    box(canvas_, {100, 0}, {300, 300}, kBlue);
+    sameFrames("piece added");
+    canvas_->children()[0]->setLocalPosition({20, 0, 0});
+    sameFrames("background moved");
+    for (int i = 0; i < 4; ++i) sameFrames("bobbing again");
+    if (way.partial) {
+      r.outputDamaged();
+      sameFrames("after damage");
+    }
+  }
+}
+
 // How many pixels of the target, every 8th and the last row and column, are not `want`.
 int pixelsNot(OffscreenTarget& t, Color want) {
   int off = 0;
