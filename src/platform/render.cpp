@@ -113,7 +113,8 @@ struct Renderer::Impl {
   long long redrawn = 0;
   SDL_Texture* whole = nullptr;  // a software renderer's own frame
   int wholeW = 0, wholeH = 0;
-  bool changedPixels(const SDL_Rect& canvas, SDL_Rect& dirty) const;
+  std::vector<SDL_Rect> dirty;  // this frame's changed pixels, in a few rectangles
+  bool changedPixels(const SDL_Rect& canvas);
 
   // Nodes hidden under an opaque node that covers the whole canvas, drawn
   // after them, are not drawn (nor rasterised for). Nodes are numbered in
@@ -530,9 +531,8 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
     layerHashes.clear();
   }
 
-  SDL_Rect dirty{};
   bool part = partial && outputKept && keptW == ow && keptH == oh && n == lastHashes.size() &&
-              changedPixels(canvas, dirty);
+              changedPixels(canvas);
   fromLayer = layerNodes.size();
   // Everything, over the whole output.
   auto drawWhole = [&] {
@@ -550,10 +550,11 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
       batch.submit(0, n);
   };
   if (part) {
-    redrawn = static_cast<long long>(dirty.w) * dirty.h;
+    redrawn = 0;
+    for (const SDL_Rect& d : dirty) redrawn += static_cast<long long>(d.w) * d.h;
     if (redrawn > 0 && software) {
       // SDL's software renderer drops triangles that cross a clip of part of
-      // the output: it draws whole into a frame of its own and copies the part.
+      // the output: it draws whole into a frame of its own and copies the parts.
       if (!whole || wholeW != ow || wholeH != oh) {
         if (whole) SDL_DestroyTexture(whole);
         whole = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, ow, oh);
@@ -565,21 +566,25 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
         drawWhole();
         SDL_SetRenderTarget(r, target);
         SDL_RenderSetClipRect(r, nullptr);
-        SDL_RenderCopy(r, whole, &dirty, &dirty);
+        for (const SDL_Rect& d : dirty) SDL_RenderCopy(r, whole, &d, &d);
       } else {
         redrawn = static_cast<long long>(ow) * oh;
         drawWhole();
       }
-    } else if (redrawn > 0) {
-      SDL_RenderSetClipRect(r, &dirty);
-      if (valid) {
-        SDL_RenderCopy(r, layer, &dirty, &dirty);
-        submitRuns(inLayer, 0);
-      } else {
+    } else {
+      // Each rectangle starts again from what is under every node, so where
+      // two overlap their pixels come out the same.
+      for (const SDL_Rect& d : dirty) {
+        SDL_RenderSetClipRect(r, &d);
+        if (valid) {
+          SDL_RenderCopy(r, layer, &d, &d);
+          submitRuns(inLayer, 0);
+          continue;
+        }
         // Opaque black over the changed pixels, as a clear would leave them.
         SDL_Color black{0, 0, 0, 255};
-        float x0 = static_cast<float>(dirty.x), y0 = static_cast<float>(dirty.y);
-        float x1 = x0 + static_cast<float>(dirty.w), y1 = y0 + static_cast<float>(dirty.h);
+        float x0 = static_cast<float>(d.x), y0 = static_cast<float>(d.y);
+        float x1 = x0 + static_cast<float>(d.w), y1 = y0 + static_cast<float>(d.h);
         const SDL_Vertex quad[4] = {{{x0, y0}, black, {0, 0}}, {{x1, y0}, black, {0, 0}},
                                     {{x1, y1}, black, {0, 0}}, {{x0, y1}, black, {0, 0}}};
         const int corners[6] = {0, 1, 2, 0, 2, 3};
@@ -605,27 +610,42 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
 
 // The pixels where this frame may differ from the last, whose nodes are as
 // many: the old and new boxes of every node that drew differently, a pixel
-// wider all round, within the canvas. False when that is most of the canvas,
-// which is then drawn whole.
-bool Renderer::Impl::changedPixels(const SDL_Rect& canvas, SDL_Rect& dirty) const {
-  float d[4] = {1e30f, 1e30f, -1e30f, -1e30f};
-  auto grow = [&d](const float* b) {
-    d[0] = std::min(d[0], b[0]), d[1] = std::min(d[1], b[1]);
-    d[2] = std::max(d[2], b[2]), d[3] = std::max(d[3], b[3]);
+// wider all round, within the canvas; boxes whose joint box is not much
+// bigger than both become one. False when that is most of the canvas, which
+// is then drawn whole.
+bool Renderer::Impl::changedPixels(const SDL_Rect& canvas) {
+  dirty.clear();
+  auto add = [&](const float* b) {
+    int x0 = std::max(canvas.x, static_cast<int>(std::floor(b[0])) - 2);
+    int y0 = std::max(canvas.y, static_cast<int>(std::floor(b[1])) - 2);
+    int x1 = std::min(canvas.x + canvas.w, static_cast<int>(std::ceil(b[2])) + 2);
+    int y1 = std::min(canvas.y + canvas.h, static_cast<int>(std::ceil(b[3])) + 2);
+    if (x1 > x0 && y1 > y0) dirty.push_back({x0, y0, x1 - x0, y1 - y0});
   };
   for (size_t i = 0; i < hashes.size(); ++i)
     if (hashes[i] != lastHashes[i]) {
-      grow(batch.nodeBox(i));
-      grow(lastBoxes[i].data());
+      add(batch.nodeBox(i));
+      add(lastBoxes[i].data());
     }
-  dirty = {0, 0, 0, 0};
-  if (d[0] > d[2]) return true;  // nothing changed: nothing to draw
-  int x0 = std::max(canvas.x, static_cast<int>(std::floor(d[0])) - 2);
-  int y0 = std::max(canvas.y, static_cast<int>(std::floor(d[1])) - 2);
-  int x1 = std::min(canvas.x + canvas.w, static_cast<int>(std::ceil(d[2])) + 2);
-  int y1 = std::min(canvas.y + canvas.h, static_cast<int>(std::ceil(d[3])) + 2);
-  if (x1 > x0 && y1 > y0) dirty = {x0, y0, x1 - x0, y1 - y0};
-  return static_cast<long long>(dirty.w) * dirty.h * 2 < static_cast<long long>(canvas.w) * canvas.h;
+  auto area = [](const SDL_Rect& a) { return static_cast<long long>(a.w) * a.h; };
+  constexpr long long kSlack = 64 * 64;  // a rectangle's cost beyond its pixels
+  constexpr size_t kMost = 16;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < dirty.size() && !merged; ++a)
+      for (size_t b = a + 1; b < dirty.size() && !merged; ++b) {
+        SDL_Rect u;
+        SDL_UnionRect(&dirty[a], &dirty[b], &u);
+        if (dirty.size() > kMost || area(u) <= area(dirty[a]) + area(dirty[b]) + kSlack) {
+          dirty[a] = u;
+          dirty.erase(dirty.begin() + static_cast<long>(b));
+          merged = true;
+        }
+      }
+  }
+  long long total = 0;
+  for (const SDL_Rect& d : dirty) total += area(d);
+  return total * 2 < static_cast<long long>(canvas.w) * canvas.h;
 }
 
 // Sends, in order, each stretch of nodes whose flag is `want`.
