@@ -531,8 +531,7 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
     layerHashes.clear();
   }
 
-  bool part = partial && outputKept && keptW == ow && keptH == oh && n == lastHashes.size() &&
-              changedPixels(canvas);
+  bool part = partial && outputKept && keptW == ow && keptH == oh && changedPixels(canvas);
   fromLayer = layerNodes.size();
   // Everything, over the whole output.
   auto drawWhole = [&] {
@@ -608,8 +607,9 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
   prevStable.swap(stableNow);
 }
 
-// The pixels where this frame may differ from the last, whose nodes are as
-// many: the old and new boxes of every node that drew differently, a pixel
+// The pixels where this frame may differ from the last: the old and new boxes
+// of every node that drew differently (of all between the nodes both frames
+// begin and end with, when their numbers differ), a pixel
 // wider all round, within the canvas; boxes whose joint box is not much
 // bigger than both become one. False when that is most of the canvas, which
 // is then drawn whole.
@@ -622,11 +622,23 @@ bool Renderer::Impl::changedPixels(const SDL_Rect& canvas) {
     int y1 = std::min(canvas.y + canvas.h, static_cast<int>(std::ceil(b[3])) + 2);
     if (x1 > x0 && y1 > y0) dirty.push_back({x0, y0, x1 - x0, y1 - y0});
   };
-  for (size_t i = 0; i < hashes.size(); ++i)
-    if (hashes[i] != lastHashes[i]) {
-      add(batch.nodeBox(i));
-      add(lastBoxes[i].data());
-    }
+  size_t n = hashes.size(), m = lastHashes.size();
+  if (n == m) {
+    for (size_t i = 0; i < n; ++i)
+      if (hashes[i] != lastHashes[i]) {
+        add(batch.nodeBox(i));
+        add(lastBoxes[i].data());
+      }
+  } else {
+    // Nodes came or went: what lies between the leading and the trailing
+    // nodes both frames share, old and new.
+    size_t lead = 0, tail = 0;
+    while (lead < n && lead < m && hashes[lead] == lastHashes[lead]) ++lead;
+    while (tail < n - lead && tail < m - lead && hashes[n - 1 - tail] == lastHashes[m - 1 - tail])
+      ++tail;
+    for (size_t i = lead; i < n - tail; ++i) add(batch.nodeBox(i));
+    for (size_t i = lead; i < m - tail; ++i) add(lastBoxes[i].data());
+  }
   auto area = [](const SDL_Rect& a) { return static_cast<long long>(a.w) * a.h; };
   constexpr long long kSlack = 64 * 64;  // a rectangle's cost beyond its pixels
   constexpr size_t kMost = 16;
