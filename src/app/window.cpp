@@ -63,7 +63,7 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     g->renderer_ = SDL_CreateRenderer(g->window_, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
     if (g->renderer_) {
       g->driver_ = drv;
-      g->keepsPixels_ = g->driver_ == "software" || cpuRasterisedGl();
+      g->keepsPixels_ = g->driver_ == "opengl" && cpuRasterisedGl();
       break;
     }
   }
