@@ -493,9 +493,12 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
     if (valid && inLayer[i]) layerArea += batch.nodeArea(i);
   }
   // A layer costs a full copy a frame: make one when it saves well over that.
+  // Redrawing only changed pixels, it costs a copy of those alone, in place
+  // of clearing them and drawing every node over them.
   float screen = static_cast<float>(ow) * static_cast<float>(oh);
+  float need = partial && outputKept ? 0.5f : 1.5f;
   bool build =
-      layerCache && area >= 1.5f * screen && (!valid || area - layerArea >= 0.5f * screen);
+      layerCache && area >= need * screen && (!valid || area - layerArea >= 0.5f * screen);
   SDL_Texture* target = SDL_GetRenderTarget(r);
   if (build && (!layer || layerW != ow || layerH != oh)) {
     if (layer) SDL_DestroyTexture(layer);
