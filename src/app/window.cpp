@@ -63,7 +63,11 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     g->renderer_ = SDL_CreateRenderer(g->window_, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
     if (g->renderer_) {
       g->driver_ = drv;
-      g->keepsPixels_ = g->driver_ == "opengl" && cpuRasterisedGl();
+      // On X11 only: Mesa's swap there puts the back buffer out as an image; on
+      // Wayland its buffers take turns.
+      const char* video = SDL_GetCurrentVideoDriver();
+      g->keepsPixels_ = g->driver_ == "opengl" && video && std::string(video) == "x11" &&
+                        cpuRasterisedGl();
       break;
     }
   }

@@ -36,9 +36,9 @@ class GameWindow {
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   const std::string& driver() const { return driver_; }
-  /// The output keeps its pixels from one frame to the next: OpenGL rasterised
-  /// by Mesa on the CPU (llvmpipe, softpipe), whose swap copies the back
-  /// buffer out and leaves it as it was.
+  /// The output keeps its pixels from one frame to the next: OpenGL on X11
+  /// rasterised by Mesa on the CPU (llvmpipe, softpipe), whose swap copies the
+  /// back buffer out and leaves it as it was.
   bool keepsPixels() const { return keepsPixels_; }
 
   /// Feeds one SDL event to the world's input; false for a quit request.
