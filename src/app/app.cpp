@@ -278,6 +278,11 @@ void App::pumpEvents() {
 }
 
 void App::drawIfNeeded() {
+  switch (window_->takeReset()) {
+    case 1: renderer_->targetsReset(); break;
+    case 2: renderer_->deviceReset(); break;
+    default: break;
+  }
   bool damaged = window_->takeDamage();
   if (!damaged && !renderer_->needsRedraw(*world_)) return;
   if (damaged) renderer_->outputDamaged();

@@ -103,9 +103,19 @@ void GameWindow::frameDone(EventSystem& ev) {
   if (std::exchange(backUpHeldOver_, false)) ev.setBackKey(false);
 }
 
+int GameWindow::takeReset() { return std::exchange(reset_, 0); }
+
 bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
   switch (e.type) {
     case SDL_QUIT: return false;
+    case SDL_RENDER_TARGETS_RESET:
+      reset_ = std::max(reset_, 1);
+      damaged_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      reset_ = 2;
+      damaged_ = true;
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)

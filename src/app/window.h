@@ -45,6 +45,9 @@ class GameWindow {
   bool handle(const SDL_Event& e, EventSystem& events);
   /// Something other than input asks for a redraw (exposed, resized).
   bool takeDamage();
+  /// The renderer lost its target textures (1) or its whole device (2) since
+  /// the last call, as on Android when the app comes back; 0 otherwise.
+  int takeReset();
   /// After each simulated frame: delivers a back-key release held over from it.
   void frameDone(EventSystem& events);
 
@@ -56,6 +59,7 @@ class GameWindow {
   std::string driver_;
   bool keepsPixels_ = false;
   bool damaged_ = true;
+  int reset_ = 0;
   long long finger_ = -1;  // the touch that drives the pointer
   // A key tapped faster than a frame still counts as down for one frame.
   bool backDownUnseen_ = false, backUpHeldOver_ = false;
