@@ -1,4 +1,4 @@
-#include "platform/template_spec.h"
+#include "platform/template_plan.h"
 
 namespace pz::tpl {
 
@@ -8,7 +8,7 @@ namespace {
 // compares its name with the next field the template sets.
 class Apply final : public FieldVisitor {
  public:
-  Apply(const std::vector<FieldSpec>& fields, const std::vector<Node*>& nodes)
+  Apply(const std::vector<FieldPlan>& fields, const std::vector<Node*>& nodes)
       : fields_(fields), nodes_(nodes) {}
 
   void visit(const char* n, Node*& ref) override {
@@ -58,24 +58,24 @@ class Apply final : public FieldVisitor {
   }
   Node* node(int i) const { return i < 0 ? nullptr : nodes_[i]; }
 
-  const std::vector<FieldSpec>& fields_;
+  const std::vector<FieldPlan>& fields_;
   const std::vector<Node*>& nodes_;
   size_t at_ = 0;
 };
 
 }  // namespace
 
-size_t TemplateSpec::rootCount() const {
+size_t TemplatePlan::rootCount() const {
   size_t n = 0;
   for (auto& s : nodes) n += s.parent < 0;
   return n;
 }
 
-std::vector<std::unique_ptr<Node>> build(const TemplateSpec& t) {
+std::vector<std::unique_ptr<Node>> build(const TemplatePlan& t) {
   std::vector<std::unique_ptr<Node>> roots;
   std::vector<Node*> made(t.nodes.size());
   for (size_t i = 0; i < t.nodes.size(); ++i) {
-    const NodeSpec& s = t.nodes[i];
+    const NodePlan& s = t.nodes[i];
     auto owned = std::make_unique<Node>(s.name);
     Node* n = owned.get();
     if (!s.tag.empty()) n->setTag(s.tag);
@@ -104,12 +104,12 @@ std::vector<std::unique_ptr<Node>> build(const TemplateSpec& t) {
   for (size_t i = 0; i < t.nodes.size(); ++i)
     for (auto& c : t.nodes[i].components) made[i]->addComponent(c.cls->create());
   for (size_t i = 0; i < t.nodes.size(); ++i) {
-    const auto& specs = t.nodes[i].components;
-    for (size_t k = 0; k < specs.size(); ++k) {
+    const auto& plans = t.nodes[i].components;
+    for (size_t k = 0; k < plans.size(); ++k) {
       Component* c = made[i]->components()[k].get();
-      Apply a(specs[k].fields, made);
+      Apply a(plans[k].fields, made);
       c->fields(a);
-      if (!specs[k].enabled) c->setEnabled(false);
+      if (!plans[k].enabled) c->setEnabled(false);
     }
   }
   for (size_t i = 0; i < t.nodes.size(); ++i)

@@ -37,7 +37,7 @@ void Expander::run() {
     if (!known(kFileKeys, k)) problems_.add(top.at(k), "unknown key " + quote(k) + " of a template" + suggest(k, kFileKeys));
   if (auto s = doc.find("stored"); s != doc.end()) {
     if (s->is_boolean())
-      d_.spec.stored = s->get<bool>();
+      d_.plan.stored = s->get<bool>();
     else
       problems_.add(top.at("stored"), "expected true or false, got " + describe(*s));
   }
@@ -50,7 +50,7 @@ void Expander::run() {
     node(doc["root"], top.at("root"), -1);
   } else if (hasRoots) {
     const Json& roots = doc["roots"];
-    if (!d_.spec.stored) problems_.abandon(top.at("roots"), "only a stored scene (\"stored\": true) has several roots");
+    if (!d_.plan.stored) problems_.abandon(top.at("roots"), "only a stored scene (\"stored\": true) has several roots");
     if (!roots.is_array() || roots.empty())
       problems_.abandon(top.at("roots"), "expected a list of root nodes, got " + describe(roots));
     for (size_t i = 0; i < roots.size(); ++i) node(roots[i], top.at("roots").at(i), -1);
@@ -63,7 +63,7 @@ void Expander::run() {
       if (!used_.count(name)) problems_.add(top.at("prefabs").at(name), "prefab " + quote(name) + " is never used");
 
   // Depth-first order: a subtree ends where the next node outside it begins.
-  size_t n = d_.spec.nodes.size();
+  size_t n = d_.plan.nodes.size();
   d_.end.assign(n, 0);
   for (size_t i = n; i-- > 0;) {
     int e = static_cast<int>(i) + 1;
@@ -164,8 +164,8 @@ Expander::Repeat Expander::repeat(const Json& j, const Where& w) {
 }
 
 void Expander::emit(const std::vector<Layer>& chain, int parent, const Repeat* rep, int copy) {
-  const int idx = static_cast<int>(d_.spec.nodes.size());
-  d_.spec.nodes.emplace_back();
+  const int idx = static_cast<int>(d_.plan.nodes.size());
+  d_.plan.nodes.emplace_back();
   d_.kids.emplace_back();
   d_.raw.emplace_back();
   d_.scopeName.emplace_back();
@@ -174,7 +174,7 @@ void Expander::emit(const std::vector<Layer>& chain, int parent, const Repeat* r
   for (auto& l : chain)
     if (l.where.scope == kNewScope) d_.scopeName[idx] = files_[l.where.file].name;
 
-  NodeSpec s;
+  NodePlan s;
   s.parent = parent;
   // Each key from the topmost layer that has it; a bad value is reported and skipped.
   auto key = [&](const char* k, auto&& read) {
@@ -221,7 +221,7 @@ void Expander::emit(const std::vector<Layer>& chain, int parent, const Repeat* r
       s.scale = asVec23(v, 1);
     }
   });
-  d_.spec.nodes[idx] = std::move(s);
+  d_.plan.nodes[idx] = std::move(s);
   d_.raw[idx] = components(chain, idx);
 
   for (size_t li = 0; li < chain.size(); ++li) {

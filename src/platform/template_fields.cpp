@@ -21,7 +21,7 @@ bool parseIndex(std::string_view step, size_t& out) {
 
 class Reader final : public FieldVisitor {
  public:
-  Reader(const Draft& d, Problems& problems, int self, const RawComponent& raw, ComponentSpec& out)
+  Reader(const Draft& d, Problems& problems, int self, const RawComponent& raw, ComponentPlan& out)
       : d_(d), problems_(problems), self_(self), raw_(raw), out_(out) {}
 
   void visit(const char* n, Node*& ref) override {
@@ -141,8 +141,8 @@ class Reader final : public FieldVisitor {
 
   std::vector<int> roots() const {
     std::vector<int> r;
-    for (size_t i = 0; i < d_.spec.nodes.size(); ++i)
-      if (d_.spec.nodes[i].parent < 0) r.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < d_.plan.nodes.size(); ++i)
+      if (d_.plan.nodes[i].parent < 0) r.push_back(static_cast<int>(i));
     return r;
   }
 
@@ -176,8 +176,8 @@ class Reader final : public FieldVisitor {
       if (step.empty()) throw Bad{"expected a node path; empty step in " + quote(p), ""};
       if (relative && step == ".") {
       } else if (relative && step == "..") {
-        if (at < 0 || d_.spec.nodes[at].parent < 0) throw Bad{"expected a node path; " + quote(shown) + " goes above the top", ""};
-        at = d_.spec.nodes[at].parent;
+        if (at < 0 || d_.plan.nodes[at].parent < 0) throw Bad{"expected a node path; " + quote(shown) + " goes above the top", ""};
+        at = d_.plan.nodes[at].parent;
       } else {
         const std::vector<int> top = at < 0 ? roots() : std::vector<int>{};
         const std::vector<int>& kids = at < 0 ? top : d_.kids[at];
@@ -192,14 +192,14 @@ class Reader final : public FieldVisitor {
           int found = -1;
           std::vector<std::string> names;
           for (int k : kids) {
-            if (d_.spec.nodes[k].name == step) {
+            if (d_.plan.nodes[k].name == step) {
               found = k;
               break;
             }
-            names.push_back(d_.spec.nodes[k].name);
+            names.push_back(d_.plan.nodes[k].name);
           }
           if (found < 0) {
-            std::string in = relative ? "under " + quote(d_.spec.nodes[self_].name) : "in template " + quote(tpl);
+            std::string in = relative ? "under " + quote(d_.plan.nodes[self_].name) : "in template " + quote(tpl);
             throw Bad{"expected a node path; no node " + quote(shown) + " " + in + suggest(step, names), ""};
           }
           at = found;
@@ -210,13 +210,13 @@ class Reader final : public FieldVisitor {
     return at;
   }
 
-  BindingSpec binding(const Json& j, const Where& where) const {
-    BindingSpec b;
+  BindingPlan binding(const Json& j, const Where& where) const {
+    BindingPlan b;
     if (j.is_string()) {
       call(j.get_ref<const std::string&>(), b);
       // The first node of the scope, depth-first, that carries the class.
       int from = where.scope >= 0 ? where.scope : 0;
-      int to = where.scope >= 0 ? d_.end[where.scope] : static_cast<int>(d_.spec.nodes.size());
+      int to = where.scope >= 0 ? d_.end[where.scope] : static_cast<int>(d_.plan.nodes.size());
       for (int i = from; i < to && b.node < 0; ++i)
         if (slotOf(i, b.cls) >= 0) b.node = i;
       // A handler that could never be found would make its button do nothing.
@@ -238,7 +238,7 @@ class Reader final : public FieldVisitor {
     expected("a binding \"Class.op\" or { \"node\": path, \"call\": \"Class.op\" }", j);
   }
 
-  static int call(const std::string& s, BindingSpec& b) {
+  static int call(const std::string& s, BindingPlan& b) {
     size_t dot = s.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == s.size() || s.find('.', dot + 1) != std::string::npos)
       throw Bad{"expected \"Class.op\", got " + quote(s), ""};
@@ -286,7 +286,7 @@ class Reader final : public FieldVisitor {
   Problems& problems_;
   int self_;
   const RawComponent& raw_;
-  ComponentSpec& out_;
+  ComponentPlan& out_;
   std::vector<std::string> visited_;
 };
 
@@ -299,21 +299,21 @@ std::vector<std::string> classNames() {
 }
 
 void readComponents(Draft& d, Problems& problems) {
-  for (size_t i = 0; i < d.spec.nodes.size(); ++i) {
+  for (size_t i = 0; i < d.plan.nodes.size(); ++i) {
     // A scratch node, so a component's `fields` runs on a component that has one.
-    Node scratch(d.spec.nodes[i].name);
+    Node scratch(d.plan.nodes[i].name);
     for (const RawComponent& rc : d.raw[i]) {
       const ClassInfo* ci = ClassRegistry::get().find(rc.type);
       if (!ci) {
         problems.add(rc.where.at("type"), "unknown component " + quote(rc.type) + suggest(rc.type, classNames()));
         continue;
       }
-      ComponentSpec cs{ci, rc.enabled, {}};
+      ComponentPlan cs{ci, rc.enabled, {}};
       Component* c = scratch.addComponent(ci->create());
       Reader r(d, problems, static_cast<int>(i), rc, cs);
       c->fields(r);
       r.finish();
-      d.spec.nodes[i].components.push_back(std::move(cs));
+      d.plan.nodes[i].components.push_back(std::move(cs));
     }
   }
 }

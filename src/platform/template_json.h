@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/template_spec.h"
+#include "platform/template_plan.h"
 
 namespace pz::tpl {
 
@@ -61,16 +61,16 @@ class Problems {
 
 /// A template under construction, with what checking its fields needs.
 struct Draft {
-  TemplateSpec spec;
+  TemplatePlan plan;
   std::vector<std::vector<int>> kids;
   std::vector<std::vector<RawComponent>> raw;
   std::vector<int> end;                // one past the last node of each subtree
   std::vector<std::string> scopeName;  // template name where a node starts another file's scope
   const std::vector<std::string>* templates = nullptr;  // every known template name, sorted
-  const std::string& templateOf(int scope) const { return scope < 0 ? spec.name : scopeName[scope]; }
+  const std::string& templateOf(int scope) const { return scope < 0 ? plan.name : scopeName[scope]; }
 };
 
-/// Checks and converts the raw components of every node into spec.nodes.
+/// Checks and converts the raw components of every node into plan.nodes.
 void readComponents(Draft& d, Problems& problems);
 
 /// A value that does not fit its place; `suffix` points inside the value.

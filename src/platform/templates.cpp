@@ -73,11 +73,11 @@ struct TemplateLibrary::Impl {
   std::vector<std::string> paths;  // files[i].path, for messages
   std::map<std::string, int, std::less<>> byName;
   std::vector<std::string> names;  // every template name, sorted
-  std::map<std::string, tpl::TemplateSpec, std::less<>> specs;
+  std::map<std::string, tpl::TemplatePlan, std::less<>> plans;
 
   void parse(const std::filesystem::path& p, tpl::Problems& problems);
   void check(int file, tpl::Problems& problems);
-  const tpl::TemplateSpec& spec(std::string_view name) const;
+  const tpl::TemplatePlan& plan(std::string_view name) const;
 };
 
 void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems& problems) {
@@ -122,7 +122,7 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
 
 void TemplateLibrary::Impl::check(int file, tpl::Problems& problems) {
   tpl::Draft d;
-  d.spec.name = files[file].name;
+  d.plan.name = files[file].name;
   d.templates = &names;
   size_t before = problems.raised();
   try {
@@ -133,13 +133,13 @@ void TemplateLibrary::Impl::check(int file, tpl::Problems& problems) {
   }
   if (problems.raised() != before || files[file].faulty) return;
   // The scratch copy: the builder runs on every node once, exactly as later.
-  tpl::build(d.spec);
-  specs[d.spec.name] = std::move(d.spec);
+  tpl::build(d.plan);
+  plans[d.plan.name] = std::move(d.plan);
 }
 
-const tpl::TemplateSpec& TemplateLibrary::Impl::spec(std::string_view name) const {
-  auto it = specs.find(name);
-  if (it == specs.end()) throw TemplateError({"no template " + tpl::quote(name)});
+const tpl::TemplatePlan& TemplateLibrary::Impl::plan(std::string_view name) const {
+  auto it = plans.find(name);
+  if (it == plans.end()) throw TemplateError({"no template " + tpl::quote(name)});
   return it->second;
 }
 
@@ -166,28 +166,28 @@ void TemplateLibrary::loadDir(const std::string& dir) {
   if (!problems.lines().empty()) throw TemplateError(problems.lines());
 }
 
-bool TemplateLibrary::has(std::string_view name) const { return impl_->specs.count(name) != 0; }
+bool TemplateLibrary::has(std::string_view name) const { return impl_->plans.count(name) != 0; }
 
 bool TemplateLibrary::isStored(std::string_view name) const {
-  auto it = impl_->specs.find(name);
-  return it != impl_->specs.end() && it->second.stored;
+  auto it = impl_->plans.find(name);
+  return it != impl_->plans.end() && it->second.stored;
 }
 
 std::vector<std::string> TemplateLibrary::names() const {
   std::vector<std::string> out;
-  for (auto& [n, s] : impl_->specs) out.push_back(n);
+  for (auto& [n, s] : impl_->plans) out.push_back(n);
   return out;
 }
 
 std::unique_ptr<Node> TemplateLibrary::instantiate(std::string_view name) const {
-  const tpl::TemplateSpec& s = impl_->spec(name);
+  const tpl::TemplatePlan& s = impl_->plan(name);
   if (s.rootCount() != 1)
     throw TemplateError({"template " + tpl::quote(name) + " has several roots: load it as a stored scene"});
   return std::move(tpl::build(s).front());
 }
 
 std::vector<std::unique_ptr<Node>> TemplateLibrary::instantiateStored(std::string_view name) const {
-  return tpl::build(impl_->spec(name));
+  return tpl::build(impl_->plan(name));
 }
 
 void TemplateLibrary::installInto(World& w) const {

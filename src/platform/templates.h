@@ -18,7 +18,7 @@ namespace pz {
 class Node;
 class World;
 namespace tpl {
-struct TemplateSpec;
+struct TemplatePlan;
 }
 
 /// A fault of a template: each problem names the file, the place in it (a

@@ -27,12 +27,12 @@ struct ComponentIndex {
   int node = -1;
   int slot = 0;
 };
-struct BindingSpec {
+struct BindingPlan {
   int node = -1;
   std::string cls, method;
 };
 struct Bindings {
-  std::vector<BindingSpec> items;
+  std::vector<BindingPlan> items;
 };
 struct AnimStates {
   std::map<std::string, AnimClip> states;
@@ -44,35 +44,35 @@ using FieldValue = std::variant<int, float, bool, std::string, std::vector<std::
                                 std::vector<TemplateRef>, AnimStates>;
 
 /// A field the template sets, in the order the component visits its fields.
-struct FieldSpec {
+struct FieldPlan {
   std::string name;
   FieldValue value;
 };
 
-struct ComponentSpec {
+struct ComponentPlan {
   const ClassInfo* cls = nullptr;
   bool enabled = true;
-  std::vector<FieldSpec> fields;
+  std::vector<FieldPlan> fields;
 };
 
-struct NodeSpec {
+struct NodePlan {
   std::string name, tag;
   int parent = -1;
   bool active = true;
   Vec3 pos{0, 0, 0};  // anchored x, y and local z
   Vec3 rot{0, 0, 0}, scale{1, 1, 1};
   Vec2 size{0, 0}, anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
-  std::vector<ComponentSpec> components;
+  std::vector<ComponentPlan> components;
 };
 
-struct TemplateSpec {
+struct TemplatePlan {
   std::string name;
   bool stored = false;
-  std::vector<NodeSpec> nodes;  // depth-first; roots have parent -1
+  std::vector<NodePlan> nodes;  // depth-first; roots have parent -1
   size_t rootCount() const;
 };
 
 /// Builds a fresh tree for every root of `t`, in order, in no world.
-std::vector<std::unique_ptr<Node>> build(const TemplateSpec& t);
+std::vector<std::unique_ptr<Node>> build(const TemplatePlan& t);
 
 }  // namespace pz::tpl
