@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/mem_prefs.h"
 #include "app/desktop_platform.h"
 #include "app/monkey.h"
 #include "app/observed_prefs.h"
@@ -116,15 +117,7 @@ TEST(Trace, WritesWhatIsObservedLineByLineWithTheFrame) {
 }
 
 TEST(ObservedPrefs, EveryWriteIsReportedAndPassedOn) {
-  struct Mem : PrefStore {
-    std::map<std::string, int, std::less<>> v;
-    int getInt(std::string_view k, int f) const override {
-      auto it = v.find(k);
-      return it == v.end() ? f : it->second;
-    }
-    void setInt(std::string_view k, int x) override { v[std::string(k)] = x; }
-    bool has(std::string_view k) const override { return v.count(k) != 0; }
-  } inner;
+  pztest::MemPrefs inner;
   Observers obs;
   std::vector<std::pair<std::string, int>> seen;
   obs.subscribe([&](const Observed& o) {

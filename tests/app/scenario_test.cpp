@@ -1,5 +1,6 @@
 // The scenario runner over a hand-built world: commands, timing, pointer
 // input through the event system, expectations, exit codes and messages.
+#include "support/mem_prefs.h"
 #include "app/scenario.h"
 
 #include <gtest/gtest.h>
@@ -228,15 +229,7 @@ TEST_F(Scenario, QuitEndsTheRunThere) {
 }
 
 TEST_F(Scenario, GotoShotAndSetPrefReachTheHost) {
-  struct MemPrefs : PrefStore {
-    std::map<std::string, int, std::less<>> v;
-    int getInt(std::string_view k, int f) const override {
-      auto it = v.find(k);
-      return it == v.end() ? f : it->second;
-    }
-    void setInt(std::string_view k, int x) override { v[std::string(k)] = x; }
-    bool has(std::string_view k) const override { return v.count(k) != 0; }
-  } prefs;
+  pztest::MemPrefs prefs;
   t.services.prefs = &prefs;
   ScenarioResult r = run("set pref doughButton 1\ngoto LEVEL1\nexpect scene LEVEL1\nexpect history 2\nshot one\n");
   EXPECT_EQ(r.code, 0) << r.message;

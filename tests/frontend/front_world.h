@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "support/mem_prefs.h"
 #include "platform/components.h"
 #include "platform/templates.h"
 #include "platform/world.h"
@@ -25,16 +26,7 @@
 
 namespace fronttest {
 
-class MemPrefs : public pz::PrefStore {
- public:
-  std::map<std::string, int, std::less<>> values;
-  int getInt(std::string_view key, int fallback = 0) const override {
-    auto it = values.find(key);
-    return it == values.end() ? fallback : it->second;
-  }
-  void setInt(std::string_view key, int value) override { values[std::string(key)] = value; }
-  bool has(std::string_view key) const override { return values.find(key) != values.end(); }
-};
+using MemPrefs = pztest::MemPrefs;
 
 class RecordingPlatform : public pz::Platform {
  public:

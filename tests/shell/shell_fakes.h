@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/mem_prefs.h"
 #include "platform/services.h"
 
 namespace shelltest {
@@ -45,15 +46,6 @@ class FakeAudio : public pz::AudioOut {
   }
 };
 
-class MemPrefs : public pz::PrefStore {
- public:
-  std::map<std::string, int, std::less<>> values;
-  int getInt(std::string_view key, int fallback = 0) const override {
-    auto it = values.find(key);
-    return it == values.end() ? fallback : it->second;
-  }
-  void setInt(std::string_view key, int value) override { values[std::string(key)] = value; }
-  bool has(std::string_view key) const override { return values.find(key) != values.end(); }
-};
+using MemPrefs = pztest::MemPrefs;
 
 }  // namespace shelltest

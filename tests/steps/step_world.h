@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/mem_prefs.h"
 #include "platform/components.h"
 #include "platform/templates.h"
 #include "platform/world.h"
@@ -21,20 +22,7 @@
 
 namespace steptest {
 
-class MemPrefs : public pz::PrefStore {
- public:
-  std::vector<std::string>* log = nullptr;
-  std::map<std::string, int, std::less<>> values;
-  int getInt(std::string_view key, int fallback = 0) const override {
-    auto it = values.find(key);
-    return it == values.end() ? fallback : it->second;
-  }
-  void setInt(std::string_view key, int value) override {
-    values[std::string(key)] = value;
-    if (log) log->push_back("pref:" + std::string(key) + "=" + std::to_string(value));
-  }
-  bool has(std::string_view key) const override { return values.find(key) != values.end(); }
-};
+using MemPrefs = pztest::MemPrefs;
 
 class StepWorld : public ::testing::Test {
  protected:
