@@ -34,6 +34,9 @@ void ApplicatorListener::peeling() {
 void ApplicatorListener::cutting() {
   hide(obj[1]);
   show(obj[0]);
+  // The knife comes back in the hand that held it: the hand-over to this
+  // tool hid its holding hand with it, and every later drag animates it.
+  if (auto* back = obj[0]->get<ApplicatorListener>(); back && back->hand) show(back->hand);
   show(obj[2]);
   hide(obj[3]);
 }

@@ -196,7 +196,7 @@ TEST_F(ChickenScreen, TheSkinComesOffByTheOnionsRuleAndThenTheBreastPieceComesOu
   EXPECT_FALSE(body->activeSelf());
   EXPECT_FALSE(peeler->node().activeSelf());
   EXPECT_TRUE(knife->node().activeSelf());
-  EXPECT_FALSE(knife->hand->activeSelf()) << "the knife comes back without the holding hand";
+  EXPECT_TRUE(knife->hand->activeInHierarchy()) << "the knife comes back in its holding hand";
 }
 
 TEST_F(ChickenScreen, TenCutsHalveTheBreastPieceAndHalfASecondLaterItsSlicesAreLaidOut) {

@@ -160,6 +160,7 @@ TEST_F(VegetableScreen, FourteenPeelerStrokesOnlyCountThenEachTakesAPieceAndTheT
   seconds(0.1);
   EXPECT_FALSE(peeler->node().activeSelf());
   EXPECT_TRUE(knife->node().activeSelf()) << "the knife is back";
+  EXPECT_TRUE(knife->hand->activeInHierarchy()) << "in the hand that held it";
   EXPECT_TRUE(onionSlices()->activeSelf());
   EXPECT_FALSE(peeler->obj[3]->activeSelf()) << "the whole onion gives way to its slices";
   seconds(3);

@@ -92,6 +92,17 @@ TEST_F(ToolSequences, PeelingAndCuttingHandOverToTheNextTool) {
   EXPECT_TRUE(shown(2));
 }
 
+TEST_F(ToolSequences, TheToolThatCuttingBringsBackComesWithItsHand) {
+  // obj[0] is the knife, which the hand-over to the peeler hid with its hand.
+  ApplicatorListener* knife = t->obj[0]->add<ApplicatorListener>();
+  knife->hand = child(t->obj[0], "grip");
+  knife->hand->setActive(false);
+  t->obj[0]->setActive(false);
+  t->invoke("cutting", 2.0);
+  seconds(2);
+  EXPECT_TRUE(knife->hand->activeInHierarchy());
+}
+
 TEST_F(ToolSequences, ChoppingMovesTheCutPiece) {
   t->invoke("chopping", 0.5);
   seconds(0.5);
