@@ -8,12 +8,14 @@
 //   Xvfb :99 & DISPLAY=:99 LP_NUM_THREADS=1 taskset -c 0 ./pz_bench --benchmark_filter=Draw
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/components.h"
 #include "platform/render.h"
@@ -91,8 +93,12 @@ struct Scene {
 void drawFrames(benchmark::State& state, SDL_Renderer* sdl, bool present) {
   Scene scene;
   Renderer renderer(sdl);
+  // As the game draws where the output keeps its pixels (Mesa's CPU rasteriser on X11).
+  bool partial = state.range(1) != 0;
+  renderer.setPartialRedraw(partial);
   renderer.draw(*scene.world);  // rasterise everything once
   Motion motion = static_cast<Motion>(state.range(0));
+  long long pixels = 0;
   Uint32 pixel;
   SDL_Rect one{0, 0, 1, 1};
   int frame = 0;
@@ -101,15 +107,23 @@ void drawFrames(benchmark::State& state, SDL_Renderer* sdl, bool present) {
     if (motion == Motion::TopMoves) scene.top->setAnchoredPosition({step * 4, 0});
     if (motion == Motion::BackgroundMoves) scene.background->setAnchoredPosition({step * 4, 0});
     renderer.draw(*scene.world);
+    pixels += renderer.pixelsRedrawn();
     // Reading a pixel waits for the frame to be finished, not just queued.
     SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     if (present) SDL_RenderPresent(sdl);
   }
+  state.counters["redrawn_px"] =
+      benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(sdl, &info) == 0) state.SetLabel(info.name);
 }
 
+// Trimming the heap on every release makes Mesa's CPU rasteriser take fresh
+// pages on each texture change; the game's window keeps them, and so does this.
+void keepFreedMemory() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
+
 void BM_DrawFrameOpenGL(benchmark::State& state) {
+  keepFreedMemory();
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -128,13 +142,74 @@ void BM_DrawFrameOpenGL(benchmark::State& state) {
   if (win) SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(BM_DrawFrameOpenGL)->ArgName("motion")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawFrameOpenGL)
+    ->ArgNames({"motion", "partial"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DrawFrameSoftware(benchmark::State& state) {
   OffscreenTarget target;
   drawFrames(state, target.renderer(), false);
 }
-BENCHMARK(BM_DrawFrameSoftware)->ArgName("motion")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawFrameSoftware)
+    ->ArgNames({"motion", "partial"})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor under any renderer here: SDL alone drawing a full-screen
+// background and N blended 128-pixel sprites from six textures, every pixel
+// again each frame. What a frame that changes everywhere cannot beat.
+void BM_BareSdlFullFrame(benchmark::State& state) {
+  keepFreedMemory();
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError((std::string("no display: ") + SDL_GetError()).c_str());
+    return;
+  }
+  SDL_Window* win = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024,
+                                     768, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  SDL_Renderer* sdl = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!sdl) {
+    state.SkipWithError((std::string("no OpenGL renderer: ") + SDL_GetError()).c_str());
+  } else {
+    std::vector<Uint32> disc(128 * 128), wall(1024 * 768, 0xfffff3d6);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x)
+        disc[y * 128 + x] = (x - 64) * (x - 64) + (y - 64) * (y - 64) < 56 * 56 ? 0xffe53935 : 0;
+    std::vector<SDL_Texture*> sprites;
+    for (int i = 0; i < 6; ++i) {
+      SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 128, 128);
+      SDL_UpdateTexture(t, nullptr, disc.data(), 128 * 4);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      sprites.push_back(t);
+    }
+    SDL_Texture* bg = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1024, 768);
+    SDL_UpdateTexture(bg, nullptr, wall.data(), 1024 * 4);
+    auto n = static_cast<int>(state.range(0));
+    int frame = 0;
+    Uint32 pixel;
+    SDL_Rect one{0, 0, 1, 1};
+    for (auto _ : state) {
+      ++frame;
+      SDL_RenderCopy(sdl, bg, nullptr, nullptr);
+      for (int i = 0; i < n; ++i) {
+        SDL_Rect d{(i * 37) % 900 + frame % 2, (i * 53) % 640, 128, 128};
+        SDL_RenderCopy(sdl, sprites[static_cast<size_t>(i % 6)], nullptr, &d);
+      }
+      SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+      SDL_RenderPresent(sdl);
+    }
+    for (SDL_Texture* t : sprites) SDL_DestroyTexture(t);
+    SDL_DestroyTexture(bg);
+    SDL_DestroyRenderer(sdl);
+  }
+  if (win) SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_BareSdlFullFrame)->ArgName("sprites")->Arg(0)->Arg(120)->Arg(299)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

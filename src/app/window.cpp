@@ -1,6 +1,7 @@
 #include "app/window.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <utility>
@@ -66,8 +67,12 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
       // On X11 only: Mesa's swap there puts the back buffer out as an image; on
       // Wayland its buffers take turns.
       const char* video = SDL_GetCurrentVideoDriver();
-      g->keepsPixels_ = g->driver_ == "opengl" && video && std::string(video) == "x11" &&
-                        cpuRasterisedGl();
+      bool cpuGl = g->driver_ != "software" && cpuRasterisedGl();
+      g->keepsPixels_ = g->driver_ == "opengl" && video && std::string(video) == "x11" && cpuGl;
+      // Mesa's CPU rasteriser frees and takes back its drawing memory on every
+      // texture change; with glibc handing each release to the kernel, each
+      // change cost ~45 us of fresh pages. Kept, it costs a few.
+      if (cpuGl) mallopt(M_TRIM_THRESHOLD, 64 << 20);
       break;
     }
   }

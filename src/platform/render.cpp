@@ -114,6 +114,7 @@ struct Renderer::Impl {
   SDL_Texture* whole = nullptr;  // a software renderer's own frame
   int wholeW = 0, wholeH = 0;
   std::vector<SDL_Rect> dirty;  // this frame's changed pixels, in a few rectangles
+  std::vector<uint8_t> reaching;  // per node: it draws into the rectangle at hand
   bool changedPixels(const SDL_Rect& canvas);
 
   // Nodes hidden under an opaque node that covers the whole canvas, drawn
@@ -576,11 +577,19 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
     } else {
       // Each rectangle starts again from what is under every node, so where
       // two overlap their pixels come out the same.
+      // Only the nodes that reach a rectangle are sent for it: each draw costs
+      // a software rasteriser a state change even where the clip leaves no pixel.
       for (const SDL_Rect& d : dirty) {
         SDL_RenderSetClipRect(r, &d);
+        reaching.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+          const float* b = batch.nodeBox(i);
+          reaching[i] = !(valid && inLayer[i]) && b[0] <= d.x + d.w + 1 && b[2] + 1 >= d.x &&
+                        b[1] <= d.y + d.h + 1 && b[3] + 1 >= d.y;
+        }
         if (valid) {
           SDL_RenderCopy(r, layer, &d, &d);
-          submitRuns(inLayer, 0);
+          submitRuns(reaching, 1);
           continue;
         }
         // Opaque black over the changed pixels, as a clear would leave them.
@@ -591,7 +600,7 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
                                     {{x1, y1}, black, {0, 0}}, {{x0, y1}, black, {0, 0}}};
         const int corners[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(r, nullptr, quad, 4, corners, 6);
-        batch.submit(0, n);
+        submitRuns(reaching, 1);
       }
     }
   } else {

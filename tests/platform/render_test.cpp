@@ -2,7 +2,10 @@
 // tints, mirroring, activity, sort order and the letterbox look.
 #include "platform/render.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <cstdlib>
@@ -347,21 +350,76 @@ TEST_F(RenderTest, StaticLayerFramesEqualFullyDrawnFrames) {
   }
 }
 
+// A hidden OpenGL window whose back buffer is never presented, so it keeps
+// what was drawn as a CPU rasteriser's does; none where there is no display.
+class GlOutput {
+ public:
+  GlOutput() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if ((driver && std::string(driver) == "dummy") || !std::getenv("DISPLAY")) return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    video_ = true;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    window_ = SDL_CreateWindow("render test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    int w = 0, h = 0;
+    if (renderer_ && (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w != 1024 || h != 768)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  ~GlOutput() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SDL_Renderer* renderer() const { return renderer_; }
+  void grab() {
+    pixels_.resize(1024 * 768);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), 1024 * 4);
+  }
+  Color pixel(int x, int y) const {
+    uint32_t p = pixels_[static_cast<size_t>(y) * 1024 + x];
+    const auto* b = reinterpret_cast<const uint8_t*>(&p);
+    return {b[0], b[1], b[2], 255};
+  }
+
+ private:
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::vector<uint32_t> pixels_;
+};
+
 // A still node after a moving one joins the static layer when their pixels
 // never meet, and partial redraw repaints only what changed: with either, and
 // both, every frame equals one drawn whole, through moves, overlaps and
-// changes in what is drawn.
+// changes in what is drawn. On OpenGL too, where partial redraw clips each
+// changed rectangle and sends only the nodes that reach it.
 TEST_F(RenderTest, LayerAfterMovingNodesAndPartialRedrawEqualWholeFrames) {
   OffscreenTarget plainTarget;
   Renderer plain(plainTarget.renderer());
+  GlOutput glPlainOut, glOut;
+  std::unique_ptr<Renderer> glPlain;
+  if (glPlainOut.renderer() && glOut.renderer()) {
+    glPlain = std::make_unique<Renderer>(glPlainOut.renderer());
+    glPlain->setLayerCache(false);
+  }
   struct Way {
-    bool layer, partial;
+    bool layer, partial, gl;
   };
-  for (Way way : {Way{true, false}, Way{false, true}, Way{true, true}}) {
-    SCOPED_TRACE(std::string(way.layer ? "layer" : "") + (way.partial ? " partial" : ""));
+  for (Way way : {Way{true, false, false}, Way{false, true, false}, Way{true, true, false},
+                  Way{false, true, true}, Way{true, true, true}}) {
+    SCOPED_TRACE(std::string(way.layer ? "layer" : "") + (way.partial ? " partial" : "") +
+                 (way.gl ? " opengl" : ""));
+    if (way.gl && !glPlain) {
+      std::printf("no OpenGL output here: the OpenGL cases are skipped\n");
+      continue;
+    }
     while (!canvas_->children().empty()) world_.destroy(canvas_->children().front().get());
-    auto target = std::make_unique<OffscreenTarget>();
-    Renderer r(target->renderer());
+    auto target = way.gl ? nullptr : std::make_unique<OffscreenTarget>();
+    Renderer r(way.gl ? glOut.renderer() : target->renderer());
     r.setLayerCache(way.layer);
     r.setPartialRedraw(way.partial);
     box(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
@@ -378,11 +436,20 @@ TEST_F(RenderTest, LayerAfterMovingNodesAndPartialRedrawEqualWholeFrames) {
       bob->setLocalPosition({-400 + (frame % 5) * 7.f, 300 + (frame % 3) * 5.f, 0});
       ++frame;
       r.draw(world_);
-      plain.draw(world_);
       int differing = 0;
-      for (int y = 0; y < 768; y += 2)
-        for (int x = 0; x < 1024; x += 2)
-          differing += !(target->pixel(x, y) == plainTarget.pixel(x, y));
+      if (way.gl) {
+        glPlain->draw(world_);
+        glOut.grab();
+        glPlainOut.grab();
+        for (int y = 0; y < 768; y += 2)
+          for (int x = 0; x < 1024; x += 2)
+            differing += !(glOut.pixel(x, y) == glPlainOut.pixel(x, y));
+      } else {
+        plain.draw(world_);
+        for (int y = 0; y < 768; y += 2)
+          for (int x = 0; x < 1024; x += 2)
+            differing += !(target->pixel(x, y) == plainTarget.pixel(x, y));
+      }
       EXPECT_EQ(differing, 0) << step << " frame " << frame << " layer " << way.layer
                               << " partial " << way.partial;
     };
