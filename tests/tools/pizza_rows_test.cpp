@@ -3,6 +3,7 @@
 // puts the spoon away; a kind of topping completes when its layer on the
 // dough holds enough pieces.
 #include "../pizza/pizza_screen.h"
+#include "pizza/spoon_rest.h"
 
 namespace {
 
@@ -61,6 +62,49 @@ TEST_F(SauceRows, TheRedSauceIsDoneAtSixteenWithoutProgressAndShowsTheNextSpoon)
   EXPECT_TRUE(s.obj[2]->activeSelf()) << "the second sauce's bowl comes";
   EXPECT_TRUE(s.hand->activeSelf());
   EXPECT_EQ(pm->count, 8);
+}
+
+TEST_F(SauceRows, TheSpoonDrawnInItsBowlGivesWayToTheHeldSpoonAndComesBackWhenItIsPutDown) {
+  // The drawing of each spoon lying in its bowl, found by the spoon it stands for.
+  auto restOf = [](pz::Node* spoon) -> pz::Node* {
+    for (size_t i = 0; i < spoon->parent()->childCount(); ++i) {
+      pz::Node* n = spoon->parent()->child(i);
+      if (auto* r = n->get<SpoonRest>(); r && r->spoon == spoon) return n;
+    }
+    return nullptr;
+  };
+  auto drawn = [](pz::Node* n) { return n->get<pz::Image>()->enabled(); };
+  pz::Node* spoon = named("spoon");
+  pz::Node* rest = restOf(spoon);
+  ASSERT_NE(rest, nullptr);
+  frames(120);  // let the bodies settle
+  EXPECT_TRUE(drawn(rest));
+
+  // Through the event system, so the drawing must not take the press either.
+  pz::Vec2 at = spoon->worldPosition().xy() * pz::kCanvasPerWorld;
+  world->events().pointerDown(at);
+  frames(1);
+  EXPECT_TRUE(drawn(rest)) << "a press alone does not lift the spoon";
+  world->events().pointerMove(at + pz::Vec2{3, 3});
+  frames(1);
+  ASSERT_EQ(spoon->get<pz::Image>()->color.a, 255) << "the spoon is held";
+  EXPECT_FALSE(drawn(rest)) << "one spoon on screen, not two";
+  world->events().pointerMove(at + pz::Vec2{-120, 200});
+  frames(1);
+  EXPECT_FALSE(drawn(rest));
+  world->events().pointerUp(at + pz::Vec2{-120, 200});
+  frames(1);
+  EXPECT_TRUE(drawn(rest)) << "put down, it lies in its bowl again";
+
+  // A spoon that has spread its sauce is put away: its leaving bowl is empty,
+  // and the next bowl comes with its own spoon in it.
+  for (int i = 0; i < 16; ++i) pizza::spoonOnDough(tool(spoon), *dough);
+  frames(1);
+  EXPECT_FALSE(drawn(rest));
+  pz::Node* rest1 = restOf(named("spoon1"));
+  ASSERT_NE(rest1, nullptr);
+  EXPECT_TRUE(rest1->activeInHierarchy());
+  EXPECT_TRUE(drawn(rest1));
 }
 
 TEST_F(SauceRows, TheSecondSauceIsDoneAtFifteenWithAProgressActionAndShowsTheMushrooms) {
