@@ -1,5 +1,6 @@
 #include "steps/cutting_ingredients.h"
 
+#include "platform/components.h"
 #include "platform/node.h"
 
 static const pz::Register<CuttingIngredients> reg("CuttingIngredients",
@@ -23,6 +24,7 @@ void CuttingIngredients::fields(pz::FieldVisitor& v) {
   v.visit("ingredient", ingredient);
   v.visit("ingredientPos", ingredientPos);
   v.visit("cutingredientPos", cutingredientPos);
+  v.visit("crumbs", crumbs);
 }
 
 void CuttingIngredients::start() { setViewContent(); }
@@ -35,3 +37,28 @@ void CuttingIngredients::setViewContent() {
 void CuttingIngredients::onbtn() { leaveByNextButton(); }
 
 void CuttingIngredients::Levelfail() {}
+
+namespace {
+bool holds(const pz::Node* item, const pz::Node* n) {
+  for (; n; n = n->parent())
+    if (n == item) return true;
+  return false;
+}
+}  // namespace
+
+void CuttingIngredients::reactToStroke(pz::Node& piece) {
+  for (size_t i = 0; i < ingredient.size(); ++i) {
+    if (!holds(ingredient[i], &piece)) continue;
+    if (auto* squash = ingredient[i]->get<pz::Animator>()) {
+      // play() leaves a state that is already playing alone; each stroke
+      // starts the squash over.
+      squash->state.clear();
+      squash->play("squash");
+    }
+    if (i < crumbs.size() && crumbs[i]) {
+      crumbs[i]->setWorldPosition(piece.worldPosition());
+      if (auto* bits = crumbs[i]->get<pz::ParticleSystem>()) bits->play();
+    }
+    return;
+  }
+}

@@ -22,6 +22,8 @@ class CuttingIngredients : public StepController<CuttingIngredients> {
   pz::Node* ingredientPos = nullptr;
   /// Where a finished item is put aside.
   pz::Node* cutingredientPos = nullptr;
+  /// One particle emitter per item of `ingredient`: the bits a stroke knocks off it.
+  std::vector<pz::Node*> crumbs;
 
   void fields(pz::FieldVisitor& v) override;
   void start() override;
@@ -32,4 +34,10 @@ class CuttingIngredients : public StepController<CuttingIngredients> {
   /// No code calls it: these steps cannot fail and their screens have no
   /// level-fail panel, so it does nothing.
   void Levelfail();
+
+  /// Every stroke of the knife or the peeler on a piece of an item: the item
+  /// gives a little squash and bits fly off the piece at once. Most strokes
+  /// only count towards a cut, and a young child must still see each land.
+  /// It changes nothing that the cut depends on.
+  void reactToStroke(pz::Node& piece);
 };

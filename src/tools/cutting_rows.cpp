@@ -16,6 +16,10 @@ namespace {
 
 SoundManager& sound() { return *SoundManager::instance(); }
 void progress() { CuttingIngredients::instance()->progressAction(); }
+// Every stroke is seen on the food at once, also those that only count.
+void felt(pz::Node& piece) {
+  if (CuttingIngredients* ci = CuttingIngredients::instance()) ci->reactToStroke(piece);
+}
 
 void collider(pz::Node* n, bool on) { n->get<pz::BoxCollider2D>()->setEnabled(on); }
 void gravity(pz::Node& n, float g) { n.get<pz::RigidBody2D>()->setGravityScale(g); }
@@ -66,6 +70,7 @@ constexpr int kOliveFrom = 10;
 // Row 8.
 void knifeOnHead(ApplicatorListener& t, pz::Node& head) {
   sound().PlayChopingSound();
+  felt(head);
   head.child(0)->setActive(true);
   ++t.Collision;
   if (t.Collision == 2) {
@@ -80,6 +85,7 @@ void knifeOnHead(ApplicatorListener& t, pz::Node& head) {
 // Row 9.
 void knifeOnTail(ApplicatorListener& t, pz::Node& tail) {
   sound().PlayChopingSound();
+  felt(tail);
   tail.child(0)->setActive(true);
   ++t.Collision;
   if (t.Collision == 2) {
@@ -94,6 +100,7 @@ void knifeOnTail(ApplicatorListener& t, pz::Node& tail) {
 // Row 10.
 void peelerOnPeel(ApplicatorListener& t, pz::Node& peel) {
   sound().PlayChoppingSound();
+  felt(peel);
   t.hand->setActive(false);
   ++t.Collision;
   if (t.Collision >= kPeelFrom) {
@@ -109,6 +116,7 @@ void peelerOnPeel(ApplicatorListener& t, pz::Node& peel) {
 // Row 11.
 void knifeOnOnion(ApplicatorListener& t, pz::Node& slice) {
   sound().PlayChopingSound();
+  felt(slice);
   ++t.Collision;
   pz::Node* slices = t.obj[3];
   for (const SliceStage& s : kOnionSlices)
@@ -124,6 +132,7 @@ void knifeOnOnion(ApplicatorListener& t, pz::Node& slice) {
 // Row 12.
 void knifeOnCapsicum(ApplicatorListener& t, pz::Node& slice) {
   sound().PlayChopingSound();
+  felt(slice);
   ++t.Collision;
   pz::Node* slices = t.obj[4];
   if (t.Collision == 2) {
@@ -145,6 +154,7 @@ void knifeOnCapsicum(ApplicatorListener& t, pz::Node& slice) {
 // Row 13. The counter is not reset: every later contact drops an olive.
 void knifeOnOlive(ApplicatorListener& t, pz::Node& olive) {
   sound().PlayChopingSound();
+  felt(olive);
   ++t.Collision;
   if (t.Collision >= kOliveFrom) {
     gravity(olive, 1);
@@ -168,6 +178,7 @@ constexpr int kLimbContacts = 5;
 
 void cutLimb(ApplicatorListener& t, pz::Node& limb, const Limb& l) {
   l.sound();
+  felt(limb);
   ++t.Collision;
   t.obj[l.hidden]->setActive(false);
   t.node().setLocalEuler({0, 0, l.knifeAngle});
@@ -211,6 +222,7 @@ void knifeOnLeg2(ApplicatorListener& t, pz::Node& leg) { cutLimb(t, leg, kLeg2);
 // Row 17.
 void knifeOnP2(ApplicatorListener& t, pz::Node& p2) {
   sound().PlayChopingSound();
+  felt(p2);
   ++t.Collision;
   t.obj[0]->setActive(false);
   t.node().setLocalEuler({15, -176, 38});
@@ -229,6 +241,7 @@ void knifeOnP2(ApplicatorListener& t, pz::Node& p2) {
 // Row 18. The counter is not reset and nothing follows the last slice.
 void knifeOnChicken(ApplicatorListener& t, pz::Node& slice) {
   sound().PlayChopingSound();
+  felt(slice);
   ++t.Collision;
   pz::Node* slices = t.obj[6]->child(1);
   for (const LaidSlice& s : kBreastSlices) {

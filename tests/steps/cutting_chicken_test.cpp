@@ -4,6 +4,7 @@
 // button unlocks the pizza step.
 #include "platform/node.h"
 #include "screen_play.h"
+#include "stroke_seen.h"
 #include "steps/cutting_ingredients.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
@@ -197,6 +198,35 @@ TEST_F(ChickenScreen, TheSkinComesOffByTheOnionsRuleAndThenTheBreastPieceComesOu
   EXPECT_FALSE(peeler->node().activeSelf());
   EXPECT_TRUE(knife->node().activeSelf());
   EXPECT_TRUE(knife->hand->activeInHierarchy()) << "the knife comes back in its holding hand";
+}
+
+TEST_F(ChickenScreen, EveryStrokeShowsOnTheChickenAtOnceAlsoTheOnesThatOnlyCount) {
+  auto seen = [&](ApplicatorListener* tool, pz::Node* piece, const std::string& what) {
+    frames(3);  // the squash of the stroke before is under way
+    steptest::expectStrokeSeen(*step, 0, *piece, [&] { touch(tool, piece); }, what);
+  };
+  // A limb's own shake plays once only: asking its animator for the state
+  // again changes nothing, so the squash is what the next cuts show.
+  for (int i = 1; i <= 4; ++i) seen(knife, arm(), "wing cut " + std::to_string(i));
+  EXPECT_TRUE(colliderOn(arm()));
+  touch(knife, arm());
+  seconds(1.05);
+  touch(knife, leg(), 5);
+  seconds(2.05);
+  touch(knife, leg2(), 5);
+  seconds(1.05);
+  for (int i = 1; i <= 14; ++i) seen(peeler, skin(0), "skin stroke " + std::to_string(i));
+  EXPECT_TRUE(colliderOn(skin(0))) << "those strokes still only count";
+  EXPECT_EQ(peeler->peelarCount, 0);
+  for (size_t i = 0; i < 12; ++i) touch(peeler, skin(i));
+  seconds(2.05);
+  for (int i = 1; i <= 9; ++i) seen(knife, p2(), "breast cut " + std::to_string(i));
+  EXPECT_TRUE(colliderOn(p2()));
+  EXPECT_EQ(step->count, 2);
+  touch(knife, p2());
+  seconds(0.55);
+  seen(knife, slices()->child(0), "slice, first cut");
+  EXPECT_TRUE(colliderOn(slices()->child(0)));
 }
 
 TEST_F(ChickenScreen, TenCutsHalveTheBreastPieceAndHalfASecondLaterItsSlicesAreLaidOut) {

@@ -4,6 +4,7 @@
 // and the next button unlocks the cheese step.
 #include "platform/node.h"
 #include "screen_play.h"
+#include "stroke_seen.h"
 #include "steps/cutting_ingredients.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
@@ -165,6 +166,38 @@ TEST_F(VegetableScreen, FourteenPeelerStrokesOnlyCountThenEachTakesAPieceAndTheT
   EXPECT_FALSE(peeler->obj[3]->activeSelf()) << "the whole onion gives way to its slices";
   seconds(3);
   EXPECT_EQ(step->count, 3) << "one hand-over only";
+}
+
+TEST_F(VegetableScreen, EveryStrokeShowsOnTheFoodAtOnceAlsoTheOnesThatOnlyCount) {
+  auto seen = [&](ApplicatorListener* tool, size_t item, pz::Node* piece, const std::string& what) {
+    frames(3);  // the squash of the stroke before is under way
+    steptest::expectStrokeSeen(*step, item, *piece, [&] { touch(tool, piece); }, what);
+  };
+  seconds(2);
+  seen(knife, 0, head(), "head, first cut");
+  touch(knife, head());
+  seen(knife, 0, tail(), "tail, first cut");
+  touch(knife, tail());
+  seconds(2.1);
+  for (int i = 1; i <= 14; ++i) seen(peeler, 0, peel(0), "peel stroke " + std::to_string(i));
+  EXPECT_TRUE(colliderOn(peel(0))) << "those strokes still only count";
+  EXPECT_FLOAT_EQ(gravity(peel(0)), 0);
+  EXPECT_EQ(peeler->peelarCount, 0);
+  for (size_t i = 0; i < 12; ++i) touch(peeler, peel(i));
+  seconds(2.1);
+  seen(knife, 0, onionSlices()->child(0), "onion, first cut");
+  for (size_t i = 1; i < 9; ++i) touch(knife, onionSlices()->child(i - 1));
+  seconds(2);
+  seen(knife, 1, capsicumSlices()->child(0), "capsicum, first cut");
+  for (size_t i = 1; i < 9; ++i) touch(knife, capsicumSlices()->child(i - 1));
+  seconds(2);
+  ASSERT_EQ(step->count, 1);
+  pz::Node* olives = step->ingredient[2];
+  for (int i = 1; i <= 9; ++i) seen(knife, 2, olives->child(0), "olive cut " + std::to_string(i));
+  EXPECT_FLOAT_EQ(gravity(olives->child(0)), 0) << "the olive stays until the tenth";
+  EXPECT_EQ(step->count, 1);
+  seconds(0.3);
+  EXPECT_FALSE(olives->get<pz::Animator>()->animating()) << "a squash is short";
 }
 
 TEST_F(VegetableScreen, OnionSlicesTipOverOneByOneFromTheSecondCut) {
