@@ -1,11 +1,11 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/mixer_library.h"
 #include "platform/synth.h"
 
 namespace pz {
@@ -16,9 +16,9 @@ constexpr int kRate = 44100;
 
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 
-Mix_Chunk* makeChunk(std::vector<int16_t>& samples) {
+Mix_Chunk* makeChunk(const MixerApi& mix, std::vector<int16_t>& samples) {
   if (samples.empty()) return nullptr;
-  return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
+  return mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
                            static_cast<Uint32>(samples.size() * sizeof(int16_t)));
 }
 }  // namespace
@@ -27,37 +27,45 @@ SdlAudio::SdlAudio(std::function<void(std::string_view)> log) {
   auto say = [&log](const std::string& why) {
     if (log) log("audio: " + why + "; the game stays silent");
   };
+  std::string missing;
+  const MixerLibrary* lib = mixer(&missing);
+  if (!lib) {
+    say(missing);
+    return;
+  }
+  mix_ = &lib->api;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     say(std::string("no audio device (") + SDL_GetError() + ")");
     return;
   }
   // No format changes allowed: SDL converts to the device, and the raw chunks
   // stay exactly what was synthesised (mono, signed 16-bit, 44.1 kHz).
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
+  if (mix_->OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
     say(std::string("cannot open the mixer (") + Mix_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   open_ = true;
   rate_ = kRate;
-  Mix_AllocateChannels(1);
-  Mix_ReserveChannels(1);  // the music's channel is never picked for a cue
+  if (log) log("audio: open, " + std::to_string(kRate) + " Hz mono, through " + lib->name);
+  mix_->AllocateChannels(1);
+  mix_->ReserveChannels(1);  // the music's channel is never picked for a cue
   channelVolume_.assign(1, 1.f);
   for (const std::string& name : clipNames()) {
     Clip& c = clips_[name];
     c.samples = synthesize(name, rate_);
-    c.chunk = makeChunk(c.samples);
+    c.chunk = makeChunk(*mix_, c.samples);
   }
   channelsOf(0);
 }
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
-  Mix_HaltChannel(-1);
+  mix_->HaltChannel(-1);
   for (auto& [name, c] : clips_)
-    if (c.chunk) Mix_FreeChunk(c.chunk);
-  if (pitched_.chunk) Mix_FreeChunk(pitched_.chunk);
-  Mix_CloseAudio();
+    if (c.chunk) mix_->FreeChunk(c.chunk);
+  if (pitched_.chunk) mix_->FreeChunk(pitched_.chunk);
+  mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -72,9 +80,9 @@ int SdlAudio::channelsOf(int group) {
   // Each source group gets a block of channels of its own, tagged with it.
   int first = channels_;
   channels_ += kCueChannels;
-  Mix_AllocateChannels(channels_);
+  mix_->AllocateChannels(channels_);
   channelVolume_.resize(channels_, 1.f);
-  Mix_GroupChannels(first, channels_ - 1, group);
+  mix_->GroupChannels(first, channels_ - 1, group);
   groupFirst_[group] = first;
   return first;
 }
@@ -85,22 +93,22 @@ void SdlAudio::playOneShot(int group, std::string_view clip, float volume) {
   Mix_Chunk* c = chunk(clip);
   if (!c) return;
   channelsOf(group);
-  int ch = Mix_GroupAvailable(group);
+  int ch = mix_->GroupAvailable(group);
   if (ch < 0) {
     // Every channel busy: the oldest cue gives way, so the newest is always heard.
-    ch = Mix_GroupOldest(group);
+    ch = mix_->GroupOldest(group);
     if (ch < 0) return;
-    Mix_HaltChannel(ch);
+    mix_->HaltChannel(ch);
   }
   channelVolume_[ch] = volume;
-  Mix_Volume(ch, cuesMuted_ ? 0 : mixVolume(volume));
-  Mix_PlayChannel(ch, c, 0);
+  mix_->Volume(ch, cuesMuted_ ? 0 : mixVolume(volume));
+  mix_->PlayChannel(ch, c, 0);
 }
 
 void SdlAudio::stopGroup(int group) {
   if (!open_) return;
   group = std::max(group, 0);
-  if (groupFirst_.count(group)) Mix_HaltGroup(group);
+  if (groupFirst_.count(group)) mix_->HaltGroup(group);
 }
 
 int SdlAudio::playing(int group) const {
@@ -108,11 +116,11 @@ int SdlAudio::playing(int group) const {
   auto it = groupFirst_.find(group);
   if (it == groupFirst_.end()) return 0;
   int n = 0;
-  for (int ch = it->second; ch < it->second + kCueChannels; ++ch) n += Mix_Playing(ch) ? 1 : 0;
+  for (int ch = it->second; ch < it->second + kCueChannels; ++ch) n += mix_->Playing(ch) ? 1 : 0;
   return n;
 }
 
-bool SdlAudio::musicPlaying() const { return open_ && Mix_Playing(kMusicChannel) != 0; }
+bool SdlAudio::musicPlaying() const { return open_ && mix_->Playing(kMusicChannel) != 0; }
 
 void SdlAudio::playMusic(std::string_view clip, float volume, bool loop) {
   if (!open_) return;
@@ -125,16 +133,16 @@ void SdlAudio::playMusic(std::string_view clip, float volume, bool loop) {
 
 void SdlAudio::startMusicChunk() {
   Mix_Chunk* c = musicPitch_ == 1.f ? chunk(musicClip_) : pitched_.chunk;
-  Mix_HaltChannel(kMusicChannel);
+  mix_->HaltChannel(kMusicChannel);
   if (!c) return;
   applyMusicVolume();
-  Mix_PlayChannel(kMusicChannel, c, musicLoop_ ? -1 : 0);
+  mix_->PlayChannel(kMusicChannel, c, musicLoop_ ? -1 : 0);
 }
 
 void SdlAudio::stopMusic() {
   if (!open_) return;
   musicOn_ = false;
-  Mix_HaltChannel(kMusicChannel);
+  mix_->HaltChannel(kMusicChannel);
 }
 
 void SdlAudio::setMusicVolume(float v) {
@@ -144,7 +152,7 @@ void SdlAudio::setMusicVolume(float v) {
 }
 
 void SdlAudio::applyMusicVolume() {
-  Mix_Volume(kMusicChannel, musicMuted_ ? 0 : mixVolume(musicVolume_));
+  mix_->Volume(kMusicChannel, musicMuted_ ? 0 : mixVolume(musicVolume_));
 }
 
 void SdlAudio::setMusicPitch(float p) {
@@ -152,8 +160,8 @@ void SdlAudio::setMusicPitch(float p) {
   if (!(p > 0.05f) || p == musicPitch_) return;
   musicPitch_ = p;
   if (pitched_.chunk) {
-    Mix_HaltChannel(kMusicChannel);
-    Mix_FreeChunk(pitched_.chunk);
+    mix_->HaltChannel(kMusicChannel);
+    mix_->FreeChunk(pitched_.chunk);
   }
   pitched_ = {};
   if (p != 1.f) {
@@ -170,7 +178,7 @@ void SdlAudio::setMusicPitch(float p) {
         double f = x - std::floor(x);
         pitched_.samples[i] = static_cast<int16_t>(src[k] + (src[(k + 1) % src.size()] - src[k]) * f);
       }
-      pitched_.chunk = makeChunk(pitched_.samples);
+      pitched_.chunk = makeChunk(*mix_, pitched_.samples);
     }
   }
   if (musicOn_) startMusicChunk();
@@ -181,7 +189,7 @@ void SdlAudio::setMuted(bool music, bool cues) {
   musicMuted_ = music;
   cuesMuted_ = cues;
   applyMusicVolume();
-  for (int ch = 1; ch < channels_; ++ch) Mix_Volume(ch, cuesMuted_ ? 0 : mixVolume(channelVolume_[ch]));
+  for (int ch = 1; ch < channels_; ++ch) mix_->Volume(ch, cuesMuted_ ? 0 : mixVolume(channelVolume_[ch]));
 }
 
 }  // namespace pz

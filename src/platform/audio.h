@@ -15,10 +15,13 @@ struct Mix_Chunk;
 
 namespace pz {
 
+struct MixerApi;
+
 class SdlAudio : public AudioOut {
  public:
-  /// Opens the audio device at 44.1 kHz and synthesises every clip. Without a
-  /// usable device it says why through `log` and stays silent.
+  /// Loads SDL_mixer, opens the audio device at 44.1 kHz and synthesises every
+  /// clip. Without the library or a usable device it says why through `log`
+  /// and stays silent.
   explicit SdlAudio(std::function<void(std::string_view)> log = {});
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
@@ -48,7 +51,8 @@ class SdlAudio : public AudioOut {
   void applyMusicVolume();
   void startMusicChunk();
 
-  bool open_ = false;
+  const MixerApi* mix_ = nullptr;
+  bool open_ = false;  // implies mix_
   int rate_ = 44100;
   std::map<std::string, Clip, std::less<>> clips_;
   std::map<int, int> groupFirst_;  // group tag -> first channel of its block

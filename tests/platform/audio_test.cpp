@@ -1,12 +1,15 @@
 // SdlAudio on SDL's dummy driver: cues overlap on their group's channels,
 // stopping the group halts them all and leaves the music, muting the cues
-// keeps them from being heard.
+// keeps them from being heard. And the run-time loading of SDL_mixer: a
+// library that is missing, or lacks a function, fails with a reason.
 #include "platform/audio.h"
+#include "platform/mixer_library.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -55,9 +58,47 @@ TEST_F(SdlMixer, MutingSilencesWithoutStopping) {
   audio->setMuted(true, true);
   EXPECT_TRUE(audio->musicPlaying());
   EXPECT_EQ(audio->playing(0), 1);
-  EXPECT_EQ(Mix_Volume(0, -1), 0);
+  EXPECT_EQ(pz::mixer()->api.Volume(0, -1), 0);
   audio->setMuted(false, false);
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(pz::mixer()->api.Volume(0, -1), MIX_MAX_VOLUME / 2);
+}
+
+constexpr const char* kNoSuchLibrary = "libpz-no-such-mixer.so.0";
+
+TEST(MixerLibrary, AMissingLibraryFailsNamingEveryNameTried) {
+  pz::MixerLibrary lib;
+  std::string why;
+  EXPECT_FALSE(pz::loadMixerLibrary({kNoSuchLibrary, "libpz-nor-this.so"}, lib, why));
+  EXPECT_EQ(lib.handle, nullptr);
+  EXPECT_EQ(lib.api.PlayChannel, nullptr);
+  EXPECT_NE(why.find(kNoSuchLibrary), std::string::npos) << why;
+  EXPECT_NE(why.find("libpz-nor-this.so"), std::string::npos) << why;
+}
+
+// SDL itself loads fine but has none of the mixer's functions.
+TEST(MixerLibrary, ALibraryWithoutTheFunctionsFailsNamingThemAndClosesIt) {
+  pz::MixerLibrary lib;
+  std::string why;
+  EXPECT_FALSE(pz::loadMixerLibrary({"libSDL2-2.0.so.0"}, lib, why));
+  EXPECT_EQ(lib.handle, nullptr);
+  EXPECT_EQ(lib.api.OpenAudioDevice, nullptr);
+  EXPECT_NE(why.find("libSDL2-2.0.so.0"), std::string::npos) << why;
+  EXPECT_NE(why.find("Mix_OpenAudioDevice"), std::string::npos) << why;
+  EXPECT_NE(why.find("Mix_Playing"), std::string::npos) << why;
+}
+
+TEST(MixerLibrary, TheNextNameIsTriedWhenOneIsMissing) {
+  pz::MixerLibrary lib;
+  std::string why;
+  ASSERT_TRUE(pz::loadMixerLibrary({kNoSuchLibrary, "libSDL2_mixer-2.0.so.0"}, lib, why)) << why;
+  EXPECT_TRUE(why.empty()) << why;
+  EXPECT_EQ(lib.name, "libSDL2_mixer-2.0.so.0");
+  ASSERT_NE(pz::mixer(), nullptr);
+  // The very functions the game's own table holds.
+  EXPECT_EQ(lib.api.OpenAudioDevice, pz::mixer()->api.OpenAudioDevice);
+  EXPECT_EQ(lib.api.Playing, pz::mixer()->api.Playing);
+  EXPECT_NE(lib.api.QuickLoad_RAW, nullptr);
+  dlclose(lib.handle);
 }
 
 }  // namespace
