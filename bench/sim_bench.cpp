@@ -1,11 +1,13 @@
 // Physics time of one frame on a screen of 300 nodes with 40 bodies: 36
-// pieces of food and 4 tools, one of them dragged across the food.
+// pieces of food and 4 tools, one of them dragged across the food; and one
+// whole simulated frame of that screen with 20 tweens running.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/components.h"
+#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace pz {
@@ -93,6 +95,33 @@ void BM_PhysicsRescanEveryFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PhysicsRescanEveryFrame)->Unit(benchmark::kMicrosecond);
+
+// A whole frame as the game loop runs it (events, updates, timers, tweens,
+// physics, clean-up) while 20 pieces bob and pulse and the knife is dragged.
+void BM_SimulatedFrame(benchmark::State& state) {
+  Screen s;
+  int started = 0;
+  for (const auto& panel : s.world.roots().front()->children())
+    for (const auto& piece : panel->children())
+      if (started < 20 && piece->name().rfind("piece", 0) == 0) {
+        if (started % 2)
+          s.world.tweens().move(*piece, piece->anchoredPosition() + Vec2{0, 12}, 0.6f, Ease::InOutSine,
+                                Loop::PingPong);
+        else
+          s.world.tweens().scale(*piece, {1.1f, 1.1f, 1}, 0.4f, Ease::InOutSine, Loop::PingPong);
+        ++started;
+      }
+  float x = -400, dir = 1;
+  for (auto _ : state) {
+    x += dir * 8;
+    if (x > 400 || x < -400) dir = -dir;
+    s.knife->get<RigidBody2D>()->movePosition(Vec2{x, -300} * (1 / kCanvasPerWorld));
+    s.world.tick();
+  }
+  state.counters["tweens"] = static_cast<double>(s.world.tweens().count());
+  state.counters["bodies"] = static_cast<double>(s.world.physics().bodyCount());
+}
+BENCHMARK(BM_SimulatedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pz

@@ -2,7 +2,8 @@
 # Start-up and idle cost of the game next to an empty SDL2 window, in one run
 # on one virtual X display:
 #   - time from exec to the first presented frame (median of N runs)
-#   - peak resident memory at that frame
+#   - peak resident memory at that frame, and after 15 s of play (the
+#     loading screen, then the title with its music and animations)
 #   - CPU use of a still screen over 5 seconds
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (needs Xvfb; run it without a display)
 set -euo pipefail
@@ -36,7 +37,7 @@ measure() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 game_us=() empty_us=() game_kb=() empty_kb=()
-"$game" --bench-first-frame --data-dir "$data" >/dev/null  # warm the file cache
+"$game" --bench-first-frame --data-dir "$data" >/dev/null 2>&1  # warm the file cache
 "$empty" >/dev/null
 for ((i = 0; i < runs; i++)); do
   read -r us kb < <(measure "$empty")
@@ -50,6 +51,19 @@ e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
 g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
 e_kb=$(printf '%s\n' "${empty_kb[@]}" | median)
 
+# Peak memory while playing: a normal start, past the loading screen onto the
+# title, where the sounds are made and the title's artwork is drawn.
+play_kb=()
+for ((i = 0; i < 3; i++)); do
+  "$game" --windowed --data-dir "$data" >/dev/null 2>&1 &
+  pid=$!
+  sleep 15
+  play_kb+=("$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")")
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+done
+p_kb=$(printf '%s\n' "${play_kb[@]}" | median)
+
 # CPU of a still screen: the promotion page, where nothing moves.
 "$game" --windowed --launch moreApps --data-dir "$data" >/dev/null 2>&1 &
 pid=$!
@@ -62,8 +76,9 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 hz=$(getconf CLK_TCK)
 
-awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v c="$((c1 - c0))" -v hz="$hz" -v n="$runs" 'BEGIN {
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v pk="$p_kb" -v c="$((c1 - c0))" -v hz="$hz" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
-  printf "peak memory: game %.1f MB, empty window %.1f MB, difference %.1f MB (target <= 30)\n", gk/1024, ek/1024, (gk-ek)/1024
+  printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
+  printf "peak memory after 15 s of play (median of 3): game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
   printf "still screen CPU over 5 s: %.2f %% of a core (target < 1)\n", 100 * c / hz / 5
 }'
