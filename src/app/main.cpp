@@ -1,4 +1,6 @@
 // pizzaiolo: the game's binary. See `pizzaiolo --help`.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +9,9 @@
 #include "app/cli.h"
 
 int main(int argc, char** argv) {
+  // Each worker thread (templates, rasterising) would get a heap arena of its
+  // own that keeps its freed pages; sharing two keeps ~1.5 MB less resident.
+  mallopt(M_ARENA_MAX, 2);
   std::vector<std::string> args(argv + 1, argv + argc);
   pz::app::ParsedArgs parsed = pz::app::parseArgs(args);
   if (!parsed.error.empty()) {
