@@ -243,6 +243,7 @@ TextureCache::~TextureCache() {
 
 void TextureCache::beginFrame() {
   ++clock_;
+  if (clock_ % kTextIdleFrames == 0) dropIdle();
   if (assetRevision_ != assetDirRevision()) {
     assetRevision_ = assetDirRevision();
     clearSprites();
@@ -626,6 +627,27 @@ bool TextureCache::makeText(const TextJob& j, TextTex* out) {
   if (out) *out = list.back().out;
   evict();
   return true;
+}
+
+void TextureCache::dropIdle() {
+  uint64_t since = clock_ > kIdleFrames ? clock_ - kIdleFrames : 0;
+  uint64_t textSince = clock_ > kTextIdleFrames ? clock_ - kTextIdleFrames : 0;
+  for (auto& [name, s] : sprites_)
+    std::erase_if(s.rasters, [&](const Raster& ra) {
+      if (ra.used >= since) return false;
+      track(ra.tex, -1);
+      SDL_DestroyTexture(ra.tex.tex);
+      return true;
+    });
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    std::erase_if(it->second, [&](const TextEntry& t) {
+      if (t.used >= textSince) return false;
+      track(t.out.tex, -1);
+      SDL_DestroyTexture(t.out.tex.tex);
+      return true;
+    });
+    it = it->second.empty() ? texts_.erase(it) : std::next(it);
+  }
 }
 
 void TextureCache::evict() {

@@ -3,9 +3,11 @@
 // shapes (white, a disc for rounded corners, a soft particle dot).
 //
 // Owns every SDL texture it makes. A raster is reused while the wanted size
-// stays within a few percent of it, so a gentle pulse does not re-rasterise;
-// the least recently used go first once the byte budget or the entry limit
-// is passed. Textures used in the current frame are never evicted.
+// stays within a few percent of it, so a gentle pulse does not re-rasterise.
+// A raster that no frame drew for kIdleFrames frames is freed (a text sooner),
+// so the screens a child has left give their memory back within seconds; the least
+// recently used also go first once the byte budget or the entry limit is
+// passed. Textures used in the current frame are never evicted.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +64,12 @@ struct TextTex {
 
 class TextureCache {
  public:
+  /// Frames (drawn ones: a still screen ages nothing) a raster may go unused.
+  static constexpr uint64_t kIdleFrames = 300;
+  /// The same for a text, which is quick to make again: a caption typed out
+  /// letter by letter leaves a texture per letter behind.
+  static constexpr uint64_t kTextIdleFrames = 30;
+
   explicit TextureCache(SDL_Renderer* r, size_t byteBudget = 96u << 20, size_t maxEntries = 768);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
@@ -165,6 +173,7 @@ class TextureCache {
   TTF_Font* font(bool bold);
   void track(const Tex& t, int sign);
   void evict();
+  void dropIdle();
   void clearSprites();
   void makeShapes();
   void dropAll();

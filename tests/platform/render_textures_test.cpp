@@ -1,5 +1,6 @@
 // The octagon a sprite is trimmed to when drawn must keep every visible pixel
-// and still cut away the empty corners.
+// and still cut away the empty corners; rasters made in bands; the cache
+// giving back what no frame draws any more.
 #include "platform/render_textures.h"
 
 #include <SDL.h>
@@ -7,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+
+#include "platform/render.h"
+#include "platform/sprites.h"
 
 namespace pz {
 namespace {
@@ -173,6 +179,58 @@ TEST(Bands, OnlySimpleRootsAreCut) {
   const char* kAspect =
       R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" preserveAspectRatio="none"></svg>)";
   for (const char* svg : {kNoBox, kOtherSize, kAspect}) EXPECT_EQ(svgBand(svg, 100, 100, 0, 50), "") << svg;
+}
+
+// A screen the child has left: its rasters and texts are drawn by no frame
+// any more and go after a few seconds of frames, while what the current
+// screen draws stays made; asked for again, a freed one is simply made again.
+TEST(TextureCacheIdle, WhatNoFrameDrawsIsFreedAndWhatIsDrawnStays) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("pz_tex_idle_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "art" / "t");
+  for (const char* name : {"kept", "left"})
+    std::ofstream(dir / "art" / "t" / (std::string(name) + ".svg"))
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+        << R"(<circle cx="32" cy="32" r="30" fill="#e53935"/></svg>)";
+  std::string oldAssets = assetDir();
+  setAssetDir(dir.string());
+  {
+    OffscreenTarget target(256, 256);
+    ASSERT_TRUE(target.ok());
+    TextureCache cache(target.renderer());
+    SpriteTex st;
+    TextTex tt;
+    cache.beginFrame();
+    ASSERT_TRUE(cache.sprite("t/kept.svg", 64, 64, st));
+    ASSERT_TRUE(cache.sprite("t/left.svg", 64, 64, st));
+    bool withText = cache.text("Bravo!", false, 1, 30, 0, 1, tt);
+    ASSERT_TRUE(withText) << "the Andika font is missing";
+    size_t entries = cache.entries(), bytes = cache.bytes();
+    uint64_t made = cache.rasterisations();
+
+    static_assert(TextureCache::kTextIdleFrames * 2 < TextureCache::kIdleFrames / 2);
+    for (uint64_t f = 0; f < TextureCache::kIdleFrames / 2; ++f) {
+      cache.beginFrame();
+      cache.sprite("t/kept.svg", 64, 64, st);
+    }
+    EXPECT_EQ(cache.entries(), entries - 1) << "only the text goes this soon: it is quick to make again";
+
+    for (uint64_t f = 0; f < TextureCache::kIdleFrames; ++f) {
+      cache.beginFrame();
+      ASSERT_TRUE(cache.sprite("t/kept.svg", 64, 64, st));
+    }
+    EXPECT_EQ(cache.entries(), entries - 2);
+    EXPECT_LT(cache.bytes(), bytes);
+    EXPECT_EQ(cache.rasterisations(), made) << "the sprite drawn every frame was never made again";
+
+    cache.beginFrame();
+    ASSERT_TRUE(cache.sprite("t/left.svg", 64, 64, st));
+    EXPECT_FALSE(st.empty);
+    EXPECT_EQ(cache.rasterisations(), made + 1);
+    EXPECT_EQ(cache.entries(), entries - 1);
+  }
+  setAssetDir(oldAssets);
+  fs::remove_all(dir);
 }
 
 }  // namespace
