@@ -2,8 +2,7 @@
 # Start-up and idle cost of the game next to an empty SDL2 window, in one run
 # on one virtual X display:
 #   - time from exec to the first presented frame (median of N runs)
-#   - peak resident memory at that frame, and after 15 s of play (the
-#     loading screen, then the title with its music and animations)
+#   - peak resident memory at that frame, and over 80 s of the playthrough
 #   - CPU use of a still screen over 5 seconds
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (needs Xvfb; run it without a display)
 set -euo pipefail
@@ -51,18 +50,16 @@ e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
 g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
 e_kb=$(printf '%s\n' "${empty_kb[@]}" | median)
 
-# Peak memory while playing: a normal start, past the loading screen onto the
-# title, where the sounds are made and the title's artwork is drawn.
-play_kb=()
-for ((i = 0; i < 3; i++)); do
-  "$game" --windowed --data-dir "$data" >/dev/null 2>&1 &
-  pid=$!
-  sleep 15
-  play_kb+=("$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")")
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-done
-p_kb=$(printf '%s\n' "${play_kb[@]}" | median)
+# Peak memory while playing: the built-in playthrough in a window for 80 s:
+# the loading screen, the title, the whole story (its twelve pictures and
+# typed captions, the heaviest part of the game) and onto the map.
+"$game" --windowed --autoplay --data-dir "$data" >/dev/null 2>&1 &
+pid=$!
+sleep 80
+p_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+rm -rf "${data:?}"/*
 
 # CPU of a still screen: the promotion page, where nothing moves.
 "$game" --windowed --launch moreApps --data-dir "$data" >/dev/null 2>&1 &
@@ -79,6 +76,6 @@ hz=$(getconf CLK_TCK)
 awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v pk="$p_kb" -v c="$((c1 - c0))" -v hz="$hz" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
-  printf "peak memory after 15 s of play (median of 3): game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
+  printf "peak memory over 80 s of play: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
   printf "still screen CPU over 5 s: %.2f %% of a core (target < 1)\n", 100 * c / hz / 5
 }'
