@@ -19,18 +19,8 @@ fi
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
-hz=$(getconf CLK_TCK)
+source "$(dirname "$0")/screen_cpu.sh"
 for screen in "${screens[@]}"; do
   rm -rf "${data:?}"/*
-  "$game" --windowed --launch "$screen" --data-dir "$data" >/dev/null 2>&1 &
-  pid=$!
-  sleep 6
-  ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-  c0=$(ticks)
-  sleep 5
-  c1=$(ticks)
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  awk -v s="$screen" -v c="$((c1 - c0))" -v hz="$hz" \
-    'BEGIN { printf "%-10s %5.1f %% of a core (target < 15)\n", s, 100 * c / hz / 5 }'
+  printf "%-10s %5.1f %% of a core (target < 15)\n" "$screen" "$(screen_cpu "$game" "$data" "$screen" 6)"
 done

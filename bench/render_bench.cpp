@@ -122,7 +122,9 @@ void drawFrames(benchmark::State& state, SDL_Renderer* sdl, bool present) {
 // pages on each texture change; the game's window keeps them, and so does this.
 void keepFreedMemory() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
 
-void BM_DrawFrameOpenGL(benchmark::State& state) {
+// Runs `body` on SDL's OpenGL renderer of a hidden 1024 x 768 window.
+template <typename Body>
+void onHiddenGlWindow(benchmark::State& state, Body body) {
   keepFreedMemory();
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -136,11 +138,15 @@ void BM_DrawFrameOpenGL(benchmark::State& state) {
   if (!sdl) {
     state.SkipWithError((std::string("no OpenGL renderer: ") + SDL_GetError()).c_str());
   } else {
-    drawFrames(state, sdl, true);
+    body(sdl);
     SDL_DestroyRenderer(sdl);
   }
   if (win) SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BM_DrawFrameOpenGL(benchmark::State& state) {
+  onHiddenGlWindow(state, [&](SDL_Renderer* sdl) { drawFrames(state, sdl, true); });
 }
 BENCHMARK(BM_DrawFrameOpenGL)
     ->ArgNames({"motion", "partial"})
@@ -162,19 +168,7 @@ BENCHMARK(BM_DrawFrameSoftware)
 // background and N blended 128-pixel sprites from six textures, every pixel
 // again each frame. What a frame that changes everywhere cannot beat.
 void BM_BareSdlFullFrame(benchmark::State& state) {
-  keepFreedMemory();
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError((std::string("no display: ") + SDL_GetError()).c_str());
-    return;
-  }
-  SDL_Window* win = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024,
-                                     768, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-  SDL_Renderer* sdl = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-  if (!sdl) {
-    state.SkipWithError((std::string("no OpenGL renderer: ") + SDL_GetError()).c_str());
-  } else {
+  onHiddenGlWindow(state, [&](SDL_Renderer* sdl) {
     std::vector<Uint32> disc(128 * 128), wall(1024 * 768, 0xfffff3d6);
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 128; ++x)
@@ -204,10 +198,7 @@ void BM_BareSdlFullFrame(benchmark::State& state) {
     }
     for (SDL_Texture* t : sprites) SDL_DestroyTexture(t);
     SDL_DestroyTexture(bg);
-    SDL_DestroyRenderer(sdl);
-  }
-  if (win) SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  });
 }
 BENCHMARK(BM_BareSdlFullFrame)->ArgName("sprites")->Arg(0)->Arg(120)->Arg(299)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -62,20 +62,12 @@ wait "$pid" 2>/dev/null || true
 rm -rf "${data:?}"/*
 
 # CPU of a still screen: the promotion page, where nothing moves.
-"$game" --windowed --launch moreApps --data-dir "$data" >/dev/null 2>&1 &
-pid=$!
-sleep 3
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-c0=$(ticks)
-sleep 5
-c1=$(ticks)
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-hz=$(getconf CLK_TCK)
+source "$(dirname "$0")/screen_cpu.sh"
+still=$(screen_cpu "$game" "$data" moreApps 3)
 
-awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v pk="$p_kb" -v c="$((c1 - c0))" -v hz="$hz" -v n="$runs" 'BEGIN {
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v pk="$p_kb" -v still="$still" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
   printf "peak memory over 80 s of play: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
-  printf "still screen CPU over 5 s: %.2f %% of a core (target < 1)\n", 100 * c / hz / 5
+  printf "still screen CPU over 5 s: %.2f %% of a core (target < 1)\n", still
 }'
