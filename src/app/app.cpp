@@ -60,7 +60,13 @@ App::~App() {
   offscreen_.reset();
   window_.reset();
   audio_.reset();
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak checker runs after this: quitting video would unload Mesa, and
+  // what its start-up keeps would look leaked once its globals are unmapped.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+#else
   SDL_Quit();
+#endif
 }
 
 int App::boot() {

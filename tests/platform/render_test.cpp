@@ -358,7 +358,6 @@ class GlOutput {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if ((driver && std::string(driver) == "dummy") || !std::getenv("DISPLAY")) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    video_ = true;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     window_ = SDL_CreateWindow("render test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -369,10 +368,11 @@ class GlOutput {
     }
     if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
+  // The video system stays up: shutting it down unloads Mesa, whose few
+  // start-up allocations the leak checker then can no longer see pointed to.
   ~GlOutput() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   SDL_Renderer* renderer() const { return renderer_; }
   void grab() {
@@ -386,7 +386,6 @@ class GlOutput {
   }
 
  private:
-  bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::vector<uint32_t> pixels_;
