@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "support/mem_prefs.h"
+#include "support/observed_log.h"
 #include "platform/components.h"
 #include "platform/templates.h"
 #include "platform/world.h"
@@ -103,7 +104,7 @@ class FrontWorld : public ::testing::Test {
       services.links.emplace_back("promo" + std::to_string(i), "https://example.com/promo/" + std::to_string(i));
     world = std::make_unique<pz::World>(services, 60.0);
     frontTemplates().installInto(*world);
-    services.observers.subscribe([this](const pz::Observed& o) { log.push_back(describe(o)); });
+    services.observers.subscribe([this](const pz::Observed& o) { log.push_back(pztest::describe(o)); });
     auto managers = std::make_unique<pz::Node>("managers");
     nav = managers->add<NavigationManager>();
     nav->launchScene = launch;
@@ -115,15 +116,6 @@ class FrontWorld : public ::testing::Test {
     world->addRoot(std::move(managers));
   }
   void TearDown() override { world.reset(); }
-
-  static std::string describe(const pz::Observed& o) {
-    switch (o.kind) {
-      case pz::Observed::Scene: return "scene:" + o.text;
-      case pz::Observed::Sound: return "sound:" + o.text;
-      case pz::Observed::Ad: return "ad:" + o.text;
-      default: return "other:" + o.text;
-    }
-  }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->tick();

@@ -93,14 +93,7 @@ TEST_F(CheeseScreen, CompletionHasNoParticlesOpensThePanelAfterTwoSecondsAndTheN
   ASSERT_GE(completedAt, 0);
   EXPECT_FALSE(step->winParticle->isEmitting());
   EXPECT_FALSE(saw("sound:PlayParticleSound"));
-  untilFrame(completedAt + 115);
-  EXPECT_FALSE(step->levelcomplete->activeSelf());
-  untilFrame(completedAt + 125);
-  EXPECT_TRUE(step->levelcomplete->activeSelf());
-  untilFrame(completedAt + 295);
-  EXPECT_FALSE(step->next->activeSelf());
-  untilFrame(completedAt + 305);
-  EXPECT_TRUE(step->next->activeSelf());
+  expectPanelThenNext(step->levelcomplete, step->next, 120, 300);
 }
 
 TEST_F(CheeseScreen, RubsAfterTheFiftiethOnlySoundAndShred) {

@@ -302,9 +302,7 @@ TEST_F(ChickenScreen, PlayedThroughItsNextButtonUnlocksThePizzaStepOnly) {
   seconds(0.5);
   ok("rub knife on tag:chicken 9");
   ASSERT_GE(completedAt, 0);
-  untilFrame(completedAt + 185);
-  EXPECT_TRUE(step->levelcomplete->activeSelf());
-  untilFrame(completedAt + 365);
+  expectPanelThenNext(step->levelcomplete, step->next, 180, 360);
   log.clear();
   ok("tap nextButton1");
   EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound", "pref:pizzaButton=1",

@@ -320,12 +320,7 @@ TEST_F(VegetableScreen, PlayedThroughItCelebratesAndItsNextButtonUnlocksTheChees
   ASSERT_GE(completedAt, 0);
   EXPECT_TRUE(step->winParticle->isEmitting());
   EXPECT_TRUE(saw("sound:PlayParticleSound"));
-  untilFrame(completedAt + 175);
-  EXPECT_FALSE(step->levelcomplete->activeSelf());
-  untilFrame(completedAt + 185);
-  EXPECT_TRUE(step->levelcomplete->activeSelf());
-  untilFrame(completedAt + 365);
-  EXPECT_TRUE(step->next->activeSelf());
+  expectPanelThenNext(step->levelcomplete, step->next, 180, 360);
   log.clear();
   ok("tap nextButton");
   EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound", "pref:cheeseButton=1",

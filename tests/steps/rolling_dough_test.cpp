@@ -126,14 +126,7 @@ TEST_F(RollingDoughScreen, CompletionCelebratesAtOnceOpensThePanelAfterThreeSeco
   ASSERT_GE(completedAt, 0);
   EXPECT_TRUE(step->winParticle->isEmitting());
   EXPECT_TRUE(saw("sound:PlayParticleSound"));
-  untilFrame(completedAt + 175);
-  EXPECT_FALSE(step->levelcomplete->activeSelf());
-  untilFrame(completedAt + 185);
-  EXPECT_TRUE(step->levelcomplete->activeSelf());
-  untilFrame(completedAt + 355);
-  EXPECT_FALSE(step->next->activeSelf());
-  untilFrame(completedAt + 365);
-  EXPECT_TRUE(step->next->activeSelf());
+  expectPanelThenNext(step->levelcomplete, step->next, 180, 360);
 }
 
 TEST_F(RollingDoughScreen, PassesAfterTheThirtiethChangeNothing) {

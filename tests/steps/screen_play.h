@@ -74,6 +74,20 @@ class ScreenPlay : public StepWorld {
   void untilFrame(int64_t f) {
     while (world->frame() < f) world->tick();
   }
+  /// A step's end as the player sees it: `panel` opens about `panelAfter`
+  /// frames after the last progress action and `next` about `nextAfter`,
+  /// each within five frames.
+  void expectPanelThenNext(const pz::Node* panel, const pz::Node* next, int64_t panelAfter,
+                           int64_t nextAfter) {
+    untilFrame(completedAt + panelAfter - 5);
+    EXPECT_FALSE(panel->activeSelf());
+    untilFrame(completedAt + panelAfter + 5);
+    EXPECT_TRUE(panel->activeSelf());
+    untilFrame(completedAt + nextAfter - 5);
+    EXPECT_FALSE(next->activeSelf());
+    untilFrame(completedAt + nextAfter + 5);
+    EXPECT_TRUE(next->activeSelf());
+  }
 };
 
 }  // namespace steptest

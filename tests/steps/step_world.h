@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/mem_prefs.h"
+#include "support/observed_log.h"
 #include "platform/components.h"
 #include "platform/templates.h"
 #include "platform/world.h"
@@ -35,7 +36,7 @@ class StepWorld : public ::testing::Test {
     prefs.log = &log;
     services.prefs = &prefs;
     world = std::make_unique<pz::World>(services, 60.0);
-    services.observers.subscribe([this](const pz::Observed& o) { log.push_back(describe(o)); });
+    services.observers.subscribe([this](const pz::Observed& o) { log.push_back(pztest::describe(o)); });
     auto managers = std::make_unique<pz::Node>("managers");
     managers->add<NavigationManager>();
     managers->add<SoundManager>();
@@ -45,20 +46,6 @@ class StepWorld : public ::testing::Test {
     log.clear();
   }
   void TearDown() override { world.reset(); }
-
-  static std::string describe(const pz::Observed& o) {
-    switch (o.kind) {
-      case pz::Observed::Scene: return "scene:" + o.text;
-      case pz::Observed::Sound: return "sound:" + o.text;
-      case pz::Observed::Ad: return "ad:" + o.text;
-      case pz::Observed::Progress: {
-        char fill[16];
-        std::snprintf(fill, sizeof fill, "%.2f", o.f);
-        return "progress:" + o.text + ":" + std::to_string(o.a) + ":" + fill + ":" + o.extra;
-      }
-      default: return "other:" + o.text;
-    }
-  }
 
   /// A screen root: its children are in canvas units, centred on the origin.
   pz::Node* screen(std::unique_ptr<pz::Node> root) {
