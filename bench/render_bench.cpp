@@ -8,7 +8,6 @@
 //   Xvfb :99 & DISPLAY=:99 LP_NUM_THREADS=1 taskset -c 0 ./pz_bench --benchmark_filter=Draw
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
 #include "platform/components.h"
 #include "platform/render.h"
 #include "platform/sprites.h"
@@ -118,14 +118,10 @@ void drawFrames(benchmark::State& state, SDL_Renderer* sdl, bool present) {
   if (SDL_GetRendererInfo(sdl, &info) == 0) state.SetLabel(info.name);
 }
 
-// Trimming the heap on every release makes Mesa's CPU rasteriser take fresh
-// pages on each texture change; the game's window keeps them, and so does this.
-void keepFreedMemory() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
-
 // Runs `body` on SDL's OpenGL renderer of a hidden 1024 x 768 window.
 template <typename Body>
 void onHiddenGlWindow(benchmark::State& state, Body body) {
-  keepFreedMemory();
+  pz::app::keepFreedMemoryForCpuRasteriser();  // as the game's window does on llvmpipe
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

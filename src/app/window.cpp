@@ -32,6 +32,8 @@ void fitTinyWindow(SDL_Window* w) {
   SDL_SetWindowPosition(w, b.x, b.y);
 }
 
+void keepFreedMemoryForCpuRasteriser() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
+
 // The current OpenGL context is Mesa's CPU rasteriser.
 static bool cpuRasterisedGl() {
   using GetString = const unsigned char* (*)(unsigned);
@@ -69,10 +71,7 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
       const char* video = SDL_GetCurrentVideoDriver();
       bool cpuGl = g->driver_ != "software" && cpuRasterisedGl();
       g->keepsPixels_ = g->driver_ == "opengl" && video && std::string(video) == "x11" && cpuGl;
-      // Mesa's CPU rasteriser frees and takes back its drawing memory on every
-      // texture change; with glibc handing each release to the kernel, each
-      // change cost ~45 us of fresh pages. Kept, it costs a few.
-      if (cpuGl) mallopt(M_TRIM_THRESHOLD, 64 << 20);
+      if (cpuGl) keepFreedMemoryForCpuRasteriser();
       break;
     }
   }

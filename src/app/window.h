@@ -21,6 +21,12 @@ namespace pz::app {
 /// letterbox of a canvas of 1024 x 768 fitted into an output of ow x oh.
 Vec2 pixelsToCanvas(Vec2 px, int ow, int oh);
 
+/// For Mesa's CPU rasteriser, which frees and retakes its drawing memory on
+/// every texture change: the heap keeps up to 64 MB of freed memory instead of
+/// handing it back, so each change costs a few us rather than ~45 us of fresh
+/// zeroed pages. The window calls it when it finds that rasteriser.
+void keepFreedMemoryForCpuRasteriser();
+
 /// Makes a full-screen window really cover its display where nobody honours
 /// the request: an X display with no window manager, or a window left tiny.
 void fitTinyWindow(SDL_Window* w);
