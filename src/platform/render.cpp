@@ -127,6 +127,12 @@ struct Renderer::Impl {
   std::vector<Cover> covers;
   size_t visit = 0, current = 0;
   size_t drawFrom = 0;   // nodes before this one draw nothing
+  std::vector<size_t> rootStarts;  // the index of each root, in drawing order
+  // Under a cover only the screens below the cover's own are kept ready (the
+  // title under the loading screen). What a screen hides under its own panel
+  // (the title under its story) may never show again: it is left to age out.
+  size_t keepReadyBefore() const;
+  size_t collectBefore = 0;
   bool collect = false;  // a walk over the hidden nodes: note what they need, draw nothing
   SDL_Rect canvasPx{};
   float batchW = 0, batchH = 0;
@@ -177,7 +183,7 @@ void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
   if (m.det() == 0) return;  // collapsed to a line: neither it nor its subtree shows
   Affine P = view * m;
 
-  if (collect ? index < drawFrom : index >= drawFrom) {
+  if (collect ? index < collectBefore : index >= drawFrom) {
     current = index;
     cache.setTag(index);
     if (!collect) batch.beginNode();
@@ -413,11 +419,24 @@ void Renderer::Impl::walk() {
   cache.forgetPending();
   covers.clear();
   visit = 0;
+  rootStarts.clear();
   batch.begin(batchW, batchH);
-  for (Node* root : order) drawNode(*root, nullptr);
+  for (Node* root : order) {
+    rootStarts.push_back(visit);
+    drawNode(*root, nullptr);
+  }
+}
+
+size_t Renderer::Impl::keepReadyBefore() const {
+  size_t start = 0;
+  for (size_t s : rootStarts)
+    if (s <= drawFrom) start = s;
+  return start;
 }
 
 void Renderer::Impl::collectHidden() {
+  collectBefore = keepReadyBefore();
+  if (collectBefore == 0) return;
   cache.setDeferring(true);
   cache.forgetPending();
   collect = true;

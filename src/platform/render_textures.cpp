@@ -330,6 +330,7 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
     return false;
   }
   j.svg = s.svg;
+  evict(static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4);
   rasterise(j);
   ++rasterisations_;
   const Raster* made = adopt(j);
@@ -425,6 +426,8 @@ void TextureCache::makePending(size_t minTag) {
   for (auto& t : pendingTexts_)
     if (t.tag >= minTag) texts.push_back(std::move(t));
   pendingTexts_.clear();
+
+  evict(pixelBytes(jobs));  // room first: the old and the new never peak together
 
   unsigned hw = std::max(1u, std::thread::hardware_concurrency());
   size_t threads = std::min<size_t>(kRasterThreads, hw);
@@ -531,6 +534,7 @@ bool TextureCache::prewarm() {
     if (!hasRaster(j.name, j.scale)) jobs.push_back(std::move(j));
   pendingSprites_.clear();
   if (prewarm_ || jobs.empty()) return left;
+  evict(pixelBytes(jobs));
   auto p = std::make_unique<Prewarm>();
   p->jobs = std::move(jobs);
   p->generation = generation_;
@@ -650,10 +654,17 @@ void TextureCache::dropIdle() {
   }
 }
 
-void TextureCache::evict() {
-  while (bytes_ > budget_ || entries_ > maxEntries_) {
-    // Oldest first; whatever this frame used stays.
-    uint64_t oldest = clock_;
+size_t TextureCache::pixelBytes(const std::vector<Job>& jobs) {
+  size_t n = 0;
+  for (const Job& j : jobs) n += static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4;
+  return n;
+}
+
+void TextureCache::evict(size_t incoming) {
+  while (bytes_ + incoming > budget_ || entries_ > maxEntries_) {
+    // Oldest first; whatever was drawn a moment ago stays (a pulsing
+    // button's sizes, a panel just closed, what is kept ready under a cover).
+    uint64_t oldest = clock_ > kRecentFrames ? clock_ - kRecentFrames : 0;
     Sprite* sp = nullptr;
     size_t index = 0;
     std::vector<TextEntry>* tl = nullptr;

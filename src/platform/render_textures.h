@@ -69,8 +69,13 @@ class TextureCache {
   /// The same for a text, which is quick to make again: a caption typed out
   /// letter by letter leaves a texture per letter behind.
   static constexpr uint64_t kTextIdleFrames = 30;
+  /// Textures not drawn for a second are freed, oldest first, beyond this
+  /// many bytes in all, and before new ones are made so that the old and the
+  /// new do not peak together: a picture left behind goes before the next.
+  static constexpr size_t kIdleBudget = 8u << 20;
+  static constexpr uint64_t kRecentFrames = 60;
 
-  explicit TextureCache(SDL_Renderer* r, size_t byteBudget = 96u << 20, size_t maxEntries = 768);
+  explicit TextureCache(SDL_Renderer* r, size_t byteBudget = kIdleBudget, size_t maxEntries = 768);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -172,7 +177,9 @@ class TextureCache {
   void stopPrewarm();
   TTF_Font* font(bool bold);
   void track(const Tex& t, int sign);
-  void evict();
+  /// Frees the least recently drawn until `incoming` more bytes fit the budget.
+  void evict(size_t incoming = 0);
+  static size_t pixelBytes(const std::vector<Job>& jobs);
   void dropIdle();
   void clearSprites();
   void makeShapes();

@@ -1,6 +1,7 @@
 // Pixels drawn through the software renderer: where nodes land, how fills,
 // tints, mirroring, activity, sort order and the letterbox look.
 #include "platform/render.h"
+#include "platform/render_textures.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -86,6 +87,23 @@ class RenderTest : public ::testing::Test {
     return target_->pixel(static_cast<int>(512 + x), static_cast<int>(384 - y));
   }
   void draw() { renderer_->draw(world_); }
+  // Covers a drawn sprite with an opaque full panel, on the same screen or on
+  // one above, for longer than an unused raster is kept, then uncovers it.
+  unsigned long long rasterisationsAfterCoveringAWhile(bool ownScreen) {
+    target_ = std::make_unique<OffscreenTarget>(256, 192);  // hundreds of frames: keep them small
+    renderer_ = std::make_unique<Renderer>(target_->renderer());
+    box(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
+    draw();
+    EXPECT_EQ(renderer_->rasterisations(), 1u);
+    Node* parent = ownScreen ? canvas_ : addCanvas(100);
+    Node* cover = box(parent, {0, 0}, {kCanvasWidth, kCanvasHeight}, kGreen);
+    for (uint64_t f = 0; f < TextureCache::kIdleFrames + 60; ++f) draw();
+    cover->setActive(false);
+    draw();
+    EXPECT_TRUE(near(target_->pixel(128 - 150 / 4, 96), kRed));
+    EXPECT_TRUE(near(target_->pixel(128 - 50 / 4, 96), kBlue));
+    return renderer_->rasterisations();
+  }
 
   fs::path dir_;
   std::string oldAssets_;
@@ -565,6 +583,18 @@ TEST_F(RenderTest, AHiddenScreenIsRasterisedBeforeItShows) {
   EXPECT_EQ(renderer_->rasterisations(), 1u);
   EXPECT_TRUE(near(at(-150, 0), kRed));
   EXPECT_TRUE(near(at(-50, 0), kBlue));
+}
+
+// Kept ready under a cover is a screen under another screen (the title under
+// the loading screen). What a screen hides under its own full panel (the
+// title under its story) is not: after a while it is freed, and made again
+// only if the panel goes.
+TEST_F(RenderTest, AScreenUnderAnotherScreenIsKeptReady) {
+  EXPECT_EQ(rasterisationsAfterCoveringAWhile(false), 1u);
+}
+
+TEST_F(RenderTest, WhatAScreenHidesUnderItsOwnPanelIsFreedAndMadeAgain) {
+  EXPECT_EQ(rasterisationsAfterCoveringAWhile(true), 2u);
 }
 
 TEST_F(RenderTest, ScreenshotIsAPng) {

@@ -233,5 +233,54 @@ TEST(TextureCacheIdle, WhatNoFrameDrawsIsFreedAndWhatIsDrawnStays) {
   fs::remove_all(dir);
 }
 
+// Over its budget, the cache frees what has not been drawn for a while
+// before it makes something new (a story's last picture before the next),
+// keeps what was drawn a moment ago, and never refuses what a frame needs.
+TEST(TextureCacheBudget, MakingRoomFreesTheLongUnusedFirstAndNothingRecent) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("pz_tex_budget_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "art" / "t");
+  const char* names[] = {"old", "recent", "next", "more"};
+  for (const char* name : names)
+    std::ofstream(dir / "art" / "t" / (std::string(name) + ".svg"))
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+        << R"(<rect width="64" height="64" fill="#43a047"/></svg>)";
+  std::string oldAssets = assetDir();
+  setAssetDir(dir.string());
+  {
+    OffscreenTarget target(256, 256);
+    ASSERT_TRUE(target.ok());
+    constexpr size_t kOne = 64 * 64 * 4;
+    TextureCache cache(target.renderer(), 2 * kOne + kOne / 2);  // room for two sprites
+    SpriteTex st;
+    auto frames = [&](uint64_t n) {
+      for (uint64_t f = 0; f < n; ++f) cache.beginFrame();
+    };
+    auto ask = [&](const char* name) {
+      EXPECT_TRUE(cache.sprite(std::string("t/") + name + ".svg", 64, 64, st)) << name;
+    };
+    frames(1);
+    ask("old");
+    frames(TextureCache::kRecentFrames * 2);
+    ask("recent");
+    frames(TextureCache::kRecentFrames / 4);
+    uint64_t made = cache.rasterisations();
+    ask("next");  // a third: the long unused one makes room
+    EXPECT_EQ(cache.rasterisations(), made + 1);
+    ask("recent");
+    ask("next");
+    EXPECT_EQ(cache.rasterisations(), made + 1) << "what was drawn a moment ago was kept";
+    frames(TextureCache::kRecentFrames / 4);
+    ask("more");  // over the budget, but the others were drawn a moment ago: nothing goes
+    ask("recent");
+    ask("next");
+    EXPECT_EQ(cache.rasterisations(), made + 2);
+    ask("old");
+    EXPECT_EQ(cache.rasterisations(), made + 3) << "the long unused one was freed and is made again";
+  }
+  setAssetDir(oldAssets);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pz
