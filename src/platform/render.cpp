@@ -438,11 +438,13 @@ void Renderer::Impl::collectHidden() {
   collectBefore = keepReadyBefore();
   if (collectBefore == 0) return;
   cache.setDeferring(true);
+  cache.setKeepingReady(true);
   cache.forgetPending();
   collect = true;
   visit = 0;
   for (Node* root : order) drawNode(*root, nullptr);
   collect = false;
+  cache.setKeepingReady(false);
   cache.setDeferring(false);
   cache.prewarm();
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -191,11 +192,29 @@ float ratioOff(float a, float b) { return std::fabs(a / b - 1.f); }
 }  // namespace
 
 // Rasters made on a background thread in idle time, handed back when done.
+// The background thread runs at most kAhead rasters ahead of what the
+// renderer's thread has taken, so that a screen's art is never held twice
+// over, as surfaces and as textures.
 struct TextureCache::Prewarm {
+  static constexpr size_t kAhead = 2;
   std::vector<Job> jobs;
   uint64_t generation = 0;
-  std::atomic<bool> done{false};
+  std::atomic<size_t> finished{0}, taken{0};
+  std::atomic<bool> stop{false};
   std::thread thread;
+
+  void run() {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      for (size_t t; !stop.load() && i >= (t = taken.load()) + kAhead;) taken.wait(t);
+      if (stop.load()) break;
+      rasterise(jobs[i]);
+      finished.store(i + 1);
+    }
+  }
+  void take(size_t n) {
+    taken.store(n);
+    taken.notify_one();
+  }
 };
 
 TextureCache::TextureCache(SDL_Renderer* r, size_t byteBudget, size_t maxEntries)
@@ -307,7 +326,7 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
         (!best || ratioOff(ra.scale, scale) < ratioOff(best->scale, scale)))
       best = &ra;
   if (best) {
-    best->used = clock_;
+    best->used = useMark();
     out = best->look;
     return true;
   }
@@ -330,10 +349,12 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
     return false;
   }
   j.svg = s.svg;
-  evict(static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4);
+  size_t bytes = static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4;
+  makeRoom({bytes, bytes});
   rasterise(j);
   ++rasterisations_;
   const Raster* made = adopt(j);
+  trimIfAsked();
   if (!made) return false;
   out = made->look;
   evict();
@@ -405,7 +426,7 @@ const TextureCache::Raster* TextureCache::adopt(Job& j) {
     return nullptr;
   }
   track(look.tex, +1);
-  s.rasters.push_back({look.tex, j.scale, clock_, look});
+  s.rasters.push_back({look.tex, j.scale, useMark(), look});
   return &s.rasters.back();
 }
 
@@ -427,7 +448,7 @@ void TextureCache::makePending(size_t minTag) {
     if (t.tag >= minTag) texts.push_back(std::move(t));
   pendingTexts_.clear();
 
-  evict(pixelBytes(jobs));  // room first: the old and the new never peak together
+  makeRoom(incoming(jobs));
 
   unsigned hw = std::max(1u, std::thread::hardware_concurrency());
   size_t threads = std::min<size_t>(kRasterThreads, hw);
@@ -507,13 +528,16 @@ void TextureCache::makePending(size_t minTag) {
   rasterisations_ += done.size();
   for (Job& j : done) adopt(j);
   evict();
+  trimIfAsked();
 }
 
 bool TextureCache::prewarm() {
-  if (prewarm_ && prewarm_->done.load()) {
-    prewarm_->thread.join();
-    rasterisations_ += prewarm_->jobs.size();
-    for (Job& j : prewarm_->jobs) {
+  if (prewarm_) {
+    keepingReady_ = true;  // made for a covered screen
+    size_t from = prewarm_->taken.load(), to = prewarm_->finished.load();
+    for (size_t i = from; i < to; ++i) {
+      Job& j = prewarm_->jobs[i];
+      ++rasterisations_;
       if (prewarm_->generation == generation_) {
         if (adopt(j)) continue;
       } else if (j.surf) {
@@ -521,8 +545,14 @@ bool TextureCache::prewarm() {
       }
       j.surf = nullptr;
     }
-    prewarm_.reset();
-    evict();
+    keepingReady_ = false;
+    prewarm_->take(to);
+    if (to == prewarm_->jobs.size()) {
+      prewarm_->thread.join();
+      prewarm_.reset();
+      trimIfAsked();
+    }
+    if (to > from) evict();
   }
   int made = 0;
   for (const TextJob& t : pendingTexts_)
@@ -534,16 +564,13 @@ bool TextureCache::prewarm() {
     if (!hasRaster(j.name, j.scale)) jobs.push_back(std::move(j));
   pendingSprites_.clear();
   if (prewarm_ || jobs.empty()) return left;
-  evict(pixelBytes(jobs));
+  makeRoom(incoming(jobs));
   auto p = std::make_unique<Prewarm>();
   p->jobs = std::move(jobs);
   p->generation = generation_;
   Prewarm* raw = p.get();
   try {
-    p->thread = std::thread([raw] {
-      for (Job& j : raw->jobs) rasterise(j);
-      raw->done.store(true);
-    });
+    p->thread = std::thread([raw] { raw->run(); });
   } catch (const std::system_error&) {
     return left;  // made when they are first drawn instead
   }
@@ -553,6 +580,9 @@ bool TextureCache::prewarm() {
 
 void TextureCache::stopPrewarm() {
   if (!prewarm_) return;
+  prewarm_->stop.store(true);
+  prewarm_->taken.fetch_add(1);  // a change the waiting thread wakes for
+  prewarm_->taken.notify_one();
   prewarm_->thread.join();
   for (Job& j : prewarm_->jobs)
     if (j.surf) SDL_FreeSurface(j.surf);
@@ -585,7 +615,7 @@ const TextureCache::TextEntry* TextureCache::findText(const std::string& s, bool
         ratioOff(e.out.pixelsPerUnit, ppu) <= kTextSlack &&
         (!best || ratioOff(e.out.pixelsPerUnit, ppu) < ratioOff(best->out.pixelsPerUnit, ppu)))
       best = &e;
-  if (best) best->used = clock_;
+  if (best) best->used = useMark();
   return best;
 }
 
@@ -654,10 +684,40 @@ void TextureCache::dropIdle() {
   }
 }
 
-size_t TextureCache::pixelBytes(const std::vector<Job>& jobs) {
-  size_t n = 0;
-  for (const Job& j : jobs) n += static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4;
-  return n;
+TextureCache::Incoming TextureCache::incoming(const std::vector<Job>& jobs) {
+  Incoming in;
+  for (const Job& j : jobs) {
+    size_t b = static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4;
+    in.bytes += b;
+    in.largest = std::max(in.largest, b);
+  }
+  return in;
+}
+
+// Room first, so that the old and the new never peak together: a new
+// picture replaces the last one that no frame draws now (a story's pictures,
+// a step's panels), and beyond the budget the longest unused go.
+// Making a large raster parses and scans a whole picture in many small
+// pieces; the heap keeps what they freed (see keepFreedMemoryForCpuRasteriser)
+// and would grow by a little more with each picture. Handing it back after
+// the few large rasters a screen makes costs a millisecond, not a frame.
+void TextureCache::trimIfAsked() {
+  if (!trimAfter_) return;
+  trimAfter_ = false;
+  malloc_trim(0);
+}
+
+void TextureCache::makeRoom(Incoming in) {
+  if (in.largest >= kLargeRaster) trimAfter_ = true;
+  if (in.largest >= kLargeRaster)
+    for (auto& [name, s] : sprites_)
+      std::erase_if(s.rasters, [&](const Raster& ra) {
+        if (ra.used >= clock_ || texBytes(ra.tex) < kLargeRaster) return false;
+        track(ra.tex, -1);
+        SDL_DestroyTexture(ra.tex.tex);
+        return true;
+      });
+  evict(in.bytes);
 }
 
 void TextureCache::evict(size_t incoming) {

@@ -74,6 +74,9 @@ class TextureCache {
   /// new do not peak together: a picture left behind goes before the next.
   static constexpr size_t kIdleBudget = 8u << 20;
   static constexpr uint64_t kRecentFrames = 60;
+  /// A raster this large (a quarter of the screen) is freed as soon as a
+  /// new one of its size is made and no frame draws it.
+  static constexpr size_t kLargeRaster = 1u << 20;
 
   explicit TextureCache(SDL_Renderer* r, size_t byteBudget = kIdleBudget, size_t maxEntries = 768);
   ~TextureCache();
@@ -96,6 +99,9 @@ class TextureCache {
   /// makePending then makes all of them at once, the sprites on a few threads.
   void setDeferring(bool on) { deferring_ = on; }
   void setTag(size_t tag) { tag_ = tag; }
+  /// While on, what is asked for is kept through the next frame: what a
+  /// covered screen will need, noted after a frame is drawn.
+  void setKeepingReady(bool on) { keepingReady_ = on; }
   void forgetPending() {
     pendingSprites_.clear();
     pendingTexts_.clear();
@@ -179,7 +185,12 @@ class TextureCache {
   void track(const Tex& t, int sign);
   /// Frees the least recently drawn until `incoming` more bytes fit the budget.
   void evict(size_t incoming = 0);
-  static size_t pixelBytes(const std::vector<Job>& jobs);
+  struct Incoming {
+    size_t bytes = 0, largest = 0;
+  };
+  static Incoming incoming(const std::vector<Job>& jobs);
+  void makeRoom(Incoming in);
+  void trimIfAsked();
   void dropIdle();
   void clearSprites();
   void makeShapes();
@@ -191,7 +202,8 @@ class TextureCache {
   uint64_t clock_ = 1, rasterisations_ = 0, assetRevision_ = 0, generation_ = 0;
   std::unordered_map<std::string, Sprite> sprites_;
   std::unordered_map<std::string, std::vector<TextEntry>> texts_;
-  bool deferring_ = false;
+  bool deferring_ = false, keepingReady_ = false, trimAfter_ = false;
+  uint64_t useMark() const { return keepingReady_ ? clock_ + 1 : clock_; }
   size_t tag_ = 0;
   std::vector<Job> pendingSprites_;
   std::vector<TextJob> pendingTexts_;

@@ -282,5 +282,52 @@ TEST(TextureCacheBudget, MakingRoomFreesTheLongUnusedFirstAndNothingRecent) {
   fs::remove_all(dir);
 }
 
+// A new large picture replaces the last one that no frame draws now (a
+// story's pictures): they never exist together. One drawn this frame, or
+// kept ready for a covered screen, stays.
+TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("pz_tex_large_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "art" / "t");
+  for (const char* name : {"first", "second", "third", "ready"})
+    std::ofstream(dir / "art" / "t" / (std::string(name) + ".svg"))
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="480" viewBox="0 0 640 480">)"
+        << R"(<rect width="640" height="480" fill="#fff3d6"/></svg>)";
+  std::string oldAssets = assetDir();
+  setAssetDir(dir.string());
+  {
+    OffscreenTarget target(256, 256);
+    ASSERT_TRUE(target.ok());
+    TextureCache cache(target.renderer());
+    constexpr size_t kPicture = 640 * 480 * 4;
+    static_assert(kPicture >= TextureCache::kLargeRaster && 3 * kPicture < TextureCache::kIdleBudget);
+    SpriteTex st;
+    auto ask = [&](const char* name) {
+      EXPECT_TRUE(cache.sprite(std::string("t/") + name + ".svg", 640, 480, st)) << name;
+    };
+    cache.beginFrame();
+    ask("first");
+    cache.setKeepingReady(true);
+    ask("ready");
+    cache.setKeepingReady(false);
+    EXPECT_EQ(cache.bytes(), 2 * kPicture);
+
+    cache.beginFrame();
+    ask("second");  // the first is not drawn this frame: it goes, though well within the budget
+    EXPECT_EQ(cache.bytes(), 2 * kPicture) << "the second and the one kept ready";
+    ask("third");  // the second is drawn this frame: it stays
+    EXPECT_EQ(cache.bytes(), 3 * kPicture);
+
+    uint64_t made = cache.rasterisations();
+    ask("ready");
+    ask("second");
+    EXPECT_EQ(cache.rasterisations(), made);
+    ask("first");
+    EXPECT_EQ(cache.rasterisations(), made + 1);
+  }
+  setAssetDir(oldAssets);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pz
