@@ -35,7 +35,7 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-game_us=() empty_us=() game_kb=() empty_kb=()
+game_us=() empty_us=() game_kb=() empty_kb=() sprite_kb=()
 "$game" --bench-first-frame --data-dir "$data" >/dev/null 2>&1  # warm the file cache
 "$empty" >/dev/null
 for ((i = 0; i < runs; i++)); do
@@ -43,12 +43,15 @@ for ((i = 0; i < runs; i++)); do
   empty_us+=("$us") empty_kb+=("$kb")
   read -r us kb < <(measure "$game" --bench-first-frame --data-dir "$data")
   game_us+=("$us") game_kb+=("$kb")
+  read -r us kb < <(measure "$empty" --sprite)
+  sprite_kb+=("$kb")
 done
 
 g_ms=$(printf '%s\n' "${game_us[@]}" | median)
 e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
 g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
 e_kb=$(printf '%s\n' "${empty_kb[@]}" | median)
+s_kb=$(printf '%s\n' "${sprite_kb[@]}" | median)
 
 # Peak memory while playing: the built-in playthrough in a window for 80 s:
 # the loading screen, the title, the whole story (its twelve pictures and
@@ -65,9 +68,10 @@ rm -rf "${data:?}"/*
 source "$(dirname "$0")/screen_cpu.sh"
 still=$(screen_cpu "$game" "$data" moreApps 3)
 
-awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v pk="$p_kb" -v still="$still" -v n="$runs" 'BEGIN {
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
   printf "peak memory over 80 s of play: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
+  printf "  beside the same window drawing one sprite (%.1f MB, what any picture costs llvmpipe): %.1f MB\n", sk/1024, (pk-sk)/1024
   printf "still screen CPU over 5 s: %.2f %% of a core (target < 1)\n", still
 }'

@@ -1,15 +1,41 @@
 // The yardstick for the game's start-up: an empty SDL2 window with a
 // renderer, opened like the game opens its own. Prints the wall-clock time of
 // its first presented frame and its peak memory, then exits.
+//   --windowed      a 1024x768 window instead of the whole display
+//   --sprite        also draws one blended, scaled texture: what the first
+//                   picture of any game costs on top of an empty window
+//   --open SECONDS  then stays open, presenting 60 frames a second, and
+//                   prints its peak memory over that time as well
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sys/resource.h>
 
+namespace {
+
+long peakKb() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  bool windowed = argc > 1 && std::strcmp(argv[1], "--windowed") == 0;
+  bool windowed = false, sprite = false;
+  double openFor = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--windowed") == 0) windowed = true;
+    else if (std::strcmp(argv[i], "--sprite") == 0) sprite = true;
+    else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc) openFor = std::atof(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: %s [--windowed] [--sprite] [--open SECONDS]\n", argv[0]);
+      return 2;
+    }
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;
@@ -21,18 +47,47 @@ int main(int argc, char** argv) {
   SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
   if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (!r) return 1;
+  SDL_Texture* tex = nullptr;
+  if (sprite) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 229, 57, 53, 200));
+      tex = SDL_CreateTextureFromSurface(r, s);
+      SDL_FreeSurface(s);
+    }
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    }
+  }
+  auto frame = [&] {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (tex) {
+      SDL_Rect d{100, 100, 150, 140};
+      SDL_RenderCopy(r, tex, nullptr, &d);
+    }
+    SDL_RenderPresent(r);
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
   }
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  SDL_RenderPresent(r);
+  frame();
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
   std::printf("first-frame-unix-ns %lld\npeak-rss-kb %ld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec,
-              ru.ru_maxrss);
+              peakKb());
+  if (openFor > 0) {
+    Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(openFor * 1000);
+    while (SDL_GetTicks64() < end) {
+      while (SDL_PollEvent(&e)) {
+      }
+      frame();
+      SDL_Delay(16);
+    }
+    std::printf("peak-rss-kb-open %ld\n", peakKb());
+  }
+  if (tex) SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_Quit();
