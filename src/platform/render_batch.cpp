@@ -130,8 +130,13 @@ void FrameBatch::submit(size_t from, size_t to) {
       SDL_RenderFlush(r_);
       SDL_SetTextureScaleMode(run.tex, want);
     }
-    SDL_RenderGeometry(r_, run.tex, verts_.data(), static_cast<int>(verts_.size()),
-                       indices_.data() + a, b - a);
+    // Only the vertices the stretch uses: SDL checks every vertex it is given
+    // on every call, which over a frame's runs grew with their square.
+    auto [lo, hi] = std::minmax_element(indices_.begin() + a, indices_.begin() + b);
+    int base = *lo;
+    local_.resize(static_cast<size_t>(b - a));
+    for (int k = a; k < b; ++k) local_[static_cast<size_t>(k - a)] = indices_[static_cast<size_t>(k)] - base;
+    SDL_RenderGeometry(r_, run.tex, verts_.data() + base, *hi - base + 1, local_.data(), b - a);
   }
 }
 

@@ -58,6 +58,7 @@ class FrameBatch {
   float outW_ = 0, outH_ = 0;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
+  std::vector<int> local_;  // one stretch's indices, from its first vertex
   std::vector<Run> runs_;
   std::vector<Mark> nodes_;
   SDL_Texture* tex_ = nullptr;
