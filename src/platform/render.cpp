@@ -412,7 +412,10 @@ void Renderer::draw(World& w) {
   im.present(ow, oh, canvas);
   im.drawnRevision = w.revision();
   // From the second frame on, what the hidden nodes need is made in idle time.
-  if (im.drawFrom > 0 && ++im.framesDrawn > 1) im.collectHidden();
+  if (im.drawFrom > 0 && ++im.framesDrawn > 1)
+    im.collectHidden();
+  else if (im.drawFrom == 0)
+    im.cache.prewarm();  // takes what the background thread finished after the cover went
 }
 
 void Renderer::Impl::walk() {

@@ -537,8 +537,9 @@ bool TextureCache::prewarm() {
     size_t from = prewarm_->taken.load(), to = prewarm_->finished.load();
     for (size_t i = from; i < to; ++i) {
       Job& j = prewarm_->jobs[i];
-      ++rasterisations_;
-      if (prewarm_->generation == generation_) {
+      // Made meanwhile when its cover went first: the copy is not kept.
+      if (prewarm_->generation == generation_ && !hasRaster(j.name, j.scale)) {
+        ++rasterisations_;
         if (adopt(j)) continue;
       } else if (j.surf) {
         SDL_FreeSurface(j.surf);

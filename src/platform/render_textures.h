@@ -127,7 +127,7 @@ class TextureCache {
 
   size_t bytes() const { return bytes_; }
   size_t entries() const { return entries_; }
-  /// SVG rasterisations so far (the cost the size buckets avoid).
+  /// SVG rasterisations so far that became textures (the cost the size buckets avoid).
   uint64_t rasterisations() const { return rasterisations_; }
 
  private:
