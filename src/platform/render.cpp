@@ -62,6 +62,8 @@ Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, 
 
 }  // namespace
 
+constexpr Uint32 kOffscreenFormat = SDL_PIXELFORMAT_RGBA32;
+
 struct Renderer::Impl {
   explicit Impl(SDL_Renderer* r) : r(r), software(isSoftware(r)), cache(r), batch(r, software) {
     SDL_RendererInfo info;
@@ -169,6 +171,13 @@ struct Renderer::Impl {
     return p;
   }
   void present(int ow, int oh, const SDL_Rect& canvas);
+  // A frame kept in a texture is in the output's own format: SDL's software
+  // blitters round differently from one format to another.
+  Uint32 frameFormat() const {
+    if (!software) return SDL_PIXELFORMAT_RGB888;
+    SDL_Window* w = SDL_RenderGetWindow(r);
+    return w ? SDL_GetWindowPixelFormat(w) : kOffscreenFormat;
+  }
   bool overlap(size_t a, size_t b) const;
   bool drawsFirst(const std::vector<uint8_t>& member) const;
   void submitRuns(const std::vector<uint8_t>& flags, uint8_t want);
@@ -527,7 +536,7 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
   SDL_Texture* target = SDL_GetRenderTarget(r);
   if (build && (!layer || layerW != ow || layerH != oh)) {
     if (layer) SDL_DestroyTexture(layer);
-    layer = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+    layer = SDL_CreateTexture(r, frameFormat(), SDL_TEXTUREACCESS_TARGET, ow, oh);
     layerW = ow, layerH = oh;
     if (layer) {
       SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
@@ -584,7 +593,7 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
       // the output: it draws whole into a frame of its own and copies the parts.
       if (!whole || wholeW != ow || wholeH != oh) {
         if (whole) SDL_DestroyTexture(whole);
-        whole = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+        whole = SDL_CreateTexture(r, frameFormat(), SDL_TEXTUREACCESS_TARGET, ow, oh);
         wholeW = ow, wholeH = oh;
         if (whole) SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
       }
@@ -788,7 +797,7 @@ Vec2 Renderer::canvasCentrePixels() const { return impl_->centre; }
 unsigned long long Renderer::rasterisations() const { return impl_->cache.rasterisations(); }
 
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kOffscreenFormat);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) SDL_Log("offscreen target %dx%d: %s", width, height, SDL_GetError());
 }

@@ -44,6 +44,7 @@ void FrameBatch::endNode() {
 void FrameBatch::use(const Tex& t, bool exact) {
   if (t.tex == tex_ && exact == exact_) return;
   tex_ = t.tex;
+  texW_ = t.w, texH_ = t.h;
   serial_ = t.serial;
   exact_ = exact;
   texUsed_ = false;
@@ -64,20 +65,56 @@ void FrameBatch::poly(const Poly& p, const Affine& P, SDL_Color c) {
   if (p.n < 3 || !tex_) return;
   Poly px = p;
   for (int i = 0; i < p.n; ++i) px.v[i].pos = P.apply(p.v[i].pos);
-  if (software_)
-    emitInCells(px, c, 0);
-  else
+  if (!software_)
     emit(px, c);
+  else if (uprightRect(px))
+    emit(px, c, true);
+  else
+    emitInCells(px, c, 0);
 }
 
-void FrameBatch::emit(const Poly& px, SDL_Color c) {
+bool FrameBatch::uprightRect(const Poly& px) {
+  if (px.n != 4) return false;
+  for (int i = 0; i < 4; ++i) {
+    const TexVertex& a = px.v[i];
+    const TexVertex& b = px.v[(i + 1) % 4];
+    bool alongX = a.pos.y == b.pos.y && a.uv.y == b.uv.y;
+    bool alongY = a.pos.x == b.pos.x && a.uv.x == b.uv.x;
+    if (alongX == alongY) return false;
+  }
+  return true;
+}
+
+void FrameBatch::emit(const Poly& px, SDL_Color c, bool copy) {
   if (!texUsed_) {
     mix(&serial_, sizeof serial_);
     mix(&exact_, sizeof exact_);
     texUsed_ = true;
   }
-  if (runs_.empty() || runs_.back().tex != tex_ || runs_.back().exact != exact_)
+  if (copy || runs_.empty() || runs_.back().tex != tex_ || runs_.back().exact != exact_ ||
+      runs_.back().copy)
     runs_.push_back({tex_, exact_, static_cast<int>(indices_.size()), 0});
+  if (copy) {
+    Run& run = runs_.back();
+    run.copy = true;
+    run.color = c;
+    const TexVertex* lo = &px.v[0];  // the corner nearest the top left
+    float x0 = px.v[0].pos.x, x1 = x0, y0 = px.v[0].pos.y, y1 = y0;
+    float u0 = px.v[0].uv.x, u1 = u0, v0 = px.v[0].uv.y, v1 = v0;
+    for (int i = 1; i < 4; ++i) {
+      const TexVertex& v = px.v[i];
+      x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+      y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+      u0 = std::min(u0, v.uv.x), u1 = std::max(u1, v.uv.x);
+      v0 = std::min(v0, v.uv.y), v1 = std::max(v1, v.uv.y);
+      if (v.pos.x + v.pos.y < lo->pos.x + lo->pos.y) lo = &v;
+    }
+    run.dst = {x0, y0, x1 - x0, y1 - y0};
+    int sx0 = static_cast<int>(std::lround(u0 * texW_)), sx1 = static_cast<int>(std::lround(u1 * texW_));
+    int sy0 = static_cast<int>(std::lround(v0 * texH_)), sy1 = static_cast<int>(std::lround(v1 * texH_));
+    run.src = {sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
+    run.flip = (lo->uv.x != u0 ? SDL_FLIP_HORIZONTAL : 0) | (lo->uv.y != v0 ? SDL_FLIP_VERTICAL : 0);
+  }
   int base = static_cast<int>(verts_.size());
   float twiceArea = 0;
   for (int i = 0; i < px.n; ++i) {
@@ -129,6 +166,17 @@ void FrameBatch::submit(size_t from, size_t to) {
     if (SDL_GetTextureScaleMode(run.tex, &have) == 0 && have != want) {
       SDL_RenderFlush(r_);
       SDL_SetTextureScaleMode(run.tex, want);
+    }
+    if (run.copy) {
+      SDL_SetTextureColorMod(run.tex, run.color.r, run.color.g, run.color.b);
+      SDL_SetTextureAlphaMod(run.tex, run.color.a);
+      if (run.flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(r_, run.tex, &run.src, &run.dst);
+      else
+        SDL_RenderCopyExF(r_, run.tex, &run.src, &run.dst, 0, nullptr, static_cast<SDL_RendererFlip>(run.flip));
+      SDL_SetTextureColorMod(run.tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(run.tex, 255);
+      continue;
     }
     // Only the vertices the stretch uses: SDL checks every vertex it is given
     // on every call, which over a frame's runs grew with their square.

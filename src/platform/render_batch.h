@@ -42,6 +42,13 @@ class FrameBatch {
     SDL_Texture* tex;
     bool exact;
     int first, count;  // a stretch of indices_
+    // On the software renderer an upright rectangle is copied, not filled
+    // as triangles: its filler maps each triangle a texel apart from the next.
+    bool copy = false;
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    int flip = SDL_FLIP_NONE;
+    SDL_Color color{};
   };
   struct Mark {
     int firstIndex;
@@ -49,7 +56,8 @@ class FrameBatch {
     float area;
     float box[4];
   };
-  void emit(const Poly& px, SDL_Color c);
+  void emit(const Poly& px, SDL_Color c, bool copy = false);
+  static bool uprightRect(const Poly& px);
   void emitInCells(const Poly& px, SDL_Color c, int depth);
   void mix(const void* data, size_t bytes);
 
@@ -62,6 +70,7 @@ class FrameBatch {
   std::vector<Run> runs_;
   std::vector<Mark> nodes_;
   SDL_Texture* tex_ = nullptr;
+  int texW_ = 1, texH_ = 1;
   uint64_t serial_ = 0;
   bool exact_ = false;
   bool texUsed_ = false;  // the current texture is in this node's hash

@@ -4,6 +4,7 @@
 #include "platform/render_textures.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -595,6 +596,38 @@ TEST_F(RenderTest, AScreenUnderAnotherScreenIsKeptReady) {
 
 TEST_F(RenderTest, WhatAScreenHidesUnderItsOwnPanelIsFreedAndMadeAgain) {
   EXPECT_EQ(rasterisationsAfterCoveringAWhile(true), 2u);
+}
+
+// SDL's software renderer (the screenshots' renderer) fills each triangle
+// with a texture mapping of its own: the kitchen, cut into triangles, came
+// out with its window's bars a pixel apart at every cut. Upright, it is one
+// copy, texel for pixel.
+TEST_F(RenderTest, TheKitchenOnTheSoftwareRendererHasNoSeams) {
+  fs::create_directories(dir_ / "art" / "common");
+  fs::copy_file(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg",
+                dir_ / "art" / "common" / "kitchen_bg.svg");
+  box(canvas_, {0, 0}, {kCanvasWidth, kCanvasHeight}, kWhite, "common/kitchen_bg.svg");
+  OffscreenTarget whole;  // the same picture drawn as one piece, with no cut
+  SDL_Renderer* r = whole.renderer();
+  std::ifstream in(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg", std::ios::binary);
+  std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 1024, 768);
+  SDL_RWclose(rw);
+  ASSERT_NE(s, nullptr);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  SDL_FreeSurface(s);
+  SDL_RenderCopy(r, t, nullptr, nullptr);
+  draw();
+  int differing = 0;
+  for (int y = 0; y < 768; y += 2)
+    for (int x = 0; x < 1024; x += 2) {
+      Color a = target_->pixel(x, y), b = whole.pixel(x, y);
+      // A shade apart at the edges of the bands it is rasterised in; a seam is a line apart.
+      differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 48;
+    }
+  SDL_DestroyTexture(t);
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(RenderTest, ScreenshotIsAPng) {
