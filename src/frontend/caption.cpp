@@ -28,9 +28,21 @@ void caption::fields(pz::FieldVisitor& v) {
   v.visit("Quote", Quote);
 }
 
+// Emptied the moment the node shows, not a frame later when the caption
+// starts: the frame it became active in would draw its whole text once.
+void caption::onEnable() {
+  if (started_ || hidden_) return;
+  if (pz::Text* t = node().get<pz::Text>()) {
+    hiddenText_ = t->text;
+    hidden_ = true;
+    t->setText("");
+  }
+}
+
 void caption::start() {
+  started_ = true;
   txt = node().get<pz::Text>();
-  Quote = txt->text;
+  Quote = hidden_ && txt->text.empty() ? hiddenText_ : txt->text;
   txt->setText("");
   startRoutine(DisplayText());
 }

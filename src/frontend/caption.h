@@ -16,8 +16,13 @@ class caption : public pz::ComponentOf<caption> {
   std::string Quote;
 
   void fields(pz::FieldVisitor& v) override;
+  void onEnable() override;
   void start() override;
 
   /// Appends one character of Quote to the text every 0.1 s.
   pz::Routine DisplayText();
+
+ private:
+  bool started_ = false, hidden_ = false;
+  std::string hiddenText_;  // the authored text, emptied from the node before it starts
 };

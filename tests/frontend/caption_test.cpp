@@ -45,6 +45,18 @@ TEST_F(FrontCaption, ThreeCharactersAtZeroPointOneAndPointTwoSeconds) {
   EXPECT_EQ(shown(c), "abc");
 }
 
+// The frame a caption's node becomes active in is drawn before the caption
+// starts: it shows nothing then, not its whole text for one frame.
+TEST_F(FrontCaption, NothingShowsBeforeTheFirstCharacter) {
+  caption* c = typed("line", "abc", false);
+  world.tick();
+  c->node().setActive(true);
+  EXPECT_EQ(shown(c), "");
+  world.tick();
+  EXPECT_EQ(c->Quote, "abc");
+  EXPECT_EQ(shown(c), "a");
+}
+
 TEST_F(FrontCaption, EmptyTextTypesNothing) {
   caption* c = typed("line", "");
   world.tick();
