@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -181,19 +182,42 @@ TEST(Bands, OnlySimpleRootsAreCut) {
   for (const char* svg : {kNoBox, kOtherSize, kAspect}) EXPECT_EQ(svgBand(svg, 100, 100, 0, 50), "") << svg;
 }
 
+// A folder of art for one test, made the asset folder while it lives: each
+// named sprite is the same small SVG.
+class ArtFolder {
+ public:
+  ArtFolder(const char* tag, std::initializer_list<const char*> names, const std::string& svg)
+      : dir_(std::filesystem::temp_directory_path() / (std::string("pz_tex_") + tag + "_" + std::to_string(::getpid()))),
+        oldAssets_(assetDir()) {
+    std::filesystem::create_directories(dir_ / "art" / "t");
+    for (const char* name : names) std::ofstream(dir_ / "art" / "t" / (std::string(name) + ".svg")) << svg;
+    setAssetDir(dir_.string());
+  }
+  ~ArtFolder() {
+    setAssetDir(oldAssets_);
+    std::filesystem::remove_all(dir_);
+  }
+  ArtFolder(const ArtFolder&) = delete;
+  ArtFolder& operator=(const ArtFolder&) = delete;
+
+ private:
+  std::filesystem::path dir_;
+  std::string oldAssets_;
+};
+
+std::string square(int w, int h, const char* fill) {
+  std::string sw = std::to_string(w), sh = std::to_string(h);
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + sw + R"(" height=")" + sh +
+         R"(" viewBox="0 0 )" + sw + " " + sh + R"("><rect width=")" + sw + R"(" height=")" + sh +
+         R"(" fill=")" + fill + R"("/></svg>)";
+}
+
 // A screen the child has left: its rasters and texts are drawn by no frame
 // any more and go after a few seconds of frames, while what the current
 // screen draws stays made; asked for again, a freed one is simply made again.
 TEST(TextureCacheIdle, WhatNoFrameDrawsIsFreedAndWhatIsDrawnStays) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pz_tex_idle_" + std::to_string(::getpid()));
-  fs::create_directories(dir / "art" / "t");
-  for (const char* name : {"kept", "left"})
-    std::ofstream(dir / "art" / "t" / (std::string(name) + ".svg"))
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
-        << R"(<circle cx="32" cy="32" r="30" fill="#e53935"/></svg>)";
-  std::string oldAssets = assetDir();
-  setAssetDir(dir.string());
+  ArtFolder art("idle", {"kept", "left"}, R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+                    R"(<circle cx="32" cy="32" r="30" fill="#e53935"/></svg>)");
   {
     OffscreenTarget target(256, 256);
     ASSERT_TRUE(target.ok());
@@ -229,24 +253,13 @@ TEST(TextureCacheIdle, WhatNoFrameDrawsIsFreedAndWhatIsDrawnStays) {
     EXPECT_EQ(cache.rasterisations(), made + 1);
     EXPECT_EQ(cache.entries(), entries - 1);
   }
-  setAssetDir(oldAssets);
-  fs::remove_all(dir);
 }
 
 // Over its budget, the cache frees what has not been drawn for a while
 // before it makes something new (a story's last picture before the next),
 // keeps what was drawn a moment ago, and never refuses what a frame needs.
 TEST(TextureCacheBudget, MakingRoomFreesTheLongUnusedFirstAndNothingRecent) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pz_tex_budget_" + std::to_string(::getpid()));
-  fs::create_directories(dir / "art" / "t");
-  const char* names[] = {"old", "recent", "next", "more"};
-  for (const char* name : names)
-    std::ofstream(dir / "art" / "t" / (std::string(name) + ".svg"))
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
-        << R"(<rect width="64" height="64" fill="#43a047"/></svg>)";
-  std::string oldAssets = assetDir();
-  setAssetDir(dir.string());
+  ArtFolder art("budget", {"old", "recent", "next", "more"}, square(64, 64, "#43a047"));
   {
     OffscreenTarget target(256, 256);
     ASSERT_TRUE(target.ok());
@@ -278,23 +291,13 @@ TEST(TextureCacheBudget, MakingRoomFreesTheLongUnusedFirstAndNothingRecent) {
     ask("old");
     EXPECT_EQ(cache.rasterisations(), made + 3) << "the long unused one was freed and is made again";
   }
-  setAssetDir(oldAssets);
-  fs::remove_all(dir);
 }
 
 // A new large picture replaces the last one that no frame draws now (a
 // story's pictures): they never exist together. One drawn this frame, or
 // kept ready for a covered screen, stays.
 TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pz_tex_large_" + std::to_string(::getpid()));
-  fs::create_directories(dir / "art" / "t");
-  for (const char* name : {"first", "second", "third", "ready"})
-    std::ofstream(dir / "art" / "t" / (std::string(name) + ".svg"))
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="480" viewBox="0 0 640 480">)"
-        << R"(<rect width="640" height="480" fill="#fff3d6"/></svg>)";
-  std::string oldAssets = assetDir();
-  setAssetDir(dir.string());
+  ArtFolder art("large", {"first", "second", "third", "ready"}, square(640, 480, "#fff3d6"));
   {
     OffscreenTarget target(256, 256);
     ASSERT_TRUE(target.ok());
@@ -325,8 +328,6 @@ TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
     ask("first");
     EXPECT_EQ(cache.rasterisations(), made + 1);
   }
-  setAssetDir(oldAssets);
-  fs::remove_all(dir);
 }
 
 }  // namespace
