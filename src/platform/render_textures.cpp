@@ -326,6 +326,10 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
         (!best || ratioOff(ra.scale, scale) < ratioOff(best->scale, scale)))
       best = &ra;
   if (best) {
+    // Which nodes asked this frame: those before a cover found later in the
+    // walk will not be drawn after all (the title's under its story).
+    size_t tag = keepingReady_ ? SIZE_MAX : tag_;
+    best->tagUsed = best->used == clock_ ? std::max(best->tagUsed, tag) : tag;
     best->used = useMark();
     out = best->look;
     return true;
@@ -448,7 +452,7 @@ void TextureCache::makePending(size_t minTag) {
     if (t.tag >= minTag) texts.push_back(std::move(t));
   pendingTexts_.clear();
 
-  makeRoom(incoming(jobs));
+  makeRoom(incoming(jobs), minTag);
 
   unsigned hw = std::max(1u, std::thread::hardware_concurrency());
   size_t threads = std::min<size_t>(kRasterThreads, hw);
@@ -708,12 +712,13 @@ void TextureCache::trimIfAsked() {
   malloc_trim(0);
 }
 
-void TextureCache::makeRoom(Incoming in) {
+void TextureCache::makeRoom(Incoming in, size_t minTag) {
   if (in.largest >= kLargeRaster) trimAfter_ = true;
   if (in.largest >= kLargeRaster)
     for (auto& [name, s] : sprites_)
       std::erase_if(s.rasters, [&](const Raster& ra) {
-        if (ra.used >= clock_ || texBytes(ra.tex) < kLargeRaster) return false;
+        bool drawn = ra.used > clock_ || (ra.used == clock_ && ra.tagUsed >= minTag);
+        if (drawn || texBytes(ra.tex) < kLargeRaster) return false;
         track(ra.tex, -1);
         SDL_DestroyTexture(ra.tex.tex);
         return true;

@@ -136,6 +136,7 @@ class TextureCache {
     float scale;  // pixels per native unit
     uint64_t used;
     SpriteTex look;
+    size_t tagUsed = SIZE_MAX;  // the last node that asked for it in frame `used`
   };
   struct Sprite {
     std::string svg;  // file contents
@@ -189,7 +190,8 @@ class TextureCache {
     size_t bytes = 0, largest = 0;
   };
   static Incoming incoming(const std::vector<Job>& jobs);
-  void makeRoom(Incoming in);
+  /// `minTag`: nodes before it are not drawn this frame (they lie under a cover).
+  void makeRoom(Incoming in, size_t minTag = 0);
   void trimIfAsked();
   void dropIdle();
   void clearSprites();

@@ -297,7 +297,7 @@ TEST(TextureCacheBudget, MakingRoomFreesTheLongUnusedFirstAndNothingRecent) {
 // story's pictures): they never exist together. One drawn this frame, or
 // kept ready for a covered screen, stays.
 TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
-  ArtFolder art("large", {"first", "second", "third", "ready"}, square(640, 480, "#fff3d6"));
+  ArtFolder art("large", {"first", "second", "third", "ready", "cover"}, square(640, 480, "#fff3d6"));
   {
     OffscreenTarget target(256, 256);
     ASSERT_TRUE(target.ok());
@@ -327,6 +327,31 @@ TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
     EXPECT_EQ(cache.rasterisations(), made);
     ask("first");
     EXPECT_EQ(cache.rasterisations(), made + 1);
+
+    // A frame that finds a cover later in its walk: the picture asked for by
+    // the nodes before it is not drawn after all and goes for the cover's;
+    // what is drawn over the cover and what is kept ready stay.
+    cache.beginFrame();
+    cache.setKeepingReady(true);
+    ask("ready");
+    cache.setKeepingReady(false);
+    cache.setDeferring(true);
+    cache.setTag(1);
+    ask("first");
+    cache.setTag(6);
+    ask("third");
+    cache.setTag(5);
+    EXPECT_FALSE(cache.sprite("t/cover.svg", 640, 480, st)) << "noted, to be made with the cover";
+    cache.makePending(5);
+    cache.setDeferring(false);
+    EXPECT_EQ(cache.bytes(), 3 * kPicture) << "the cover's picture, the one over it and the one kept ready";
+    made = cache.rasterisations();
+    ask("third");
+    ask("ready");
+    ask("cover");
+    EXPECT_EQ(cache.rasterisations(), made);
+    ask("first");
+    EXPECT_EQ(cache.rasterisations(), made + 1) << "the one under the cover was freed";
   }
 }
 
