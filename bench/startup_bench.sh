@@ -3,7 +3,7 @@
 # on one virtual X display:
 #   - time from exec to the first presented frame (median of N runs)
 #   - peak resident memory at that frame, and over 80 s of the playthrough
-#   - CPU use of a still screen over 5 seconds
+#   - CPU use of a still screen over 20 seconds
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (needs Xvfb; run it without a display)
 set -euo pipefail
 
@@ -64,14 +64,15 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 rm -rf "${data:?}"/*
 
-# CPU of a still screen: the promotion page, where nothing moves.
+# CPU of a still screen: the promotion page, where nothing moves, over 20 s
+# (the kernel counts CPU in hundredths of a second: over 5 s a step is 0.2 %).
 source "$(dirname "$0")/screen_cpu.sh"
-still=$(screen_cpu "$game" "$data" moreApps 3)
+still=$(screen_cpu "$game" "$data" moreApps 3 20)
 
 awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
   printf "peak memory over 80 s of play: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
   printf "  beside the same window drawing one sprite (%.1f MB, what any picture costs llvmpipe): %.1f MB\n", sk/1024, (pk-sk)/1024
-  printf "still screen CPU over 5 s: %.2f %% of a core (target < 1)\n", still
+  printf "still screen CPU over 20 s: %.2f %% of a core (target < 1)\n", still
 }'
