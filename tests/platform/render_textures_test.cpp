@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <chrono>
+#include <thread>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -353,6 +355,30 @@ TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
     ask("first");
     EXPECT_EQ(cache.rasterisations(), made + 1) << "the one under the cover was freed";
   }
+}
+
+// A covered screen's sprites are made on a background thread; when the cover
+// goes first, the frame makes them itself, and what the thread then hands in
+// is not kept a second time.
+TEST(TextureCachePrewarm, WhatAFrameMadeMeanwhileIsNotKeptTwice) {
+  ArtFolder art("prewarm", {"a", "b", "c", "d", "e"}, square(96, 96, "#ab47bc"));
+  OffscreenTarget target(256, 256);
+  ASSERT_TRUE(target.ok());
+  TextureCache cache(target.renderer());
+  size_t shapes = cache.entries(), shapeBytes = cache.bytes();
+  SpriteTex st;
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  cache.beginFrame();
+  cache.setDeferring(true);
+  for (const char* n : names) EXPECT_FALSE(cache.sprite(std::string("t/") + n + ".svg", 96, 96, st));
+  cache.setDeferring(false);
+  cache.prewarm();  // handed to the background thread
+  cache.beginFrame();
+  for (const char* n : names) EXPECT_TRUE(cache.sprite(std::string("t/") + n + ".svg", 96, 96, st));
+  for (int i = 0; i < 2000 && cache.prewarm(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(cache.prewarm()) << "the background work ended";
+  EXPECT_EQ(cache.entries(), shapes + 5);
+  EXPECT_EQ(cache.bytes(), shapeBytes + 5u * 96 * 96 * 4);
 }
 
 }  // namespace
