@@ -31,7 +31,7 @@ void caption::fields(pz::FieldVisitor& v) {
 // Emptied the moment the node shows, not a frame later when the caption
 // starts: the frame it became active in would draw its whole text once.
 void caption::onEnable() {
-  if (started_ || hidden_) return;
+  if (started() || hidden_) return;
   if (pz::Text* t = node().get<pz::Text>()) {
     hiddenText_ = t->text;
     hidden_ = true;
@@ -40,7 +40,6 @@ void caption::onEnable() {
 }
 
 void caption::start() {
-  started_ = true;
   txt = node().get<pz::Text>();
   Quote = hidden_ && txt->text.empty() ? hiddenText_ : txt->text;
   txt->setText("");

@@ -23,6 +23,6 @@ class caption : public pz::ComponentOf<caption> {
   pz::Routine DisplayText();
 
  private:
-  bool started_ = false, hidden_ = false;
+  bool hidden_ = false;
   std::string hiddenText_;  // the authored text, emptied from the node before it starts
 };

@@ -39,6 +39,8 @@ class Component {
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
+  /// Its start has run.
+  bool started() const { return started_; }
   /// True while the component exists and has not been destroyed.
   static bool isLive(uint64_t id);
 

@@ -242,8 +242,7 @@ void TextureCache::dropAll() {
   clearSprites();
   for (auto& [s, list] : texts_)
     for (auto& e : list) {
-      track(e.out.tex, -1);
-      SDL_DestroyTexture(e.out.tex.tex);
+      release(e.out.tex);
     }
   texts_.clear();
   for (Tex* t : {&white_, &disc_, &dot_}) {
@@ -274,10 +273,14 @@ void TextureCache::clearSprites() {
   pendingSprites_.clear();
   for (auto& [name, s] : sprites_)
     for (auto& ra : s.rasters) {
-      track(ra.tex, -1);
-      SDL_DestroyTexture(ra.tex.tex);
+      release(ra.tex);
     }
   sprites_.clear();
+}
+
+void TextureCache::release(const Tex& t) {
+  track(t, -1);
+  SDL_DestroyTexture(t.tex);
 }
 
 void TextureCache::track(const Tex& t, int sign) {
@@ -353,8 +356,7 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
     return false;
   }
   j.svg = s.svg;
-  size_t bytes = static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4;
-  makeRoom({bytes, bytes});
+  makeRoom({jobBytes(j), jobBytes(j)});
   rasterise(j);
   ++rasterisations_;
   const Raster* made = adopt(j);
@@ -674,34 +676,30 @@ void TextureCache::dropIdle() {
   for (auto& [name, s] : sprites_)
     std::erase_if(s.rasters, [&](const Raster& ra) {
       if (ra.used >= since) return false;
-      track(ra.tex, -1);
-      SDL_DestroyTexture(ra.tex.tex);
+      release(ra.tex);
       return true;
     });
   for (auto it = texts_.begin(); it != texts_.end();) {
     std::erase_if(it->second, [&](const TextEntry& t) {
       if (t.used >= textSince) return false;
-      track(t.out.tex, -1);
-      SDL_DestroyTexture(t.out.tex.tex);
+      release(t.out.tex);
       return true;
     });
     it = it->second.empty() ? texts_.erase(it) : std::next(it);
   }
 }
 
+size_t TextureCache::jobBytes(const Job& j) { return static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4; }
+
 TextureCache::Incoming TextureCache::incoming(const std::vector<Job>& jobs) {
   Incoming in;
   for (const Job& j : jobs) {
-    size_t b = static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4;
-    in.bytes += b;
-    in.largest = std::max(in.largest, b);
+    in.bytes += jobBytes(j);
+    in.largest = std::max(in.largest, jobBytes(j));
   }
   return in;
 }
 
-// Room first, so that the old and the new never peak together: a new
-// picture replaces the last one that no frame draws now (a story's pictures,
-// a step's panels), and beyond the budget the longest unused go.
 // Making a large raster parses and scans a whole picture in many small
 // pieces; the heap keeps what they freed (see keepFreedMemoryForCpuRasteriser)
 // and would grow by a little more with each picture. Handing it back after
@@ -712,17 +710,20 @@ void TextureCache::trimIfAsked() {
   malloc_trim(0);
 }
 
+// Room first, so that the old and the new never peak together: a new
+// picture replaces the last one that no frame draws now (a story's pictures,
+// a step's panels), and beyond the budget the longest unused go.
 void TextureCache::makeRoom(Incoming in, size_t minTag) {
-  if (in.largest >= kLargeRaster) trimAfter_ = true;
-  if (in.largest >= kLargeRaster)
+  if (in.largest >= kLargeRaster) {
+    trimAfter_ = true;
     for (auto& [name, s] : sprites_)
       std::erase_if(s.rasters, [&](const Raster& ra) {
         bool drawn = ra.used > clock_ || (ra.used == clock_ && ra.tagUsed >= minTag);
         if (drawn || texBytes(ra.tex) < kLargeRaster) return false;
-        track(ra.tex, -1);
-        SDL_DestroyTexture(ra.tex.tex);
+        release(ra.tex);
         return true;
       });
+  }
   evict(in.bytes);
 }
 
@@ -743,12 +744,10 @@ void TextureCache::evict(size_t incoming) {
         if (it->second[i].used < oldest)
           oldest = it->second[i].used, tl = &it->second, sp = nullptr, index = i, textKey = it;
     if (sp) {
-      track(sp->rasters[index].tex, -1);
-      SDL_DestroyTexture(sp->rasters[index].tex.tex);
+      release(sp->rasters[index].tex);
       sp->rasters.erase(sp->rasters.begin() + static_cast<long>(index));
     } else if (tl) {
-      track((*tl)[index].out.tex, -1);
-      SDL_DestroyTexture((*tl)[index].out.tex.tex);
+      release((*tl)[index].out.tex);
       tl->erase(tl->begin() + static_cast<long>(index));
       if (tl->empty()) texts_.erase(textKey);
     } else {

@@ -184,11 +184,13 @@ class TextureCache {
   void stopPrewarm();
   TTF_Font* font(bool bold);
   void track(const Tex& t, int sign);
+  void release(const Tex& t);  // frees a texture the cache holds
   /// Frees the least recently drawn until `incoming` more bytes fit the budget.
   void evict(size_t incoming = 0);
   struct Incoming {
     size_t bytes = 0, largest = 0;
   };
+  static size_t jobBytes(const Job& j);
   static Incoming incoming(const std::vector<Job>& jobs);
   /// `minTag`: nodes before it are not drawn this frame (they lie under a cover).
   void makeRoom(Incoming in, size_t minTag = 0);

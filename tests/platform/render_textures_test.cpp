@@ -310,11 +310,14 @@ TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
     auto ask = [&](const char* name) {
       EXPECT_TRUE(cache.sprite(std::string("t/") + name + ".svg", 640, 480, st)) << name;
     };
+    auto keepReady = [&](const char* name) {  // as for a screen under a cover
+      cache.setKeepingReady(true);
+      ask(name);
+      cache.setKeepingReady(false);
+    };
     cache.beginFrame();
     ask("first");
-    cache.setKeepingReady(true);
-    ask("ready");
-    cache.setKeepingReady(false);
+    keepReady("ready");
     EXPECT_EQ(cache.bytes(), 2 * kPicture);
 
     cache.beginFrame();
@@ -334,9 +337,7 @@ TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
     // the nodes before it is not drawn after all and goes for the cover's;
     // what is drawn over the cover and what is kept ready stay.
     cache.beginFrame();
-    cache.setKeepingReady(true);
-    ask("ready");
-    cache.setKeepingReady(false);
+    keepReady("ready");
     cache.setDeferring(true);
     cache.setTag(1);
     ask("first");
