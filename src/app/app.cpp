@@ -370,7 +370,9 @@ int App::run() {
     code = r.code;
     if (code != 0) say(r.message);
     else if (!opts_.headless) say("scenario " + r.message);
-    if (opts_.headless || quitRequested()) return code;
+    // A script that passes to its end leaves a window open to play on; `quit`
+    // or a failure ends the run there, with its exit code.
+    if (opts_.headless || code != 0 || r.quit || quitRequested()) return code;
   }
   loop();
   return code;

@@ -402,7 +402,7 @@ ScenarioResult ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
     }
   }
   for (auto& c : cmds) {
-    if (c.op == "quit") return {0, place(*c.line) + "quit"};
+    if (c.op == "quit") return {0, place(*c.line) + "the script ends here", true};
     try {
       impl_->execute(c);
     } catch (const ScenarioStop& s) {

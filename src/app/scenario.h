@@ -19,6 +19,7 @@ class ScenarioHost;
 struct ScenarioResult {
   int code = 0;
   std::string message;  // "file:line: command: what was found", or how it ended
+  bool quit = false;    // it ended on `quit`: a window closes too
 };
 
 class ScenarioRunner {

@@ -106,6 +106,25 @@ TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
   EXPECT_NE(slurp(trace).find("\"event\":\"quit\""), std::string::npos) << slurp(trace);
 }
 
+// In a window the game stays open to play on after a script passes to its
+// end, but `quit` or a failure ends the run there too, with its exit code (a
+// checker waits for the exit).
+TEST_F(Binary, QuitOrAFailureEndsAWindowedRun) {
+  struct Case {
+    const char* text;
+    int code;
+    const char* says;
+  };
+  for (const Case& c : {Case{"frames 3\nquit\n", 0, "s.txt:2: quit: the script ends here"},
+                        Case{"frames 3\nexpect scene LEVEL2\n", 1, "s.txt:2: expect scene LEVEL2: "},
+                        Case{"frames 3\ntap noSuchButton\n", 2, "s.txt:2: tap noSuchButton: "}}) {
+    Outcome r = pizzaiolo("--windowed " + data() + " --script " + quote(script("s.txt", c.text).string()),
+                          "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60");
+    EXPECT_EQ(r.code, c.code) << c.text << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(Binary, TraceRecordsScreensAndPrefsLineByLine) {
   fs::path trace = dir / "trace.jsonl";
   Outcome r = headless("frames 1\ngoto SELECTION\nset pref doughButton 1\nframes 2\n",
