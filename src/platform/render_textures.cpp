@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <numeric>
 #include <sstream>
 #include <thread>
@@ -493,13 +495,22 @@ void TextureCache::makePending(size_t minTag) {
   std::sort(work.begin(), work.end(), [](const Job& a, const Job& b) {
     return static_cast<long>(a.w) * a.h > static_cast<long>(b.w) * b.h;
   });
-  size_t helpers = std::min<size_t>(work.size() > 0 ? work.size() - 1 : 0, threads - 1);
+  // The threads rasterise; this one uploads each raster as it is finished,
+  // so that a screen's art is never held as surfaces and textures at once.
+  std::mutex m;
+  std::condition_variable ready;
+  std::vector<size_t> finished;
   std::atomic<size_t> next{0};
-  auto run = [&work, &next] {
-    for (size_t i; (i = next.fetch_add(1)) < work.size();) rasteriseOnly(work[i]);
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < work.size();) {
+      rasteriseOnly(work[i]);
+      std::lock_guard lock(m);
+      finished.push_back(i);
+      ready.notify_one();
+    }
   };
   std::vector<std::thread> pool;
-  for (size_t t = 0; t < helpers; ++t) {
+  for (size_t t = 0; t < std::min(work.size(), threads); ++t) {
     try {
       pool.emplace_back(run);
     } catch (const std::system_error&) {
@@ -508,31 +519,43 @@ void TextureCache::makePending(size_t minTag) {
   }
   // Fonts are not shared across threads: the texts are made here meanwhile.
   for (const TextJob& t : texts) makeText(t, nullptr);
-  run();
-  for (auto& t : pool) t.join();
+  if (pool.empty()) run();
 
-  // Wholes back from their bands; the rest as they are.
-  std::vector<Job> done;
-  for (size_t i = 0; i < jobs.size(); ++i)
-    if (bandsOf[i]) {
-      Job& j = jobs[i];
+  std::vector<size_t> bandsLeft = bandsOf;
+  auto take = [&](Job& j) {
+    if (j.surf) traceOutline(j.surf, j.look);
+    ++rasterisations_;
+    adopt(j);
+  };
+  for (size_t taken = 0; taken < work.size();) {
+    std::vector<size_t> batch;
+    {
+      std::unique_lock lock(m);
+      ready.wait(lock, [&] { return !finished.empty(); });
+      batch.swap(finished);
+    }
+    for (size_t i : batch) {
+      ++taken;
+      Job& w = work[i];
+      if (!w.name.empty()) {
+        take(w);
+        continue;
+      }
+      // A band: its whole is put together once its last band is in.
+      size_t whole = w.tag;
+      if (--bandsLeft[whole] > 0) continue;
+      Job& j = jobs[whole];
       std::vector<Job*> parts;
       for (Job& b : work)
-        if (b.name.empty() && b.tag == i) parts.push_back(&b);
+        if (b.name.empty() && b.tag == whole) parts.push_back(&b);
       std::sort(parts.begin(), parts.end(), [](const Job* a, const Job* b) { return a->row0 < b->row0; });
       j.surf = stitch(parts, j.cols, static_cast<int>(std::accumulate(
                                         parts.begin(), parts.end(), 0, [](int n, const Job* b) { return n + b->h; })));
       if (!j.surf) rasteriseOnly(j);  // a band came out otherwise than cut: made whole
-      if (j.surf) traceOutline(j.surf, j.look);
-      done.push_back(std::move(j));
+      take(j);
     }
-  for (Job& j : work)
-    if (!j.name.empty()) {
-      if (j.surf) traceOutline(j.surf, j.look);
-      done.push_back(std::move(j));
-    }
-  rasterisations_ += done.size();
-  for (Job& j : done) adopt(j);
+  }
+  for (auto& t : pool) t.join();
   evict();
   trimIfAsked();
 }
@@ -693,6 +716,7 @@ size_t TextureCache::jobBytes(const Job& j) { return static_cast<size_t>(j.w) * 
 
 TextureCache::Incoming TextureCache::incoming(const std::vector<Job>& jobs) {
   Incoming in;
+  in.batch = true;
   for (const Job& j : jobs) {
     in.bytes += jobBytes(j);
     in.largest = std::max(in.largest, jobBytes(j));
@@ -714,12 +738,18 @@ void TextureCache::trimIfAsked() {
 // picture replaces the last one that no frame draws now (a story's pictures,
 // a step's panels), and beyond the budget the longest unused go.
 void TextureCache::makeRoom(Incoming in, size_t minTag) {
-  if (in.largest >= kLargeRaster) {
+  // A new screen, panel or zoom: what the frame no longer draws goes before
+  // the new art is made, so the two do not peak together (the kitchen's
+  // pizza at its old size beside the oven's). Only a whole frame's batch
+  // knows all that frame draws; a lone raster frees only large ones, and a
+  // pulse's few new sizes free nothing.
+  bool newScreen = in.batch && in.bytes >= kLargeRaster;
+  if (newScreen || in.largest >= kLargeRaster) {
     trimAfter_ = true;
     for (auto& [name, s] : sprites_)
       std::erase_if(s.rasters, [&](const Raster& ra) {
         bool drawn = ra.used > clock_ || (ra.used == clock_ && ra.tagUsed >= minTag);
-        if (drawn || texBytes(ra.tex) < kLargeRaster) return false;
+        if (drawn || (!newScreen && texBytes(ra.tex) < kLargeRaster)) return false;
         release(ra.tex);
         return true;
       });

@@ -75,7 +75,8 @@ class TextureCache {
   static constexpr size_t kIdleBudget = 8u << 20;
   static constexpr uint64_t kRecentFrames = 60;
   /// A raster this large (a quarter of the screen) is freed as soon as a
-  /// new one of its size is made and no frame draws it.
+  /// new one of its size is made and no frame draws it; a frame that brings
+  /// in this much new art in all frees every raster it no longer draws.
   static constexpr size_t kLargeRaster = 1u << 20;
 
   explicit TextureCache(SDL_Renderer* r, size_t byteBudget = kIdleBudget, size_t maxEntries = 768);
@@ -189,6 +190,7 @@ class TextureCache {
   void evict(size_t incoming = 0);
   struct Incoming {
     size_t bytes = 0, largest = 0;
+    bool batch = false;  // all a frame lacks, asked for once its walk is done
   };
   static size_t jobBytes(const Job& j);
   static Incoming incoming(const std::vector<Job>& jobs);

@@ -358,6 +358,46 @@ TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
   }
 }
 
+// A frame that brings in a quarter screen of new art in all (the oven over
+// the kitchen, the pizza zoomed in) first frees every raster it no longer
+// draws, whatever its size, and the old sizes of what it now draws larger;
+// a frame that adds only a few small sizes (a pulsing button) frees nothing.
+TEST(TextureCacheBudget, ANewScreenFreesWhatItNoLongerDrawsBeforeItsArtIsMade) {
+  ArtFolder art("screen", {"dough", "board", "hand", "oven"}, square(64, 64, "#f4c27a"));
+  {
+    OffscreenTarget target(256, 256);
+    ASSERT_TRUE(target.ok());
+    TextureCache cache(target.renderer());
+    SpriteTex st;
+    // One frame as the renderer walks it: what exists is drawn, what is
+    // missing is noted and made together at the end.
+    auto frame = [&](std::initializer_list<std::pair<const char*, int>> drawn) {
+      cache.beginFrame();
+      cache.setDeferring(true);
+      for (auto [name, px] : drawn) cache.sprite(std::string("t/") + name + ".svg", px, px, st);
+      cache.makePending();
+      cache.setDeferring(false);
+    };
+    auto bytesOf = [](int px) { return static_cast<size_t>(px) * px * 4; };
+    frame({{"dough", 100}, {"board", 120}, {"hand", 60}});
+    ASSERT_EQ(cache.bytes(), bytesOf(100) + bytesOf(120) + bytesOf(60));
+
+    uint64_t made = cache.rasterisations();
+    frame({{"dough", 100}, {"board", 120}, {"hand", 72}});  // the hand pulses to a new size
+    EXPECT_EQ(cache.rasterisations(), made + 1);
+    EXPECT_EQ(cache.bytes(), bytesOf(100) + bytesOf(120) + bytesOf(60) + bytesOf(72))
+        << "a small frame of new art frees nothing: the pulse's old size is wanted again soon";
+
+    frame({{"dough", 140}, {"hand", 60}, {"oven", 520}});  // the oven opens, the pizza zoomed in
+    static_assert(520 * 520 * 4 >= TextureCache::kLargeRaster);
+    EXPECT_EQ(cache.bytes(), bytesOf(140) + bytesOf(60) + bytesOf(520))
+        << "the board, the old dough and the hand's other size went before the oven was made";
+    made = cache.rasterisations();
+    frame({{"dough", 140}, {"hand", 60}, {"oven", 520}});
+    EXPECT_EQ(cache.rasterisations(), made) << "what the frame drew stayed";
+  }
+}
+
 // A covered screen's sprites are made on a background thread; when the cover
 // goes first, the frame makes them itself, and what the thread then hands in
 // is not kept a second time.
