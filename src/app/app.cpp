@@ -31,6 +31,10 @@ namespace pz::app {
 
 namespace {
 
+// Steps run together after a stall at most (then the clock skips ahead), and
+// on a still screen between two wake-ups.
+constexpr int kMaxStepsAtOnce = 5;
+
 double clockSeconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -277,20 +281,24 @@ void App::afterTick() {
   if (auto e = shot(name + scene); !e.empty()) platform_->log(e);
 }
 
-void App::pumpEvents() {
+bool App::pumpEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e))
+  bool any = false;
+  while (SDL_PollEvent(&e)) {
+    any = true;
     if (!window_->handle(e, world_->events())) platform_->quit();
+  }
+  return any;
 }
 
-void App::drawIfNeeded() {
+bool App::drawIfNeeded() {
   switch (window_->takeReset()) {
     case 1: renderer_->targetsReset(); break;
     case 2: renderer_->deviceReset(); break;
     default: break;
   }
   bool damaged = window_->takeDamage();
-  if (!damaged && !renderer_->needsRedraw(*world_)) return;
+  if (!damaged && !renderer_->needsRedraw(*world_)) return false;
   if (damaged) renderer_->outputDamaged();
   renderer_->draw(*world_);
   SDL_RenderPresent(window_->renderer());
@@ -308,16 +316,17 @@ void App::drawIfNeeded() {
       platform_->quit();
     }
   }
+  return true;
 }
 
-// Sleeps until the next step is due, waking early for input.
-void App::pace() {
-  double wait = nextTick_ - clockSeconds();
-  if (wait <= 0) return;
+// Sleeps until `until`, waking early for input; true when input came.
+bool App::pace(double until) {
+  double wait = until - clockSeconds();
+  if (wait <= 0) return false;
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, static_cast<int>(wait * 1000.0) + 1)) {
-    if (!window_->handle(e, world_->events())) platform_->quit();
-  }
+  if (!SDL_WaitEventTimeout(&e, static_cast<int>(wait * 1000.0) + 1)) return false;
+  if (!window_->handle(e, world_->events())) platform_->quit();
+  return true;
 }
 
 void App::advance() {
@@ -329,7 +338,7 @@ void App::advance() {
   // A scripted frame in a window: shown at the simulation rate.
   double step = 1.0 / world_->fps();
   if (nextTick_ == 0) nextTick_ = clockSeconds();
-  while (clockSeconds() < nextTick_ && !quitRequested()) pace();
+  while (clockSeconds() < nextTick_ && !quitRequested()) pace(nextTick_);
   nextTick_ = std::max(nextTick_ + step, clockSeconds() - step);
   pumpEvents();
   world_->tick();
@@ -344,20 +353,25 @@ int App::loop() {
   }
   double step = 1.0 / world_->fps();
   nextTick_ = clockSeconds();
+  bool unseenInput = false;  // handed to the world, no step has run since
   while (!quitRequested()) {
-    pumpEvents();
+    unseenInput = pumpEvents() || unseenInput;
     double now = clockSeconds();
     // Fixed steps against the real clock; after a long stall, skip ahead rather than race.
     int steps = 0;
-    while (now >= nextTick_ && steps < 5 && !quitRequested()) {
+    while (now >= nextTick_ && steps < kMaxStepsAtOnce && !quitRequested()) {
       world_->tick();
       afterTick();
       nextTick_ += step;
       ++steps;
+      unseenInput = false;
     }
     if (now >= nextTick_) nextTick_ = now + step;
-    drawIfNeeded();
-    pace();
+    // A still screen shows nothing new until something changes: its steps
+    // run five at a time, a fifth of the wake-ups. Input wakes it at once and
+    // is stepped on time; a change of its own shows within 70 ms.
+    bool still = !drawIfNeeded() && !unseenInput;
+    unseenInput = pace(still ? nextTick_ + (kMaxStepsAtOnce - 1) * step : nextTick_) || unseenInput;
   }
   return 0;
 }

@@ -61,9 +61,9 @@ class App : public ScenarioHost {
   std::string applyLaunch();
   void dismissLoadingScreen();
   int loop();
-  void pumpEvents();
-  void pace();
-  void drawIfNeeded();
+  bool pumpEvents();
+  bool pace(double until);
+  bool drawIfNeeded();
   void afterTick();
   bool savePng(const std::string& path);
 
