@@ -19,6 +19,7 @@
 #include <numeric>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/render_fill.h"
 #include "platform/sprites.h"
@@ -35,18 +36,23 @@ constexpr int kPrewarmTextsPerCall = 2;
 constexpr int kMinBandRows = 128;        // a raster is cut into bands of at least this many rows
 constexpr long kBandPixels = 512 * 384;  // ... when it is at least this large
 
-Tex upload(SDL_Renderer* r, SDL_Surface* s) {
+// A texture as the cache keeps it: blended, filtered, with a serial of its own.
+Tex cacheTexture(SDL_Texture* tex, int w, int h) {
   static uint64_t serials = 0;
   Tex t;
-  if (!s) return t;
-  t.tex = SDL_CreateTextureFromSurface(r, s);
-  if (t.tex) {
-    t.w = s->w;
-    t.h = s->h;
-    t.serial = ++serials;
-    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-  }
+  if (!tex) return t;
+  t.tex = tex;
+  t.w = w;
+  t.h = h;
+  t.serial = ++serials;
+  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+  return t;
+}
+
+Tex upload(SDL_Renderer* r, SDL_Surface* s) {
+  if (!s) return {};
+  Tex t = cacheTexture(SDL_CreateTextureFromSurface(r, s), s->w, s->h);
   SDL_FreeSurface(s);
   return t;
 }
@@ -73,38 +79,63 @@ Tex shape(SDL_Renderer* r, int size, F coverage) {
 
 // The octagon of eight support lines around the pixels with any alpha, in
 // texel units, cut out of the texture's square.
+namespace {
+
+// The support lines of the pixels with any alpha, gathered over one surface
+// or over the bands of one, in the whole's texel rows.
+struct OutlineScan {
+  static constexpr float kBig = 1e9f;
+  float lo[4] = {kBig, kBig, kBig, kBig}, hi[4] = {-kBig, -kBig, -kBig, -kBig};  // x, y, x+y, x-y
+  bool opaque = true;
+  bool usable = true;  // every part had 32 bits with alpha
+
+  // The first `cols` x `rows` pixels of `s`, as rows from `row0` of the whole.
+  void add(SDL_Surface* s, int row0, int cols, int rows) {
+    if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) {
+      usable = false;
+      return;
+    }
+    const uint32_t amask = s->format->Amask;
+    SDL_LockSurface(s);
+    for (int y = 0; y < rows; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+      int first = -1, last = -1;
+      uint32_t all = amask;
+      for (int x = 0; x < cols; ++x) {
+        all &= row[x];
+        if (row[x] & amask) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+      opaque = opaque && (all & amask) == amask;
+      if (first < 0) continue;
+      // Pixel (x, y) covers [x, x+1] x [y, y+1].
+      float f = static_cast<float>(first), l = static_cast<float>(last) + 1, t = static_cast<float>(row0 + y);
+      lo[0] = std::min(lo[0], f), hi[0] = std::max(hi[0], l);
+      lo[1] = std::min(lo[1], t), hi[1] = std::max(hi[1], t + 1);
+      lo[2] = std::min(lo[2], f + t), hi[2] = std::max(hi[2], l + t + 1);
+      lo[3] = std::min(lo[3], f - t - 1), hi[3] = std::max(hi[3], l - t);
+    }
+    SDL_UnlockSurface(s);
+  }
+
+  void finish(int w, int h, SpriteTex& out) const;
+};
+
+}  // namespace
+
 void traceOutline(SDL_Surface* s, SpriteTex& out) {
+  OutlineScan scan;
+  scan.add(s, 0, s->w, s->h);
+  scan.finish(s->w, s->h, out);
+}
+
+void OutlineScan::finish(int w, int h, SpriteTex& out) const {
   out.outlineCorners = 0;
   out.empty = false;
   out.opaque = false;
-  if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) return;
-  const uint32_t amask = s->format->Amask;
-  bool opaque = true;
-  constexpr float kBig = 1e9f;
-  float lo[4] = {kBig, kBig, kBig, kBig}, hi[4] = {-kBig, -kBig, -kBig, -kBig};  // x, y, x+y, x-y
-  const int w = s->w, h = s->h;
-  SDL_LockSurface(s);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-    int first = -1, last = -1;
-    uint32_t all = amask;
-    for (int x = 0; x < w; ++x) {
-      all &= row[x];
-      if (row[x] & amask) {
-        if (first < 0) first = x;
-        last = x;
-      }
-    }
-    opaque = opaque && (all & amask) == amask;
-    if (first < 0) continue;
-    // Pixel (x, y) covers [x, x+1] x [y, y+1].
-    float f = static_cast<float>(first), l = static_cast<float>(last) + 1, t = static_cast<float>(y);
-    lo[0] = std::min(lo[0], f), hi[0] = std::max(hi[0], l);
-    lo[1] = std::min(lo[1], t), hi[1] = std::max(hi[1], t + 1);
-    lo[2] = std::min(lo[2], f + t), hi[2] = std::max(hi[2], l + t + 1);
-    lo[3] = std::min(lo[3], f - t - 1), hi[3] = std::max(hi[3], l - t);
-  }
-  SDL_UnlockSurface(s);
+  if (!usable) return;
   out.empty = lo[0] > hi[0];
   if (out.empty) return;
   out.opaque = opaque;
@@ -383,11 +414,15 @@ void TextureCache::rasterise(Job& j) {
   if (j.surf) traceOutline(j.surf, j.look);
 }
 
-// The bands of a raster, top first, as one surface of cols x rows; null when
-// one of them came out smaller than it was cut. A band may come out a row or
-// a column larger (its scale is the whole's to a rounding): that is the next
-// band's. Frees the bands.
-SDL_Surface* TextureCache::stitch(const std::vector<Job*>& bands, int cols, int rows) {
+// The bands of a raster, top first, straight into one texture of its whole,
+// so that the whole is never one more surface beside them. A band may come
+// out a row or a column larger (its scale is the whole's to a rounding): that
+// is the next band's. False when one came out smaller than it was cut. Frees
+// the bands.
+bool TextureCache::adoptBands(Job& j, const std::vector<Job*>& bands, int rows) {
+  auto it = sprites_.find(j.name);
+  bool wanted = it != sprites_.end() && it->second.ok;
+  const int cols = j.cols;
   bool fits = cols > 0 && rows > 0;
   int sum = 0;
   for (const Job* b : bands) {
@@ -395,46 +430,53 @@ SDL_Surface* TextureCache::stitch(const std::vector<Job*>& bands, int cols, int 
            b->surf->format->format == SDL_PIXELFORMAT_RGBA32;
     sum += b->h;
   }
-  SDL_Surface* whole = fits && sum == rows
-                           ? SDL_CreateRGBSurfaceWithFormat(0, cols, rows, 32, SDL_PIXELFORMAT_RGBA32)
-                           : nullptr;
+  SDL_Texture* tex = wanted && fits && sum == rows
+                         ? SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, cols, rows)
+                         : nullptr;
+  OutlineScan scan;
   int y = 0;
   for (Job* b : bands) {
-    if (whole)
-      for (int r = 0; r < b->h; ++r, ++y)
-        std::memcpy(static_cast<uint8_t*>(whole->pixels) + static_cast<size_t>(y) * whole->pitch,
-                    static_cast<const uint8_t*>(b->surf->pixels) + static_cast<size_t>(r) * b->surf->pitch,
-                    static_cast<size_t>(cols) * 4);
+    if (tex) {
+      scan.add(b->surf, y, cols, b->h);
+      SDL_Rect part{0, y, cols, b->h};
+      if (SDL_UpdateTexture(tex, &part, b->surf->pixels, b->surf->pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        tex = nullptr;
+      }
+      y += b->h;
+    }
     if (b->surf) SDL_FreeSurface(b->surf);
     b->surf = nullptr;
   }
-  return whole;
+  if (!wanted) return true;  // its sprite went meanwhile: nothing to keep
+  if (!tex) return false;
+  scan.finish(cols, rows, j.look);
+  keep(it->second, j, cacheTexture(tex, cols, rows));
+  return true;
 }
 
 // On the renderer's thread: the raster becomes a texture of the cache.
 const TextureCache::Raster* TextureCache::adopt(Job& j) {
+  SDL_Surface* surf = std::exchange(j.surf, nullptr);
   auto it = sprites_.find(j.name);
   if (it == sprites_.end() || !it->second.ok) {
-    if (j.surf) SDL_FreeSurface(j.surf);
-    j.surf = nullptr;
+    if (surf) SDL_FreeSurface(surf);
     return nullptr;
   }
-  Sprite& s = it->second;
-  if (!j.surf) {
+  return keep(it->second, j, upload(r_, surf));
+}
+
+const TextureCache::Raster* TextureCache::keep(Sprite& s, const Job& j, Tex tex) {
+  if (!tex.tex) {
     s.failed = true;
     return nullptr;
   }
   SpriteTex look = j.look;
   look.native = s.native;
   look.deferred = false;
-  look.tex = upload(r_, j.surf);
-  j.surf = nullptr;
-  if (!look.tex.tex) {
-    s.failed = true;
-    return nullptr;
-  }
-  track(look.tex, +1);
-  s.rasters.push_back({look.tex, j.scale, useMark(), look});
+  look.tex = tex;
+  track(tex, +1);
+  s.rasters.push_back({tex, j.scale, useMark(), look});
   return &s.rasters.back();
 }
 
@@ -549,9 +591,12 @@ void TextureCache::makePending(size_t minTag) {
       for (Job& b : work)
         if (b.name.empty() && b.tag == whole) parts.push_back(&b);
       std::sort(parts.begin(), parts.end(), [](const Job* a, const Job* b) { return a->row0 < b->row0; });
-      j.surf = stitch(parts, j.cols, static_cast<int>(std::accumulate(
-                                        parts.begin(), parts.end(), 0, [](int n, const Job* b) { return n + b->h; })));
-      if (!j.surf) rasteriseOnly(j);  // a band came out otherwise than cut: made whole
+      int rows = std::accumulate(parts.begin(), parts.end(), 0, [](int n, const Job* b) { return n + b->h; });
+      if (adoptBands(j, parts, rows)) {
+        ++rasterisations_;
+        continue;
+      }
+      rasteriseOnly(j);  // a band came out otherwise than cut: made whole
       take(j);
     }
   }

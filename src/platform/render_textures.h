@@ -176,8 +176,9 @@ class TextureCache {
   Sprite& load(const std::string& sprite);
   static void rasterise(Job& j);
   static void rasteriseOnly(Job& j);
-  static SDL_Surface* stitch(const std::vector<Job*>& bands, int cols, int rows);
+  bool adoptBands(Job& whole, const std::vector<Job*>& bands, int rows);
   const Raster* adopt(Job& j);
+  const Raster* keep(Sprite& s, const Job& j, Tex tex);
   bool hasRaster(const std::string& name, float scale) const;
   const TextEntry* findText(const std::string& s, bool bold, int align, float fontSize,
                             float wrapWidth, float ppu);

@@ -398,6 +398,61 @@ TEST(TextureCacheBudget, ANewScreenFreesWhatItNoLongerDrawsBeforeItsArtIsMade) {
   }
 }
 
+// A large picture is rasterised in bands on several threads and put straight
+// into one texture: drawn, it is the picture made whole, and its outline and
+// opacity are those of the whole (a disc keeps its corners cut, a full-bleed
+// background hides what is under it).
+TEST(TextureCacheBands, APictureMadeInBandsIsTheWholeOneWithItsOutline) {
+  const std::string disc = R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="480" viewBox="0 0 640 480">)"
+                           R"(<circle cx="320" cy="240" r="230" fill="#e53935"/>)"
+                           R"(<rect x="0" y="0" width="640" height="60" fill="#1e88e5" fill-opacity="0.5"/></svg>)";
+  const std::string full = square(640, 480, "#fff3d6");
+  for (const std::string& svg : {disc, full}) {
+    ArtFolder art("bands", {"picture"}, svg);
+    OffscreenTarget target(640, 480), whole(640, 480);
+    ASSERT_TRUE(target.ok() && whole.ok());
+    TextureCache cache(target.renderer());
+    SpriteTex st;
+    cache.beginFrame();
+    cache.setDeferring(true);
+    cache.sprite("t/picture.svg", 640, 480, st);
+    cache.makePending();
+    cache.setDeferring(false);
+    ASSERT_TRUE(cache.sprite("t/picture.svg", 640, 480, st));
+    ASSERT_EQ(st.tex.w, 640);
+    ASSERT_EQ(st.tex.h, 480);
+
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 640, 480);
+    SDL_RWclose(rw);
+    ASSERT_NE(s, nullptr);
+    SpriteTex expected;
+    traceOutline(s, expected);
+    EXPECT_EQ(st.opaque, expected.opaque);
+    EXPECT_EQ(st.empty, expected.empty);
+    ASSERT_EQ(st.outlineCorners, expected.outlineCorners);
+    for (int i = 0; i < st.outlineCorners; ++i) {
+      EXPECT_NEAR(st.outline[i].x, expected.outline[i].x, 2.0 / 640) << i;
+      EXPECT_NEAR(st.outline[i].y, expected.outline[i].y, 2.0 / 480) << i;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(whole.renderer(), s);
+    SDL_FreeSurface(s);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(whole.renderer(), t, nullptr, nullptr);
+    SDL_SetTextureBlendMode(st.tex.tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(target.renderer(), st.tex.tex, nullptr, nullptr);
+    int differing = 0;
+    for (int y = 0; y < 480; y += 3)
+      for (int x = 0; x < 640; x += 3) {
+        Color a = target.pixel(x, y), b = whole.pixel(x, y);
+        // Bands differ from the whole only in the smoothing of an edge.
+        differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 60;
+      }
+    SDL_DestroyTexture(t);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 // A covered screen's sprites are made on a background thread; when the cover
 // goes first, the frame makes them itself, and what the thread then hands in
 // is not kept a second time.
