@@ -2,7 +2,7 @@
 # Start-up and idle cost of the game next to an empty SDL2 window, in one run
 # on one virtual X display:
 #   - time from exec to the first presented frame (median of N runs)
-#   - peak resident memory at that frame, and over 80 s of the playthrough
+#   - peak resident memory at that frame, and over the whole playthrough
 #   - CPU use of a still screen over 20 seconds
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (needs Xvfb; run it without a display)
 set -euo pipefail
@@ -53,26 +53,47 @@ g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
 e_kb=$(printf '%s\n' "${empty_kb[@]}" | median)
 s_kb=$(printf '%s\n' "${sprite_kb[@]}" | median)
 
-# Peak memory while playing: the built-in playthrough in a window for 80 s:
-# the loading screen, the title, the whole story (its twelve pictures and
-# typed captions, the heaviest part of the game) and onto the map.
-"$game" --windowed --autoplay --data-dir "$data" >/dev/null 2>&1 &
+# Peak memory while playing: the built-in playthrough in a window, the whole
+# game in real time (about five minutes): the loading screen, the title, the
+# story, and all six steps chosen on the map. The screen on show is read from
+# the trace at every sample, so the peak of each screen is known as well.
+trace="$data/trace.jsonl"
+"$game" --windowed --autoplay --data-dir "$data" --trace "$trace" >/dev/null 2>&1 &
 pid=$!
-sleep 80
+screen=start
+declare -A screen_kb=()
+screen_order=()
+# The game ends back on the map after the last step: its seventh visit there.
+while kill -0 "$pid" 2>/dev/null; do
+  if [ -s "$trace" ]; then
+    last=$(grep -o '"scene":"[A-Z0-9]*"' "$trace" | tail -1 | cut -d'"' -f4)
+    [ -n "$last" ] && screen=$last
+    [ "$(grep -c '"scene":"SELECTION"' "$trace")" -ge 7 ] && break
+  fi
+  kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+  [ -z "${screen_kb[$screen]:-}" ] && screen_order+=("$screen") && screen_kb[$screen]=0
+  ((kb > screen_kb[$screen])) && screen_kb[$screen]=$kb
+  sleep 0.25
+done
 p_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 rm -rf "${data:?}"/*
+per_screen=""
+for sc in "${screen_order[@]}"; do
+  per_screen+=$(awk -v n="$sc" -v k="${screen_kb[$sc]}" 'BEGIN { printf " %s %.1f", n, k / 1024 }')
+done
 
 # CPU of a still screen: the promotion page, where nothing moves, over 20 s
 # (the kernel counts CPU in hundredths of a second: over 5 s a step is 0.2 %).
 source "$(dirname "$0")/screen_cpu.sh"
 still=$(screen_cpu "$game" "$data" moreApps 3 20)
 
-awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v n="$runs" 'BEGIN {
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v per="$per_screen" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
-  printf "peak memory over 80 s of play: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
+  printf "peak memory over the whole playthrough: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
+  printf "  peak resident on each screen (MB):%s\n", per
   printf "  beside the same window drawing one sprite (%.1f MB, what any picture costs llvmpipe): %.1f MB\n", sk/1024, (pk-sk)/1024
   printf "still screen CPU over 20 s: %.2f %% of a core (target < 1)\n", still
 }'
