@@ -88,10 +88,14 @@ TEST_F(FrontTitleMenu, StorySwitchesPanelsOnItsTimetable) {
   for (const Switch& s : table) {
     frames(static_cast<int>(start + s.second * 60 - 1 - world->frame()));
     EXPECT_TRUE(convoShown(s.hidden)) << "just before " << s.second << " s";
-    if (s.shown >= 0) EXPECT_FALSE(convoShown(s.shown)) << "just before " << s.second << " s";
+    if (s.shown >= 0) {
+      EXPECT_FALSE(convoShown(s.shown)) << "just before " << s.second << " s";
+    }
     frames(1);
     EXPECT_FALSE(convoShown(s.hidden)) << "at " << s.second << " s";
-    if (s.shown >= 0) EXPECT_TRUE(convoShown(s.shown)) << "at " << s.second << " s";
+    if (s.shown >= 0) {
+      EXPECT_TRUE(convoShown(s.shown)) << "at " << s.second << " s";
+    }
     EXPECT_FALSE(convoShown(11)) << "the last panel is never shown";
   }
   EXPECT_TRUE(only("scene:").empty());

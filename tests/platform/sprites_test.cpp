@@ -22,7 +22,9 @@ TEST_P(SvgSizeTest, ReadsTheViewBoxElseWidthAndHeight) {
   const SizeCase& c = GetParam();
   Vec2 size{-1, -1};
   EXPECT_EQ(svgSize(c.svg, size), c.ok) << c.svg;
-  if (c.ok) EXPECT_EQ(size, c.size) << c.svg;
+  if (c.ok) {
+    EXPECT_EQ(size, c.size) << c.svg;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
