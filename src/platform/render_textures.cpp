@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <numeric>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -419,18 +418,18 @@ void TextureCache::rasterise(Job& j) {
 // out a row or a column larger (its scale is the whole's to a rounding): that
 // is the next band's. False when one came out smaller than it was cut. Frees
 // the bands.
-bool TextureCache::adoptBands(Job& j, const std::vector<Job*>& bands, int rows) {
+bool TextureCache::adoptBands(Job& j, const std::vector<Job*>& bands) {
   auto it = sprites_.find(j.name);
   bool wanted = it != sprites_.end() && it->second.ok;
   const int cols = j.cols;
-  bool fits = cols > 0 && rows > 0;
-  int sum = 0;
+  int rows = 0;
+  bool fits = cols > 0;
   for (const Job* b : bands) {
     fits = fits && b->surf && b->surf->w >= cols && b->surf->h >= b->h &&
            b->surf->format->format == SDL_PIXELFORMAT_RGBA32;
-    sum += b->h;
+    rows += b->h;
   }
-  SDL_Texture* tex = wanted && fits && sum == rows
+  SDL_Texture* tex = wanted && fits && rows > 0
                          ? SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, cols, rows)
                          : nullptr;
   OutlineScan scan;
@@ -545,7 +544,11 @@ void TextureCache::makePending(size_t minTag) {
   std::atomic<size_t> next{0};
   auto run = [&] {
     for (size_t i; (i = next.fetch_add(1)) < work.size();) {
-      rasteriseOnly(work[i]);
+      // A whole's outline is traced here too; a band's is gathered as it is uploaded.
+      if (work[i].name.empty())
+        rasteriseOnly(work[i]);
+      else
+        rasterise(work[i]);
       std::lock_guard lock(m);
       finished.push_back(i);
       ready.notify_one();
@@ -564,11 +567,6 @@ void TextureCache::makePending(size_t minTag) {
   if (pool.empty()) run();
 
   std::vector<size_t> bandsLeft = bandsOf;
-  auto take = [&](Job& j) {
-    if (j.surf) traceOutline(j.surf, j.look);
-    ++rasterisations_;
-    adopt(j);
-  };
   for (size_t taken = 0; taken < work.size();) {
     std::vector<size_t> batch;
     {
@@ -580,7 +578,8 @@ void TextureCache::makePending(size_t minTag) {
       ++taken;
       Job& w = work[i];
       if (!w.name.empty()) {
-        take(w);
+        ++rasterisations_;
+        adopt(w);
         continue;
       }
       // A band: its whole is put together once its last band is in.
@@ -591,13 +590,11 @@ void TextureCache::makePending(size_t minTag) {
       for (Job& b : work)
         if (b.name.empty() && b.tag == whole) parts.push_back(&b);
       std::sort(parts.begin(), parts.end(), [](const Job* a, const Job* b) { return a->row0 < b->row0; });
-      int rows = std::accumulate(parts.begin(), parts.end(), 0, [](int n, const Job* b) { return n + b->h; });
-      if (adoptBands(j, parts, rows)) {
-        ++rasterisations_;
-        continue;
+      ++rasterisations_;
+      if (!adoptBands(j, parts)) {
+        rasterise(j);  // a band came out otherwise than cut: made whole
+        adopt(j);
       }
-      rasteriseOnly(j);  // a band came out otherwise than cut: made whole
-      take(j);
     }
   }
   for (auto& t : pool) t.join();
@@ -779,15 +776,13 @@ void TextureCache::trimIfAsked() {
   malloc_trim(0);
 }
 
-// Room first, so that the old and the new never peak together: a new
-// picture replaces the last one that no frame draws now (a story's pictures,
-// a step's panels), and beyond the budget the longest unused go.
+// Room first, so that the old and the new never peak together. A new screen,
+// panel or zoom frees all that the frame no longer draws (the pizza at its
+// old size beside the oven's); only a whole frame's batch knows all that the
+// frame draws, so a lone raster frees only large ones (a story's pictures),
+// and a pulse's few new sizes free nothing. Beyond the budget the longest
+// unused go.
 void TextureCache::makeRoom(Incoming in, size_t minTag) {
-  // A new screen, panel or zoom: what the frame no longer draws goes before
-  // the new art is made, so the two do not peak together (the kitchen's
-  // pizza at its old size beside the oven's). Only a whole frame's batch
-  // knows all that frame draws; a lone raster frees only large ones, and a
-  // pulse's few new sizes free nothing.
   bool newScreen = in.batch && in.bytes >= kLargeRaster;
   if (newScreen || in.largest >= kLargeRaster) {
     trimAfter_ = true;

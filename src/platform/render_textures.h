@@ -176,7 +176,7 @@ class TextureCache {
   Sprite& load(const std::string& sprite);
   static void rasterise(Job& j);
   static void rasteriseOnly(Job& j);
-  bool adoptBands(Job& whole, const std::vector<Job*>& bands, int rows);
+  bool adoptBands(Job& whole, const std::vector<Job*>& bands);
   const Raster* adopt(Job& j);
   const Raster* keep(Sprite& s, const Job& j, Tex tex);
   bool hasRaster(const std::string& name, float scale) const;
