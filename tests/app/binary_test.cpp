@@ -108,7 +108,9 @@ TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
 
 // In a window the game stays open to play on after a script passes to its
 // end, but `quit` or a failure ends the run there too, with its exit code (a
-// checker waits for the exit).
+// checker waits for the exit). The window is SDL's dummy one, with no X
+// display: with one, SDL's start-up may ask D-Bus to launch a session bus,
+// which under the suite's parallel load at times never answered.
 TEST_F(Binary, QuitOrAFailureEndsAWindowedRun) {
   struct Case {
     const char* text;
@@ -119,7 +121,7 @@ TEST_F(Binary, QuitOrAFailureEndsAWindowedRun) {
                         Case{"frames 3\nexpect scene LEVEL2\n", 1, "s.txt:2: expect scene LEVEL2: "},
                         Case{"frames 3\ntap noSuchButton\n", 2, "s.txt:2: tap noSuchButton: "}}) {
     Outcome r = pizzaiolo("--windowed " + data() + " --script " + quote(script("s.txt", c.text).string()),
-                          "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60");
+                          "env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60");
     EXPECT_EQ(r.code, c.code) << c.text << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
