@@ -31,8 +31,14 @@ tpl::Json parseChecked(const std::string& text, std::vector<std::string>& duplic
   std::vector<Frame> stack;
   auto pointer = [&] {
     std::string p;
-    for (size_t i = 0; i + 1 < stack.size(); ++i)
-      p += stack[i].object ? tpl::pointerStep(stack[i].key) : "/" + std::to_string(stack[i].index);
+    for (size_t i = 0; i + 1 < stack.size(); ++i) {
+      if (stack[i].object) {
+        p += tpl::pointerStep(stack[i].key);
+      } else {
+        p += '/';
+        p += std::to_string(stack[i].index);
+      }
+    }
     return p;
   };
   auto advance = [&] {
@@ -76,6 +82,7 @@ struct TemplateLibrary::Impl {
   std::map<std::string, tpl::TemplatePlan, std::less<>> plans;
 
   void parse(const std::filesystem::path& p, tpl::Problems& problems);
+  void reread(size_t file);
   void check(int file, tpl::Problems& problems);
   const tpl::TemplatePlan& plan(std::string_view name) const;
 };
@@ -120,6 +127,24 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
   src.parsed = true;
 }
 
+// The documents are needed only while templates are expanded (the plans hold
+// what building needs), so they are dropped after each load: a megabyte of
+// JSON nodes. A later folder may still use a template of an earlier one, so
+// those are read again for the while it is checked.
+void TemplateLibrary::Impl::reread(size_t file) {
+  tpl::Source& src = files[file];
+  if (!src.parsed || !src.doc.is_null()) return;
+  std::ifstream in(src.path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> duplicates;
+  try {
+    src.doc = parseChecked(text.str(), duplicates);
+  } catch (const tpl::Json::exception&) {
+    src.doc = tpl::Json();  // changed since: what uses it is reported as missing there
+  }
+}
+
 void TemplateLibrary::Impl::check(int file, tpl::Problems& problems) {
   tpl::Draft d;
   d.plan.name = files[file].name;
@@ -158,11 +183,13 @@ void TemplateLibrary::loadDir(const std::string& dir) {
 
   tpl::Problems problems(impl_->paths);
   size_t first = impl_->files.size();
+  for (size_t f = 0; f < first; ++f) impl_->reread(f);
   for (auto& p : found) impl_->parse(p, problems);
   impl_->names.clear();
   for (auto& [n, i] : impl_->byName) impl_->names.push_back(n);
   for (size_t f = first; f < impl_->files.size(); ++f)
     if (impl_->files[f].parsed) impl_->check(static_cast<int>(f), problems);
+  for (tpl::Source& src : impl_->files) src.doc = tpl::Json();
   if (!problems.lines().empty()) throw TemplateError(problems.lines());
 }
 

@@ -452,6 +452,24 @@ TEST_F(Templates, UseOfAnotherTemplateKeepsItsPathsInsideTheCopy) {
   EXPECT_EQ(unnamed->get<TemplateProbe>()->onTap[0].target, unnamed);
 }
 
+// The library drops the parsed files once a folder is checked; a folder
+// loaded later may still use a template of the first one.
+TEST_F(Templates, AFolderLoadedLaterUsesATemplateOfAnEarlierOne) {
+  write("panel.json", R"({ "name": "panel", "root": { "children": [ { "name": "face" } ] } })");
+  ASSERT_EQ(load(), "");
+  std::filesystem::path second = dir_ / "later";
+  std::filesystem::create_directories(second);
+  std::ofstream(second / "level.json") << R"({ "name": "LEVEL0", "root": {
+    "components": [ { "type": "TemplateProbe", "target": "done/face" } ],
+    "children": [ { "use": "panel", "name": "done" } ] } })";
+  ASSERT_NO_THROW(lib_.loadDir(second.string()));
+  auto root = lib_.instantiate("LEVEL0");
+  Node* done = root->child(0);
+  ASSERT_EQ(done->name(), "done");
+  EXPECT_EQ(root->get<TemplateProbe>()->target, done->child(0));
+  EXPECT_EQ(lib_.instantiate("panel")->child(0)->name(), "face") << "the first folder's own template is kept";
+}
+
 TEST_F(Templates, BindingsResolveToTheFirstNodeCarryingTheClass) {
   write("t.json", R"({ "name": "T", "root": { "children": [
     { "name": "button", "components": [ { "type": "Button",
