@@ -11,7 +11,6 @@
 namespace pz {
 
 namespace {
-constexpr int kMusicChannel = 0;
 constexpr int kRate = 44100;
 
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
@@ -21,7 +20,39 @@ Mix_Chunk* makeChunk(const MixerApi& mix, std::vector<int16_t>& samples) {
   return mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
                            static_cast<Uint32>(samples.size() * sizeof(int16_t)));
 }
+void SDLCALL mixMusic(void* stream, Uint8* out, int bytes) {
+  static_cast<MusicStream*>(stream)->mix(reinterpret_cast<int16_t*>(out), bytes / 2);
+}
 }  // namespace
+
+void MusicStream::mix(int16_t* out, int n) {
+  const std::vector<int16_t>* s = playing.load(std::memory_order_acquire) ? samples.load() : nullptr;
+  if (unsigned g = starts.load(); g != started_) {
+    started_ = g;
+    pos_ = 0;
+  }
+  const size_t len = s ? s->size() : 0;
+  const double st = step.load();
+  const int g = gain.load();
+  const bool loops = loop.load();
+  int i = 0;
+  for (; i < n && len > 0; ++i) {
+    if (pos_ >= static_cast<double>(len)) {
+      if (!loops) {
+        playing = false;
+        break;
+      }
+      pos_ = std::fmod(pos_, static_cast<double>(len));
+    }
+    auto k = static_cast<size_t>(pos_);
+    double f = pos_ - static_cast<double>(k);
+    int a = (*s)[k];
+    int b = k + 1 < len ? (*s)[k + 1] : loops ? (*s)[0] : a;  // a loop's end leads into its start
+    out[i] = static_cast<int16_t>(std::lround((a + (b - a) * f) * g / MIX_MAX_VOLUME));
+    pos_ += st;
+  }
+  std::fill(out + i, out + n, int16_t{0});
+}
 
 SdlAudio::SdlAudio(std::function<void(std::string_view)> log) {
   auto say = [&log](const std::string& why) {
@@ -48,23 +79,23 @@ SdlAudio::SdlAudio(std::function<void(std::string_view)> log) {
   open_ = true;
   rate_ = kRate;
   if (log) log("audio: open, " + std::to_string(kRate) + " Hz mono, through " + lib->name);
-  mix_->AllocateChannels(1);
-  mix_->ReserveChannels(1);  // the music's channel is never picked for a cue
-  channelVolume_.assign(1, 1.f);
   for (const std::string& name : clipNames()) {
     Clip& c = clips_[name];
-    c.samples = synthesize(name, rate_);
-    c.chunk = makeChunk(*mix_, c.samples);
+    c.samples = synthesizeAsMade(name, rate_);
+    c.rate = madeRate(name, rate_);
+    // The music is mixed from its own rate as it plays; a cue is a chunk at the output's.
+    if (c.rate == rate_) c.chunk = makeChunk(*mix_, c.samples);
   }
   channelsOf(0);
+  mix_->HookMusic(mixMusic, &music_);
 }
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
+  mix_->HookMusic(nullptr, nullptr);  // returns once the audio thread is out of it
   mix_->HaltChannel(-1);
   for (auto& [name, c] : clips_)
     if (c.chunk) mix_->FreeChunk(c.chunk);
-  if (pitched_.chunk) mix_->FreeChunk(pitched_.chunk);
   mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -120,29 +151,26 @@ int SdlAudio::playing(int group) const {
   return n;
 }
 
-bool SdlAudio::musicPlaying() const { return open_ && mix_->Playing(kMusicChannel) != 0; }
+bool SdlAudio::musicPlaying() const { return open_ && music_.playing; }
 
 void SdlAudio::playMusic(std::string_view clip, float volume, bool loop) {
   if (!open_) return;
-  musicClip_ = std::string(clip);
   musicVolume_ = volume;
-  musicLoop_ = loop;
-  musicOn_ = true;
-  startMusicChunk();
-}
-
-void SdlAudio::startMusicChunk() {
-  Mix_Chunk* c = musicPitch_ == 1.f ? chunk(musicClip_) : pitched_.chunk;
-  mix_->HaltChannel(kMusicChannel);
-  if (!c) return;
+  auto it = clips_.find(clip);
+  bool known = it != clips_.end() && !it->second.samples.empty();
+  music_.playing = false;
+  if (!known) return;
+  music_.samples = &it->second.samples;
+  music_.step = static_cast<float>(it->second.rate) / static_cast<float>(rate_) * musicPitch_;
+  music_.loop = loop;
   applyMusicVolume();
-  mix_->PlayChannel(kMusicChannel, c, musicLoop_ ? -1 : 0);
+  ++music_.starts;
+  music_.playing.store(true, std::memory_order_release);
 }
 
 void SdlAudio::stopMusic() {
   if (!open_) return;
-  musicOn_ = false;
-  mix_->HaltChannel(kMusicChannel);
+  music_.playing = false;
 }
 
 void SdlAudio::setMusicVolume(float v) {
@@ -151,37 +179,13 @@ void SdlAudio::setMusicVolume(float v) {
   applyMusicVolume();
 }
 
-void SdlAudio::applyMusicVolume() {
-  mix_->Volume(kMusicChannel, musicMuted_ ? 0 : mixVolume(musicVolume_));
-}
+void SdlAudio::applyMusicVolume() { music_.gain = musicMuted_ ? 0 : mixVolume(musicVolume_); }
 
 void SdlAudio::setMusicPitch(float p) {
-  if (!open_) return;
-  if (!(p > 0.05f) || p == musicPitch_) return;
+  if (!open_ || !(p > 0.05f) || p == musicPitch_) return;
+  // Faster and higher above 1, from where the music is: the step through the loop scales.
+  music_.step = music_.step * (p / musicPitch_);
   musicPitch_ = p;
-  if (pitched_.chunk) {
-    mix_->HaltChannel(kMusicChannel);
-    mix_->FreeChunk(pitched_.chunk);
-  }
-  pitched_ = {};
-  if (p != 1.f) {
-    // SDL_mixer has no pitch control: play a copy resampled by the pitch ratio
-    // (faster and higher above 1), restarted from its beginning.
-    auto it = clips_.find(musicClip_);
-    if (it != clips_.end() && !it->second.samples.empty()) {
-      const auto& src = it->second.samples;
-      size_t n = static_cast<size_t>(src.size() / p);
-      pitched_.samples.resize(std::max<size_t>(n, 1));
-      for (size_t i = 0; i < pitched_.samples.size(); ++i) {
-        double x = i * static_cast<double>(p);
-        size_t k = static_cast<size_t>(x) % src.size();
-        double f = x - std::floor(x);
-        pitched_.samples[i] = static_cast<int16_t>(src[k] + (src[(k + 1) % src.size()] - src[k]) * f);
-      }
-      pitched_.chunk = makeChunk(*mix_, pitched_.samples);
-    }
-  }
-  if (musicOn_) startMusicChunk();
 }
 
 void SdlAudio::setMuted(bool music, bool cues) {
@@ -189,7 +193,7 @@ void SdlAudio::setMuted(bool music, bool cues) {
   musicMuted_ = music;
   cuesMuted_ = cues;
   applyMusicVolume();
-  for (int ch = 1; ch < channels_; ++ch) mix_->Volume(ch, cuesMuted_ ? 0 : mixVolume(channelVolume_[ch]));
+  for (int ch = 0; ch < channels_; ++ch) mix_->Volume(ch, cuesMuted_ ? 0 : mixVolume(channelVolume_[ch]));
 }
 
 }  // namespace pz

@@ -1,8 +1,11 @@
 // Audio outputs. SdlAudio plays the synthesised clips through SDL_mixer: cues
 // are one-shots on a free channel of their source's channel group, so they
-// overlap and stopping the group halts them all; the music loops on a
-// channel of its own. NullAudio is the silent output of headless runs.
+// overlap and stopping the group halts them all; the music is SDL_mixer's
+// music stream, fed from the loop as it was made. NullAudio is the silent
+// output of headless runs.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +19,27 @@ struct Mix_Chunk;
 namespace pz {
 
 struct MixerApi;
+
+/// The music as it plays: the loop is kept at the rate it was made at (half
+/// the output's) and stretched to the output as it is mixed, by linear
+/// interpolation, with the pitch in the same step. So no full-rate copy, nor
+/// a copy for another pitch, is ever held. Set from the game's thread, mixed
+/// on the audio thread.
+struct MusicStream {
+  std::atomic<const std::vector<int16_t>*> samples{nullptr};  // outlives the stream
+  std::atomic<float> step{0.5f};  // source samples per output sample
+  std::atomic<int> gain{128};     // 0 .. 128 (SDL_mixer's full volume)
+  std::atomic<bool> loop{true}, playing{false};
+  std::atomic<unsigned> starts{0};  // bumped to play from the beginning
+
+  /// Fills `out` with the next `n` output samples (silence when stopped);
+  /// a piece that does not loop stops at its end.
+  void mix(int16_t* out, int n);
+
+ private:
+  double pos_ = 0;  // the audio thread's own
+  unsigned started_ = 0;
+};
 
 class SdlAudio : public AudioOut {
  public:
@@ -39,29 +63,28 @@ class SdlAudio : public AudioOut {
   /// Channels of `group` playing right now.
   int playing(int group) const;
   bool musicPlaying() const;
+  const MusicStream& music() const { return music_; }
   static constexpr int kCueChannels = 16;
 
  private:
   struct Clip {
     std::vector<int16_t> samples;
-    Mix_Chunk* chunk = nullptr;
+    int rate = 0;                // as made
+    Mix_Chunk* chunk = nullptr;  // a cue's (the music is streamed)
   };
   Mix_Chunk* chunk(std::string_view name);
   int channelsOf(int group);
   void applyMusicVolume();
-  void startMusicChunk();
 
   const MixerApi* mix_ = nullptr;
   bool open_ = false;  // implies mix_
   int rate_ = 44100;
   std::map<std::string, Clip, std::less<>> clips_;
   std::map<int, int> groupFirst_;  // group tag -> first channel of its block
-  int channels_ = 1;               // channel 0 is the music's
+  int channels_ = 0;
   std::vector<float> channelVolume_;
-  Clip pitched_;                   // the music resampled for a pitch other than 1
-  std::string musicClip_;
+  MusicStream music_;
   float musicVolume_ = 1, musicPitch_ = 1;
-  bool musicLoop_ = true, musicOn_ = false;
   bool musicMuted_ = false, cuesMuted_ = false;
 };
 

@@ -251,24 +251,36 @@ std::vector<std::string> clipNames() {
   return names;
 }
 
-std::vector<int16_t> synthesize(std::string_view clip, int sampleRate) {
+int madeRate(std::string_view clip, int sampleRate) { return clip == "music" ? sampleRate / 2 : sampleRate; }
+
+namespace {
+// The clip as made, in floats; empty for an unknown name.
+Buf makeClip(std::string_view clip, int sampleRate) {
   if (sampleRate < 8000) return {};
+  const int rate = madeRate(clip, sampleRate);
   if (clip == "music") {
-    // Rendered at half rate (its content is far below that Nyquist limit) and
-    // interpolated: half the work and half the fresh memory at start.
-    const int half = sampleRate / 2;
-    Buf b = makeMusic(half);
-    normalise(b, half, kMusicLoudness, kPeakLimit);
-    return toPcmUpsampled2(b);  // a loop: no fades, its tails already wrap round
+    Buf b = makeMusic(rate);
+    normalise(b, rate, kMusicLoudness, kPeakLimit);
+    return b;  // a loop: no fades, its tails already wrap round
   }
   for (const Recipe& r : kCues)
     if (clip == r.name) {
-      Buf b = r.make(sampleRate);
-      normalise(b, sampleRate, kCueLoudness, kPeakLimit);
-      fade(b, sampleRate, 0.0015f, 0.01f);
-      return toPcm(b);
+      Buf b = r.make(rate);
+      normalise(b, rate, kCueLoudness, kPeakLimit);
+      fade(b, rate, 0.0015f, 0.01f);
+      return b;
     }
   return {};
+}
+}  // namespace
+
+std::vector<int16_t> synthesize(std::string_view clip, int sampleRate) {
+  Buf b = makeClip(clip, sampleRate);
+  return madeRate(clip, sampleRate) == sampleRate ? toPcm(b) : toPcmUpsampled2(b);
+}
+
+std::vector<int16_t> synthesizeAsMade(std::string_view clip, int sampleRate) {
+  return toPcm(makeClip(clip, sampleRate));
 }
 
 float shortTermLoudness(const std::vector<int16_t>& samples, int sampleRate) {

@@ -17,6 +17,13 @@ std::vector<std::string> clipNames();
 /// The same name and rate always give the same samples.
 std::vector<int16_t> synthesize(std::string_view clip, int sampleRate);
 
+/// The rate `clip` is made at for an output of `sampleRate`: the music at half
+/// of it (its content lies far below that Nyquist limit), to be interpolated
+/// as it plays; every cue at the output's own.
+int madeRate(std::string_view clip, int sampleRate);
+/// The samples of `clip` as made, at madeRate(clip, sampleRate).
+std::vector<int16_t> synthesizeAsMade(std::string_view clip, int sampleRate);
+
 /// Loudness measure used for the evenness: the highest RMS over 25 ms windows, 0..1.
 float shortTermLoudness(const std::vector<int16_t>& samples, int sampleRate);
 

@@ -1,9 +1,11 @@
 // SdlAudio on SDL's dummy driver: cues overlap on their group's channels,
-// stopping the group halts them all and leaves the music, muting the cues
-// keeps them from being heard. And the run-time loading of SDL_mixer: a
-// library that is missing, or lacks a function, fails with a reason.
+// stopping the group halts them all and leaves the music, muting keeps
+// everything from being heard, and the music is mixed from its loop as it
+// plays. And the run-time loading of SDL_mixer: a library that is missing,
+// or lacks a function, fails with a reason.
 #include "platform/audio.h"
 #include "platform/mixer_library.h"
+#include "platform/synth.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,9 +61,81 @@ TEST_F(SdlMixer, MutingSilencesWithoutStopping) {
   audio->setMuted(true, true);
   EXPECT_TRUE(audio->musicPlaying());
   EXPECT_EQ(audio->playing(0), 1);
-  EXPECT_EQ(pz::mixer()->api.Volume(0, -1), 0);
+  EXPECT_EQ(audio->music().gain, 0);
+  int cue = pz::mixer()->api.GroupOldest(0);
+  ASSERT_GE(cue, 0);
+  EXPECT_EQ(pz::mixer()->api.Volume(cue, -1), 0);
   audio->setMuted(false, false);
-  EXPECT_EQ(pz::mixer()->api.Volume(0, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(audio->music().gain, MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(pz::mixer()->api.Volume(cue, -1), MIX_MAX_VOLUME);
+}
+
+// The music is kept at half the output's rate and stretched as it plays.
+TEST_F(SdlMixer, TheMusicIsStreamedFromItsLoopAtHalfRateAndAPitchChangeKeepsItPlaying) {
+  audio->playMusic("music", 1.f, true);
+  const std::vector<int16_t>* loop = audio->music().samples;
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(*loop, pz::synthesizeAsMade("music", 44100));
+  EXPECT_EQ(loop->size() * 2, pz::synthesize("music", 44100).size());
+  EXPECT_FLOAT_EQ(audio->music().step, 0.5f);
+  audio->setMusicPitch(1.5f);
+  EXPECT_FLOAT_EQ(audio->music().step, 0.75f);
+  EXPECT_TRUE(audio->musicPlaying());
+  audio->playMusic("no such clip", 1.f, true);
+  EXPECT_FALSE(audio->musicPlaying());
+}
+
+struct StreamCase {
+  const char* label;
+  std::vector<int16_t> loop;
+  float step;
+  int gain;
+  bool loops;
+  int n;
+  std::vector<int16_t> out;
+  bool playingAfter;
+};
+
+TEST(MusicStream, MixesTheLoopStretchedLoopedOrEndedAndScaled) {
+  const std::vector<StreamCase> cases = {
+      {"half rate: every other sample between two", {0, 100, 200}, 0.5f, 128, true, 8,
+       {0, 50, 100, 150, 200, 100, 0, 50}, true},
+      {"pitch two at half rate: the loop as it is", {10, 20, 30}, 1.f, 128, true, 7, {10, 20, 30, 10, 20, 30, 10}, true},
+      {"a piece that does not loop ends in silence", {0, 100}, 0.5f, 128, false, 6, {0, 50, 100, 100, 0, 0}, false},
+      {"muted: silence, still playing", {1000, -1000}, 0.5f, 0, true, 4, {0, 0, 0, 0}, true},
+      {"half volume", {1000, -1000}, 1.f, 64, true, 3, {500, -500, 500}, true},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    pz::MusicStream m;
+    m.samples = &c.loop;
+    m.step = c.step;
+    m.gain = c.gain;
+    m.loop = c.loops;
+    m.playing = true;
+    std::vector<int16_t> out(c.out.size(), 7);
+    m.mix(out.data(), c.n);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(m.playing, c.playingAfter);
+  }
+}
+
+TEST(MusicStream, StoppedItIsSilentAndAStartPlaysFromTheBeginning) {
+  const std::vector<int16_t> loop = {100, 200, 300, 400};
+  pz::MusicStream m;
+  m.samples = &loop;
+  m.step = 1.f;
+  std::vector<int16_t> out(2, 7);
+  m.mix(out.data(), 2);
+  EXPECT_EQ(out, (std::vector<int16_t>{0, 0}));
+  m.playing = true;
+  m.mix(out.data(), 2);
+  EXPECT_EQ(out, (std::vector<int16_t>{100, 200}));
+  ++m.starts;
+  m.mix(out.data(), 2);
+  EXPECT_EQ(out, (std::vector<int16_t>{100, 200})) << "started again";
+  m.mix(out.data(), 2);
+  EXPECT_EQ(out, (std::vector<int16_t>{300, 400}));
 }
 
 constexpr const char* kNoSuchLibrary = "libpz-no-such-mixer.so.0";
