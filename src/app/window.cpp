@@ -100,7 +100,11 @@ Vec2 GameWindow::toCanvas(float wx, float wy) const {
   return pixelsToCanvas(px, ow, oh);
 }
 
-bool GameWindow::takeDamage() { return std::exchange(damaged_, false); }
+bool GameWindow::takeDamage() {
+  if (damagedFrames_ == 0) return false;
+  --damagedFrames_;
+  return true;
+}
 
 void GameWindow::frameDone(EventSystem& ev) {
   backDownUnseen_ = false;
@@ -114,16 +118,16 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
     case SDL_QUIT: return false;
     case SDL_RENDER_TARGETS_RESET:
       reset_ = std::max(reset_, 1);
-      damaged_ = true;
+      damage();
       break;
     case SDL_RENDER_DEVICE_RESET:
       reset_ = 2;
-      damaged_ = true;
+      damage();
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-        damaged_ = true;
+        damage();
       break;
     case SDL_KEYDOWN:
       if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {

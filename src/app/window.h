@@ -49,7 +49,8 @@ class GameWindow {
 
   /// Feeds one SDL event to the world's input; false for a quit request.
   bool handle(const SDL_Event& e, EventSystem& events);
-  /// Something other than input asks for a redraw (exposed, resized).
+  /// Something other than input asks for a whole redraw (opened, exposed,
+  /// resized); true for each of the next two frames after it.
   bool takeDamage();
   /// The renderer lost its target textures (1) or its whole device (2) since
   /// the last call, as on Android when the app comes back; 0 otherwise.
@@ -64,7 +65,15 @@ class GameWindow {
   SDL_Renderer* renderer_ = nullptr;
   std::string driver_;
   bool keepsPixels_ = false;
-  bool damaged_ = true;
+  // Frames still to draw whole. Mesa's CPU rasteriser reads the window's size
+  // when its context is made current and again after each swap, so the first
+  // frame after a resize it has not yet seen (full screen on a display with
+  // no window manager: the window is sized after the context exists) goes
+  // into a back buffer that the next swap replaces with an empty one. A
+  // damage is therefore drawn whole twice running.
+  int damagedFrames_ = kDamagedFrames;
+  static constexpr int kDamagedFrames = 2;
+  void damage() { damagedFrames_ = kDamagedFrames; }
   int reset_ = 0;
   long long finger_ = -1;  // the touch that drives the pointer
   // A key tapped faster than a frame still counts as down for one frame.

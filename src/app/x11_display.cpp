@@ -38,7 +38,7 @@ bool coverDisplayWithoutWindowManager(SDL_Window* w, int x, int y, int width, in
   Display* d = info.info.x11.display;
   if (hasWindowManager(d)) return false;
   XMoveResizeWindow(d, info.info.x11.window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFlush(d);
+  XSync(d, False);  // the size is the server's before the first frame asks for it
   return true;
 }
 

@@ -1,12 +1,15 @@
 // The pizzaiolo binary from outside, as a player's shell or a checker runs
 // it: flags, exit codes, the trace, broken templates, and every scenario file
 // under tests/scenarios (a first line "# exit N" names the code it must end with).
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,39 @@ TEST_F(Binary, QuitOrAFailureEndsAWindowedRun) {
     EXPECT_EQ(r.code, c.code) << c.text << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
+}
+
+// Full screen on the suite's X display, which has no window manager: the game
+// sizes its window to the display itself after the GL context exists. The
+// first screen must show whole in the letterboxed canvas, not only the parts
+// that changed since (once, only the loading bar was drawn over black).
+// The session bus is pointed nowhere so that SDL does not try to launch one.
+TEST_F(Binary, FullScreenWithoutAWindowManagerShowsTheWholeFirstScreen) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no X display";
+  fs::path shots = dir / "shots";
+  Outcome r = pizzaiolo(data() + " --screenshots " + quote(shots.string()) + " --script " +
+                            quote(script("s.txt", "frames 20\nshot loading\nquit\n").string()),
+                        "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 60");
+  ASSERT_EQ(r.code, 0) << r.out;
+  SDL_Surface* raw = IMG_Load((shots / "loading.png").string().c_str());
+  ASSERT_NE(raw, nullptr) << IMG_GetError();
+  SDL_Surface* shot = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  ASSERT_NE(shot, nullptr);
+  auto rgb = [&](double fx, double fy) {
+    int x = static_cast<int>(fx * (shot->w - 1)), y = static_cast<int>(fy * (shot->h - 1));
+    const auto* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
+    return p[0] + p[1] + p[2];
+  };
+  // The canvas keeps 4:3 in the middle of the display; what is beside it stays black.
+  double canvasW = std::min(1.0, (shot->h * 4.0 / 3.0) / shot->w), side = (1 - canvasW) / 2;
+  for (double fx : {0.1, 0.5, 0.9})
+    for (double fy : {0.05, 0.5, 0.95}) EXPECT_GT(rgb(side + fx * canvasW, fy), 60) << fx << ", " << fy;
+  if (side > 0.02) {
+    EXPECT_EQ(rgb(side / 2, 0.5), 0);
+  }
+  SDL_FreeSurface(shot);
 }
 
 TEST_F(Binary, TraceRecordsScreensAndPrefsLineByLine) {
