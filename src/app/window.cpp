@@ -17,19 +17,20 @@ Vec2 pixelsToCanvas(Vec2 px, int ow, int oh) {
   return {(px.x - ow * 0.5f) / s, -(px.y - oh * 0.5f) / s};
 }
 
-void fitTinyWindow(SDL_Window* w) {
+bool fitTinyWindow(SDL_Window* w) {
   SDL_Rect b;
   int display = std::max(0, SDL_GetWindowDisplayIndex(w));
-  if (SDL_GetDisplayBounds(display, &b) != 0 || b.w <= 0 || b.h <= 0) return;
-  if (coverDisplayWithoutWindowManager(w, b.x, b.y, b.w, b.h)) return;
+  if (SDL_GetDisplayBounds(display, &b) != 0 || b.w <= 0 || b.h <= 0) return false;
+  if (coverDisplayWithoutWindowManager(w, b.x, b.y, b.w, b.h)) return true;
   int ww = 0, wh = 0;
   SDL_GetWindowSize(w, &ww, &wh);
-  if (ww >= 64 && wh >= 64) return;
+  if (ww >= 64 && wh >= 64) return false;
   // A full-screen request that left a sliver: cover the display as a plain borderless window.
   SDL_SetWindowFullscreen(w, 0);
   SDL_SetWindowBordered(w, SDL_FALSE);
   SDL_SetWindowSize(w, b.w, b.h);
   SDL_SetWindowPosition(w, b.x, b.y);
+  return true;
 }
 
 void keepFreedMemoryForCpuRasteriser() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
@@ -79,9 +80,15 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     error = std::string("cannot create a renderer: ") + SDL_GetError();
     return nullptr;
   }
-  // After the renderer: an OpenGL renderer may recreate the window underneath.
-  if (!windowed) fitTinyWindow(g->window_);
   SDL_SetRenderDrawBlendMode(g->renderer_, SDL_BLENDMODE_BLEND);
+  // After the renderer: an OpenGL renderer may recreate the window underneath.
+  if (!windowed && fitTinyWindow(g->window_)) {
+    // The GL context took the window's first size. A swap has Mesa read the
+    // new one, so the first frame is drawn at the size it is shown.
+    SDL_SetRenderDrawColor(g->renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(g->renderer_);
+    SDL_RenderPresent(g->renderer_);
+  }
   SDL_ShowCursor(SDL_ENABLE);
   return g;
 }

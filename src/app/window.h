@@ -29,7 +29,8 @@ void keepFreedMemoryForCpuRasteriser();
 
 /// Makes a full-screen window really cover its display where nobody honours
 /// the request: an X display with no window manager, or a window left tiny.
-void fitTinyWindow(SDL_Window* w);
+/// True when it had to size the window itself.
+bool fitTinyWindow(SDL_Window* w);
 
 class GameWindow {
  public:
@@ -66,11 +67,10 @@ class GameWindow {
   std::string driver_;
   bool keepsPixels_ = false;
   // Frames still to draw whole. Mesa's CPU rasteriser reads the window's size
-  // when its context is made current and again after each swap, so the first
-  // frame after a resize it has not yet seen (full screen on a display with
-  // no window manager: the window is sized after the context exists) goes
-  // into a back buffer that the next swap replaces with an empty one. A
-  // damage is therefore drawn whole twice running.
+  // when its context is made current and again after each swap, so a frame
+  // drawn after a resize that it has not yet seen goes into a back buffer
+  // that the next swap replaces with an empty one, which partial redraw would
+  // never fill. A damage is therefore drawn whole twice running.
   int damagedFrames_ = kDamagedFrames;
   static constexpr int kDamagedFrames = 2;
   void damage() { damagedFrames_ = kDamagedFrames; }
