@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdio>
 #include <ctime>
@@ -307,6 +308,9 @@ bool App::drawIfNeeded() {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     deferredAudio_->attach(std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
+    // After the first frame too: nothing on screen waits for it.
+    if (!window_->setIcon(assetPath(kWindowIcon)))
+      platform_->log("window: no icon (" + std::string(IMG_GetError()) + ")");
     if (opts_.benchFirstFrame) {
       rusage ru{};  // after the audio opened: the memory of the running game
       getrusage(RUSAGE_SELF, &ru);

@@ -1,6 +1,7 @@
 #include "app/window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -91,6 +92,17 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   }
   SDL_ShowCursor(SDL_ENABLE);
   return g;
+}
+
+bool GameWindow::setIcon(const std::string& svgPath) {
+  constexpr int kIconPixels = 64;
+  SDL_RWops* rw = SDL_RWFromFile(svgPath.c_str(), "rb");
+  SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!icon) return false;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+  return true;
 }
 
 GameWindow::~GameWindow() {

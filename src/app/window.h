@@ -27,6 +27,9 @@ Vec2 pixelsToCanvas(Vec2 px, int ow, int oh);
 /// zeroed pages. The window calls it when it finds that rasteriser.
 void keepFreedMemoryForCpuRasteriser();
 
+/// The game's icon, under the asset folder.
+inline constexpr const char* kWindowIcon = "art/loading/pizza.svg";
+
 /// Makes a full-screen window really cover its display where nobody honours
 /// the request: an X display with no window manager, or a window left tiny.
 /// True when it had to size the window itself.
@@ -47,6 +50,10 @@ class GameWindow {
   /// rasterised by Mesa on the CPU (llvmpipe, softpipe), whose swap copies the
   /// back buffer out and leaves it as it was.
   bool keepsPixels() const { return keepsPixels_; }
+
+  /// The window's icon (title bar, task bar) from an SVG file; false when it
+  /// cannot be read.
+  bool setIcon(const std::string& svgPath);
 
   /// Feeds one SDL event to the world's input; false for a quit request.
   bool handle(const SDL_Event& e, EventSystem& events);

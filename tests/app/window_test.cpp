@@ -160,6 +160,11 @@ TEST_F(WindowInput, MouseAndFingerDriveThePointerInCanvasUnits) {
   EXPECT_FALSE(world.events().pointerIsDown());
 }
 
+TEST_F(WindowInput, TheIconIsTheShippedPizzaAndAMissingFileIsRefused) {
+  EXPECT_TRUE(win->setIcon(std::string(PZ_ASSET_DIR) + "/" + kWindowIcon));
+  EXPECT_FALSE(win->setIcon(std::string(PZ_ASSET_DIR) + "/no such icon.svg"));
+}
+
 TEST_F(WindowInput, ClosingTheWindowAsksToQuit) {
   SDL_Event q{};
   q.type = SDL_QUIT;
