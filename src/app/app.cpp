@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdio>
 #include <ctime>
@@ -310,7 +309,7 @@ bool App::drawIfNeeded() {
     deferredAudio_->attach(std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
     // After the first frame too: nothing on screen waits for it.
     if (!window_->setIcon(assetPath(kWindowIcon)))
-      platform_->log("window: no icon (" + std::string(IMG_GetError()) + ")");
+      platform_->log("window: no icon (" + std::string(SDL_GetError()) + ")");
     if (opts_.benchFirstFrame) {
       rusage ru{};  // after the audio opened: the memory of the running game
       getrusage(RUSAGE_SELF, &ru);

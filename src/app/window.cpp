@@ -84,8 +84,10 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   SDL_SetRenderDrawBlendMode(g->renderer_, SDL_BLENDMODE_BLEND);
   // After the renderer: an OpenGL renderer may recreate the window underneath.
   if (!windowed && fitTinyWindow(g->window_)) {
-    // The GL context took the window's first size. A swap has Mesa read the
-    // new one, so the first frame is drawn at the size it is shown.
+    // The GL context took the window's first size, and Mesa's CPU rasteriser
+    // reads it again only after a swap: without this one the first frame went
+    // into a buffer of the old size, the next swap brought an empty one, and
+    // partial redraw never filled it.
     SDL_SetRenderDrawColor(g->renderer_, 0, 0, 0, 255);
     SDL_RenderClear(g->renderer_);
     SDL_RenderPresent(g->renderer_);
@@ -119,11 +121,7 @@ Vec2 GameWindow::toCanvas(float wx, float wy) const {
   return pixelsToCanvas(px, ow, oh);
 }
 
-bool GameWindow::takeDamage() {
-  if (damagedFrames_ == 0) return false;
-  --damagedFrames_;
-  return true;
-}
+bool GameWindow::takeDamage() { return std::exchange(damaged_, false); }
 
 void GameWindow::frameDone(EventSystem& ev) {
   backDownUnseen_ = false;
@@ -137,16 +135,16 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
     case SDL_QUIT: return false;
     case SDL_RENDER_TARGETS_RESET:
       reset_ = std::max(reset_, 1);
-      damage();
+      damaged_ = true;
       break;
     case SDL_RENDER_DEVICE_RESET:
       reset_ = 2;
-      damage();
+      damaged_ = true;
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-        damage();
+        damaged_ = true;
       break;
     case SDL_KEYDOWN:
       if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {

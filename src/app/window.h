@@ -57,8 +57,7 @@ class GameWindow {
 
   /// Feeds one SDL event to the world's input; false for a quit request.
   bool handle(const SDL_Event& e, EventSystem& events);
-  /// Something other than input asks for a whole redraw (opened, exposed,
-  /// resized); true for each of the next two frames after it.
+  /// Something other than input asks for a redraw (exposed, resized).
   bool takeDamage();
   /// The renderer lost its target textures (1) or its whole device (2) since
   /// the last call, as on Android when the app comes back; 0 otherwise.
@@ -73,14 +72,7 @@ class GameWindow {
   SDL_Renderer* renderer_ = nullptr;
   std::string driver_;
   bool keepsPixels_ = false;
-  // Frames still to draw whole. Mesa's CPU rasteriser reads the window's size
-  // when its context is made current and again after each swap, so a frame
-  // drawn after a resize that it has not yet seen goes into a back buffer
-  // that the next swap replaces with an empty one, which partial redraw would
-  // never fill. A damage is therefore drawn whole twice running.
-  int damagedFrames_ = kDamagedFrames;
-  static constexpr int kDamagedFrames = 2;
-  void damage() { damagedFrames_ = kDamagedFrames; }
+  bool damaged_ = true;
   int reset_ = 0;
   long long finger_ = -1;  // the touch that drives the pointer
   // A key tapped faster than a frame still counts as down for one frame.

@@ -82,9 +82,8 @@ SdlAudio::SdlAudio(std::function<void(std::string_view)> log) {
   for (const std::string& name : clipNames()) {
     Clip& c = clips_[name];
     c.samples = synthesizeAsMade(name, rate_);
-    c.rate = madeRate(name, rate_);
     // The music is mixed from its own rate as it plays; a cue is a chunk at the output's.
-    if (c.rate == rate_) c.chunk = makeChunk(*mix_, c.samples);
+    if (madeRate(name, rate_) == rate_) c.chunk = makeChunk(*mix_, c.samples);
   }
   channelsOf(0);
   mix_->HookMusic(mixMusic, &music_);
@@ -161,7 +160,7 @@ void SdlAudio::playMusic(std::string_view clip, float volume, bool loop) {
   music_.playing = false;
   if (!known) return;
   music_.samples = &it->second.samples;
-  music_.step = static_cast<float>(it->second.rate) / static_cast<float>(rate_) * musicPitch_;
+  music_.step = static_cast<float>(madeRate(clip, rate_)) / static_cast<float>(rate_) * musicPitch_;
   music_.loop = loop;
   applyMusicVolume();
   ++music_.starts;

@@ -68,9 +68,8 @@ class SdlAudio : public AudioOut {
 
  private:
   struct Clip {
-    std::vector<int16_t> samples;
-    int rate = 0;                // as made
-    Mix_Chunk* chunk = nullptr;  // a cue's (the music is streamed)
+    std::vector<int16_t> samples;  // at madeRate()
+    Mix_Chunk* chunk = nullptr;    // a cue's (the music is streamed)
   };
   Mix_Chunk* chunk(std::string_view name);
   int channelsOf(int group);

@@ -11,8 +11,8 @@
 // Every SDL_mixer function the engine calls, without its Mix_ prefix.
 #define PZ_MIXER_FUNCTIONS(X)                                                                  \
   X(OpenAudioDevice) X(CloseAudio) X(QuickLoad_RAW) X(FreeChunk) X(AllocateChannels)          \
-  X(ReserveChannels) X(GroupChannels) X(GroupAvailable) X(GroupOldest) X(HaltChannel)          \
-  X(HaltGroup) X(Volume) X(PlayChannel) X(Playing) X(HookMusic)
+  X(GroupChannels) X(GroupAvailable) X(GroupOldest) X(HaltChannel) X(HaltGroup) X(Volume)      \
+  X(PlayChannel) X(Playing) X(HookMusic)
 
 namespace pz {
 
