@@ -487,6 +487,30 @@ bool TextureCache::hasRaster(const std::string& name, float scale) const {
   return false;
 }
 
+// A CPU rasteriser compiles its code for blending a texture at the first
+// draw that needs it: about 10 ms, which held up the first frame. Drawn once
+// here, while the threads rasterise, with what the frames draw (art and text
+// formats, exact and smooth sampling), in fully transparent pixels.
+void TextureCache::warmDrawing() {
+  if (warmed_) return;
+  warmed_ = true;
+  const Uint32 clear[9] = {};
+  const SDL_Color white{255, 255, 255, 255};
+  const SDL_Vertex corner[3] = {{{0, 0}, white, {0, 0}}, {{1, 0}, white, {1, 0}}, {{0, 1}, white, {0, 1}}};
+  for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888}) {
+    SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, 3, 3);  // not a power of two, as art is
+    if (!t) continue;
+    SDL_UpdateTexture(t, nullptr, clear, 3 * sizeof(Uint32));
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    for (SDL_ScaleMode mode : {SDL_ScaleModeNearest, SDL_ScaleModeLinear}) {
+      SDL_SetTextureScaleMode(t, mode);
+      SDL_RenderGeometry(r_, t, corner, 3, nullptr, 0);
+      SDL_RenderFlush(r_);  // the compiling happens as the draw goes out
+    }
+    SDL_DestroyTexture(t);
+  }
+}
+
 void TextureCache::makePending(size_t minTag) {
   std::vector<Job> jobs;
   for (auto& j : pendingSprites_)
@@ -562,6 +586,7 @@ void TextureCache::makePending(size_t minTag) {
       break;  // no threads to be had: this one does it all
     }
   }
+  if (!pool.empty()) warmDrawing();
   // Fonts are not shared across threads: the texts are made here meanwhile.
   for (const TextJob& t : texts) makeText(t, nullptr);
   if (pool.empty()) run();

@@ -184,6 +184,7 @@ class TextureCache {
                             float wrapWidth, float ppu);
   bool makeText(const TextJob& j, TextTex* out);
   void stopPrewarm();
+  void warmDrawing();
   TTF_Font* font(bool bold);
   void track(const Tex& t, int sign);
   void release(const Tex& t);  // frees a texture the cache holds
@@ -209,7 +210,7 @@ class TextureCache {
   uint64_t clock_ = 1, rasterisations_ = 0, assetRevision_ = 0, generation_ = 0;
   std::unordered_map<std::string, Sprite> sprites_;
   std::unordered_map<std::string, std::vector<TextEntry>> texts_;
-  bool deferring_ = false, keepingReady_ = false, trimAfter_ = false;
+  bool deferring_ = false, keepingReady_ = false, trimAfter_ = false, warmed_ = false;
   uint64_t useMark() const { return keepingReady_ ? clock_ + 1 : clock_; }
   size_t tag_ = 0;
   std::vector<Job> pendingSprites_;
