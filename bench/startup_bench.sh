@@ -47,6 +47,19 @@ for ((i = 0; i < runs; i++)); do
   sprite_kb+=("$kb")
 done
 
+# The floor under the playthrough's peak: the same window holding only the
+# pictures alive at that moment, at their drawn sizes (the kitchen, the oven's
+# body and front, its glow and stone, the pizza's two looks), and then the
+# screen-sized static layer as well. Sizes as the game made them at its peak.
+oven_art=1024x768,720x620,720x620,640x520,500x500,448x448,448x448
+art_kb=() layer_kb=()
+for ((i = 0; i < 3; i++)); do
+  art_kb+=("$("$empty" --windowed --pictures "$oven_art" | awk '/^peak-rss-kb/ {print $2}')")
+  layer_kb+=("$("$empty" --windowed --pictures "$oven_art,1024x768" | awk '/^peak-rss-kb/ {print $2}')")
+done
+a_kb=$(printf '%s\n' "${art_kb[@]}" | median)
+l_kb=$(printf '%s\n' "${layer_kb[@]}" | median)
+
 g_ms=$(printf '%s\n' "${game_us[@]}" | median)
 e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
 g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
@@ -89,11 +102,12 @@ done
 source "$(dirname "$0")/screen_cpu.sh"
 still=$(screen_cpu "$game" "$data" moreApps 3 20)
 
-awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v per="$per_screen" -v n="$runs" 'BEGIN {
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v ak="$a_kb" -v lk="$l_kb" -v per="$per_screen" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
   printf "peak memory over the whole playthrough: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
   printf "  peak resident on each screen (MB):%s\n", per
   printf "  beside the same window drawing one sprite (%.1f MB, what any picture costs llvmpipe): %.1f MB\n", sk/1024, (pk-sk)/1024
+  printf "  the same window drawing only the pictures on show at that peak: %.1f MB (%.1f over it), with the static layer %.1f MB\n", ak/1024, (ak-ek)/1024, lk/1024
   printf "still screen CPU over 20 s: %.2f %% of a core (target < 1)\n", still
 }'

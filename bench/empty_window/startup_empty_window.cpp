@@ -4,6 +4,9 @@
 //   --windowed      a 1024x768 window instead of the whole display
 //   --sprite        also draws one blended, scaled texture: what the first
 //                   picture of any game costs on top of an empty window
+//   --pictures WxH[,WxH...]
+//                   also draws one blended texture of each size: the floor
+//                   that a screen's artwork alone puts under any game
 //   --open SECONDS  then stays open, presenting 60 frames a second, and
 //                   prints its peak memory over that time as well
 #include <SDL.h>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -22,17 +26,45 @@ long peakKb() {
   return ru.ru_maxrss;
 }
 
+// "640x480,320x200" -> sizes; false on anything else.
+bool parseSizes(const char* text, std::vector<SDL_Point>& out) {
+  for (const char* p = text; *p;) {
+    int w = 0, h = 0, used = 0;
+    if (std::sscanf(p, "%dx%d%n", &w, &h, &used) != 2 || w <= 0 || h <= 0) return false;
+    out.push_back({w, h});
+    p += used;
+    if (*p == ',') ++p;
+    else if (*p) return false;
+  }
+  return !out.empty();
+}
+
+SDL_Texture* makeSprite(SDL_Renderer* r, int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 229, 57, 53, 200));
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(r, s);
+  SDL_FreeSurface(s);
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  }
+  return tex;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool windowed = false, sprite = false;
   double openFor = 0;
+  std::vector<SDL_Point> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--windowed") == 0) windowed = true;
     else if (std::strcmp(argv[i], "--sprite") == 0) sprite = true;
     else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc) openFor = std::atof(argv[++i]);
+    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc && parseSizes(argv[++i], sizes)) continue;
     else {
-      std::fprintf(stderr, "usage: %s [--windowed] [--sprite] [--open SECONDS]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--windowed] [--sprite] [--pictures WxH[,WxH...]] [--open SECONDS]\n", argv[0]);
       return 2;
     }
   }
@@ -47,19 +79,10 @@ int main(int argc, char** argv) {
   SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
   if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (!r) return 1;
-  SDL_Texture* tex = nullptr;
-  if (sprite) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
-    if (s) {
-      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 229, 57, 53, 200));
-      tex = SDL_CreateTextureFromSurface(r, s);
-      SDL_FreeSurface(s);
-    }
-    if (tex) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    }
-  }
+  SDL_Texture* tex = sprite ? makeSprite(r, 128, 128) : nullptr;
+  std::vector<SDL_Texture*> pictures;
+  for (SDL_Point size : sizes)
+    if (SDL_Texture* t = makeSprite(r, size.x, size.y)) pictures.push_back(t);
   auto frame = [&] {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
@@ -67,6 +90,7 @@ int main(int argc, char** argv) {
       SDL_Rect d{100, 100, 150, 140};
       SDL_RenderCopy(r, tex, nullptr, &d);
     }
+    for (SDL_Texture* t : pictures) SDL_RenderCopy(r, t, nullptr, nullptr);
     SDL_RenderPresent(r);
   };
   SDL_Event e;
@@ -88,6 +112,7 @@ int main(int argc, char** argv) {
     std::printf("peak-rss-kb-open %ld\n", peakKb());
   }
   if (tex) SDL_DestroyTexture(tex);
+  for (SDL_Texture* t : pictures) SDL_DestroyTexture(t);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_Quit();
