@@ -54,7 +54,13 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   std::unique_ptr<GameWindow> g(new GameWindow());
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
+  // Made for OpenGL from the start: SDL otherwise makes the window again for
+  // the renderer, and on Mesa's CPU rasteriser under X that took 200 ms of
+  // the start. Without OpenGL at all, a plain window for the renderers below.
+  g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
+                                flags | SDL_WINDOW_OPENGL);
+  if (!g->window_)
+    g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
   if (!g->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
