@@ -35,7 +35,7 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-game_us=() empty_us=() game_kb=() empty_kb=() sprite_kb=()
+game_us=() empty_us=() gl_us=() game_kb=() empty_kb=() sprite_kb=()
 "$game" --bench-first-frame --data-dir "$data" >/dev/null 2>&1  # warm the file cache
 "$empty" >/dev/null
 for ((i = 0; i < runs; i++)); do
@@ -45,6 +45,8 @@ for ((i = 0; i < runs; i++)); do
   game_us+=("$us") game_kb+=("$kb")
   read -r us kb < <(measure "$empty" --sprite)
   sprite_kb+=("$kb")
+  read -r us kb < <(measure "$empty" --opengl)
+  gl_us+=("$us")
 done
 
 # The floor under the playthrough's peak: the same window holding only the
@@ -62,6 +64,7 @@ l_kb=$(printf '%s\n' "${layer_kb[@]}" | median)
 
 g_ms=$(printf '%s\n' "${game_us[@]}" | median)
 e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
+gl_ms=$(printf '%s\n' "${gl_us[@]}" | median)
 g_kb=$(printf '%s\n' "${game_kb[@]}" | median)
 e_kb=$(printf '%s\n' "${empty_kb[@]}" | median)
 s_kb=$(printf '%s\n' "${sprite_kb[@]}" | median)
@@ -102,8 +105,9 @@ done
 source "$(dirname "$0")/screen_cpu.sh"
 still=$(screen_cpu "$game" "$data" moreApps 3 20)
 
-awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v ak="$a_kb" -v lk="$l_kb" -v per="$per_screen" -v n="$runs" 'BEGIN {
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v gl="$gl_ms" -v ak="$a_kb" -v lk="$l_kb" -v per="$per_screen" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
+  printf "  the empty window made for OpenGL from the start, as the game makes its own: %.1f ms\n", gl/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
   printf "peak memory over the whole playthrough: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
   printf "  peak resident on each screen (MB):%s\n", per

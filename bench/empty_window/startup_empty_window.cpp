@@ -2,6 +2,8 @@
 // renderer, opened like the game opens its own. Prints the wall-clock time of
 // its first presented frame and its peak memory, then exits.
 //   --windowed      a 1024x768 window instead of the whole display
+//   --opengl        makes the window for OpenGL from the start, as the game
+//                   does (SDL otherwise makes it again for the renderer)
 //   --sprite        also draws one blended, scaled texture: what the first
 //                   picture of any game costs on top of an empty window
 //   --pictures WxH[,WxH...]
@@ -55,16 +57,17 @@ SDL_Texture* makeSprite(SDL_Renderer* r, int w, int h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool windowed = false, sprite = false;
+  bool windowed = false, sprite = false, opengl = false;
   double openFor = 0;
   std::vector<SDL_Point> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--windowed") == 0) windowed = true;
     else if (std::strcmp(argv[i], "--sprite") == 0) sprite = true;
+    else if (std::strcmp(argv[i], "--opengl") == 0) opengl = true;
     else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc) openFor = std::atof(argv[++i]);
     else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc && parseSizes(argv[++i], sizes)) continue;
     else {
-      std::fprintf(stderr, "usage: %s [--windowed] [--sprite] [--pictures WxH[,WxH...]] [--open SECONDS]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--windowed] [--opengl] [--sprite] [--pictures WxH[,WxH...]] [--open SECONDS]\n", argv[0]);
       return 2;
     }
   }
@@ -72,7 +75,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;
   }
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) |
+                 (opengl ? SDL_WINDOW_OPENGL : 0);
   SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
   if (!w) return 1;
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
