@@ -53,11 +53,13 @@ done
 # pictures alive at that moment, at their drawn sizes (the kitchen, the oven's
 # body and front, its glow and stone, the pizza's two looks), and then the
 # screen-sized static layer as well. Sizes as the game made them at its peak.
+# Kept open for two seconds, as the game plays: the rasteriser's working
+# memory for drawing such pictures grows over the first frames.
 oven_art=1024x768,720x620,720x620,640x520,500x500,448x448,448x448
 art_kb=() layer_kb=()
 for ((i = 0; i < 3; i++)); do
-  art_kb+=("$("$empty" --windowed --pictures "$oven_art" | awk '/^peak-rss-kb/ {print $2}')")
-  layer_kb+=("$("$empty" --windowed --pictures "$oven_art,1024x768" | awk '/^peak-rss-kb/ {print $2}')")
+  art_kb+=("$("$empty" --windowed --pictures "$oven_art" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")
+  layer_kb+=("$("$empty" --windowed --pictures "$oven_art,1024x768" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")
 done
 a_kb=$(printf '%s\n' "${art_kb[@]}" | median)
 l_kb=$(printf '%s\n' "${layer_kb[@]}" | median)
