@@ -66,6 +66,11 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     return nullptr;
   }
   SDL_SetWindowMinimumSize(g->window_, 320, 240);
+  // A window made for OpenGL keeps its X window under the renderer, so it is
+  // sized before its context exists, which takes the window's size as it is.
+  unsigned long fitted = 0;
+  if (!windowed && (SDL_GetWindowFlags(g->window_) & SDL_WINDOW_OPENGL) && fitTinyWindow(g->window_))
+    fitted = x11WindowOf(g->window_);
 
   // OpenGL first: SDL's own software renderer is many times slower.
   for (const char* drv : {"opengl", "opengles2", "software"}) {
@@ -88,8 +93,8 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(g->renderer_, SDL_BLENDMODE_BLEND);
-  // After the renderer: an OpenGL renderer may recreate the window underneath.
-  if (!windowed && fitTinyWindow(g->window_)) {
+  // A renderer that made the window again underneath needs it sized again.
+  if (!windowed && (!fitted || x11WindowOf(g->window_) != fitted) && fitTinyWindow(g->window_)) {
     // The GL context took the window's first size, and Mesa's CPU rasteriser
     // reads it again only after a swap: without this one the first frame went
     // into a buffer of the old size, the next swap brought an empty one, and

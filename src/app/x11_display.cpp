@@ -42,9 +42,18 @@ bool coverDisplayWithoutWindowManager(SDL_Window* w, int x, int y, int width, in
   return true;
 }
 
+unsigned long x11WindowOf(SDL_Window* w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
 #else
 
 bool coverDisplayWithoutWindowManager(SDL_Window*, int, int, int, int) { return false; }
+
+unsigned long x11WindowOf(SDL_Window*) { return 0; }
 
 #endif
 

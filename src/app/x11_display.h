@@ -11,4 +11,7 @@ namespace pz::app {
 /// has been moved and sized to cover the display bounds (x, y, w, h).
 bool coverDisplayWithoutWindowManager(SDL_Window* w, int x, int y, int width, int height);
 
+/// The X window under `w`, or 0 off X: SDL may make a window again underneath.
+unsigned long x11WindowOf(SDL_Window* w);
+
 }  // namespace pz::app
