@@ -95,6 +95,7 @@ struct LockCase {
   bool marked[6];    // pointer shown and button animated
   bool characterHeld;
 };
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.title; }
 
 class FrontLockDisplay : public FrontSelectionMap, public ::testing::WithParamInterface<LockCase> {};
 
@@ -173,6 +174,7 @@ struct TapCase {
   int index;
   std::vector<std::string> actions;
 };
+void PrintTo(const TapCase& c, std::ostream* os) { *os << "step " << c.index; }
 
 class FrontStepButtons : public FrontSelectionMap, public ::testing::WithParamInterface<TapCase> {};
 

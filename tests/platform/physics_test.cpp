@@ -106,6 +106,10 @@ struct PairCase {
   Kind b;
   bool touches;
 };
+void PrintTo(const PairCase& c, std::ostream* os) {
+  const char* kinds[] = {"bare", "static", "kinematic", "dynamic"};
+  *os << kinds[static_cast<int>(c.a)] << (c.aTrigger ? " trigger" : "") << " with " << kinds[static_cast<int>(c.b)];
+}
 
 class PhysicsPairTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
 
@@ -196,6 +200,7 @@ struct SweepCase {
   Move how;
   int contacts;
 };
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsSweepTest : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {};
 
@@ -304,6 +309,7 @@ TEST_F(PhysicsTest, BodyWhoseColliderIsOffStillFalls) {
 struct FreezeCase {
   bool x, y;
 };
+void PrintTo(const FreezeCase& c, std::ostream* os) { *os << "frozen" << (c.x ? " x" : "") << (c.y ? " y" : ""); }
 class PhysicsFreezeTest : public PhysicsTest, public ::testing::WithParamInterface<FreezeCase> {};
 
 TEST_P(PhysicsFreezeTest, FrozenAxisStaysPut) {
@@ -456,6 +462,7 @@ struct OverlapCase {
   float scale;  // the tool's scale
   bool overlaps;
 };
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
 class PhysicsOverlapTest : public PhysicsTest, public ::testing::WithParamInterface<OverlapCase> {};
 
 // Colliders are sized in the node's own units: under a canvas 76.8 of them

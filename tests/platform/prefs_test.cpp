@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -78,6 +79,7 @@ struct BadFile {
   const char* what;
   std::string text;
 };
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 
 class PrefsBadFileTest : public PrefsTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -142,6 +144,13 @@ TEST_F(PrefsTest, UnwritableFolderKeepsValuesAndLogsOnce) {
 
 // A child writes k0, k1, ... and reports each finished write through a pipe;
 // killed at any moment, it must leave a file that holds every reported key.
+// "k17": built by hand, as GCC 12 warns falsely on "k" + std::to_string(i).
+std::string keyOf(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "k%d", i);
+  return b;
+}
+
 TEST_F(PrefsTest, KilledWriterLeavesWholeFile) {
   std::mt19937 rng(20240611);
   constexpr int kRuns = 40;
@@ -155,7 +164,7 @@ TEST_F(PrefsTest, KilledWriterLeavesWholeFile) {
       close(fds[0]);
       pz::FilePrefStore s(file, [](std::string_view) {});
       for (int i = 0; i < 100000; ++i) {
-        s.setInt("k" + std::to_string(i), i + 1);
+        s.setInt(keyOf(i), i + 1);
         if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
       }
       _exit(0);
@@ -177,7 +186,7 @@ TEST_F(PrefsTest, KilledWriterLeavesWholeFile) {
     auto s = open();
     ASSERT_TRUE(log.empty()) << "run " << run << ": " << log[0];
     for (int i = 0; i <= last; ++i)
-      ASSERT_EQ(s.getInt("k" + std::to_string(i)), i + 1) << "run " << run << ", key k" << i << " of " << last;
+      ASSERT_EQ(s.getInt(keyOf(i)), i + 1) << "run " << run << ", key k" << i << " of " << last;
   }
 }
 

@@ -133,6 +133,9 @@ struct FillCase {
   float amount;
   bool tl, tr, bl, br;  // which quarters of the rectangle show
 };
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << "method " << static_cast<int>(c.method) << " origin " << c.origin << " amount " << c.amount;
+}
 
 class FillTest : public RenderTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -213,6 +216,7 @@ struct HiddenCase {
   bool parentActive, childActive, parentImageEnabled;
   bool parentShows, childShows;
 };
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.what; }
 
 class HiddenTest : public RenderTest, public ::testing::WithParamInterface<HiddenCase> {};
 

@@ -30,6 +30,7 @@ struct OutlineCase {
   std::function<bool(int, int)> solid;
   bool trims;
 };
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.what; }
 
 bool insideOutline(const SpriteTex& st, Vec2 p) {
   if (st.outlineCorners == 0) return true;

@@ -107,6 +107,7 @@ struct LimbCase {
   const char* separate;
   const char* sound;
 };
+void PrintTo(const LimbCase& c, std::ostream* os) { *os << c.limb; }
 
 class ChickenLimbs : public ChickenScreen, public ::testing::WithParamInterface<LimbCase> {};
 
