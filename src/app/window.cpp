@@ -59,7 +59,8 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   // the start. Without OpenGL at all, a plain window for the renderers below.
   g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
                                 flags | SDL_WINDOW_OPENGL);
-  if (!g->window_)
+  const bool glWindow = g->window_ != nullptr;
+  if (!glWindow)
     g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
   if (!g->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -69,11 +70,14 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   // A window made for OpenGL keeps its X window under the renderer, so it is
   // sized before its context exists, which takes the window's size as it is.
   unsigned long fitted = 0;
-  if (!windowed && (SDL_GetWindowFlags(g->window_) & SDL_WINDOW_OPENGL) && fitTinyWindow(g->window_))
+  if (!windowed && glWindow && fitTinyWindow(g->window_))
     fitted = x11WindowOf(g->window_);
 
   // OpenGL first: SDL's own software renderer is many times slower.
   for (const char* drv : {"opengl", "opengles2", "software"}) {
+    // It would fail as the window did, after making the window again (600 ms
+    // on an X display without GLX).
+    if (!glWindow && std::string(drv) == "opengl") continue;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, drv);
     Uint32 rflags = std::string(drv) == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     g->renderer_ = SDL_CreateRenderer(g->window_, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
