@@ -488,7 +488,7 @@ bool TextureCache::hasRaster(const std::string& name, float scale) const {
 }
 
 // A CPU rasteriser compiles its code for blending a texture at the first
-// draw that needs it: about 10 ms, which held up the first frame. Drawn once
+// draw that needs it: 10-20 ms, which held up the first frame. Drawn once
 // here, while the threads rasterise, with what the frames draw (art and text
 // formats, exact and smooth sampling), in fully transparent pixels.
 void TextureCache::warmDrawing() {
