@@ -57,11 +57,12 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   // Made for OpenGL from the start: SDL otherwise makes the window again for
   // the renderer, and on Mesa's CPU rasteriser under X that took 200 ms of
   // the start. Without OpenGL at all, a plain window for the renderers below.
-  g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
-                                flags | SDL_WINDOW_OPENGL);
+  auto make = [](Uint32 f) {
+    return SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, f);
+  };
+  g->window_ = make(flags | SDL_WINDOW_OPENGL);
   const bool glWindow = g->window_ != nullptr;
-  if (!glWindow)
-    g->window_ = SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
+  if (!glWindow) g->window_ = make(flags);
   if (!g->window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
