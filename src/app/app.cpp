@@ -78,15 +78,27 @@ int App::boot() {
   services_.platform = platform_.get();
   auto log = [p = platform_.get()](std::string_view l) { p->log(l); };
 
-  std::string dataDir = opts_.dataDir.empty() ? defaultDataDir() : opts_.dataDir;
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (!fs::is_directory(dataDir)) {
-    say("cannot use the data folder " + dataDir);
-    return 2;
+  std::string dataDir;
+  if (opts_.dataDir.empty()) {
+    // A child still plays where the progress cannot be kept (a read-only home).
+    DataDir d = defaultDataDir();
+    if (d.problem.empty())
+      dataDir = d.path;
+    else
+      say("progress cannot be kept: the data folder " + (d.path.empty() ? std::string() : d.path + " ") +
+          "cannot be made (" + d.problem + "); playing without saving");
+  } else {
+    dataDir = opts_.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir)) {
+      say("cannot use the data folder " + dataDir + (ec ? " (" + ec.message() + ")" : " (it is not a folder)"));
+      return 2;
+    }
   }
-  unlockFile_ = std::make_unique<FilePrefStore>((fs::path(dataDir) / "prefs.json").string(), log);
-  settingsFile_ = std::make_unique<FilePrefStore>((fs::path(dataDir) / "settings.json").string(), log);
+  auto file = [&](const char* name) { return dataDir.empty() ? std::string() : (fs::path(dataDir) / name).string(); };
+  unlockFile_ = std::make_unique<FilePrefStore>(file("prefs.json"), log);
+  settingsFile_ = std::make_unique<FilePrefStore>(file("settings.json"), log);
   unlock_ = std::make_unique<ObservedPrefStore>(*unlockFile_, services_.observers);
   services_.prefs = unlock_.get();
   services_.settings = settingsFile_.get();
@@ -102,6 +114,7 @@ int App::boot() {
     }
   }
   if (!opts_.screenshots.empty()) {
+    std::error_code ec;
     fs::create_directories(opts_.screenshots, ec);
     if (!fs::is_directory(opts_.screenshots)) {
       say("cannot use the screenshots folder " + opts_.screenshots);

@@ -1,8 +1,9 @@
 #include "platform/prefs.h"
 
-#include <SDL2/SDL_filesystem.h>
-#include <SDL2/SDL_stdinc.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 namespace pz {
 
@@ -23,23 +25,40 @@ namespace {
 
 enum class ReadResult { Missing, Read, Unreadable };
 
-ReadResult readWhole(const std::string& path, std::string& out, int& err) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A preference file is a few hundred bytes; anything near this is not one.
+constexpr off_t kMaxFileBytes = 64 * 1024;
+
+// Reads only a regular file, never blocking (a FIFO in its place would hang
+// the start) and never more than kMaxFileBytes (a link to /dev/zero).
+ReadResult readWhole(const std::string& path, std::string& out, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    err = errno;
-    return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    int err = errno;
+    why = std::string("the file cannot be read: ") + std::strerror(err);
+    return err == ENOENT || err == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = "it is not a regular file";
+    return ReadResult::Unreadable;
   }
   char buf[4096];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      err = errno;
+      why = std::string("the file cannot be read: ") + std::strerror(errno);
       ::close(fd);
       return ReadResult::Unreadable;
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    if (static_cast<off_t>(out.size()) > kMaxFileBytes) {
+      ::close(fd);
+      why = "it is larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
+      return ReadResult::Unreadable;
+    }
   }
   ::close(fd);
   return ReadResult::Read;
@@ -65,8 +84,10 @@ void syncFolder(const fs::path& dir) {
   ::close(fd);
 }
 
-// Why the text is not a preference file, or nothing when it is one.
-std::optional<std::string> parse(const std::string& text, std::map<std::string, int, std::less<>>& out) {
+// Why the text is not a preference file at all, or nothing when it is one;
+// keys whose values are not integers go into `dropped`, the rest are kept.
+std::optional<std::string> parse(const std::string& text, std::map<std::string, int, std::less<>>& out,
+                                 std::vector<std::string>& dropped) {
   if (text.empty()) return "the file is empty";
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded()) return "the file is not JSON";
@@ -78,50 +99,88 @@ std::optional<std::string> parse(const std::string& text, std::map<std::string, 
       int64_t i = v.get<int64_t>();
       ok = i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
     }
-    if (!ok) return "the value of \"" + k + "\" is not an integer";
+    if (!ok) {
+      dropped.push_back(k);
+      continue;
+    }
     out[k] = static_cast<int>(v.get<int64_t>());
   }
   return std::nullopt;
 }
 
+std::string quotedList(const std::vector<std::string>& keys) {
+  std::string s;
+  for (size_t i = 0; i < keys.size() && i < 5; ++i) s += (i ? ", \"" : "\"") + keys[i].substr(0, 40) + "\"";
+  if (keys.size() > 5) s += " and " + std::to_string(keys.size() - 5) + " more";
+  return s;
+}
+
+// Holds an advisory lock on the folder while a copy of the game reads, merges
+// and writes its file, so two copies on one data folder never interleave.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& dir) {
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 FilePrefStore::FilePrefStore(std::string path, std::function<void(std::string_view)> log)
     : path_(std::move(path)), log_(std::move(log)) {
-  load();
+  if (!path_.empty()) load();
 }
 
 void FilePrefStore::load() {
-  std::string text;
-  int err = 0;
-  switch (readWhole(path_, text, err)) {
+  std::string text, why;
+  switch (readWhole(path_, text, why)) {
     case ReadResult::Missing:
       return;  // a first run
     case ReadResult::Unreadable:
-      putAside(std::string("the file cannot be read: ") + std::strerror(err));
+      putAside(why, {});
       return;
     case ReadResult::Read:
       break;
   }
   std::map<std::string, int, std::less<>> read;
-  if (auto why = parse(text, read)) {
-    putAside(*why);
+  std::vector<std::string> dropped;
+  if (auto whole = parse(text, read, dropped)) {
+    putAside(*whole, {});
     return;
   }
   values_ = std::move(read);
+  if (dropped.empty()) return;
+  putAside("the value of " + quotedList(dropped) + (dropped.size() > 1 ? " are" : " is") + " not an integer",
+           dropped);
+  // The usable keys go back on disk at once: the game may quit before it writes anything.
+  if (!values_.empty()) reportWrite(save());
 }
 
-void FilePrefStore::putAside(std::string_view reason) {
+void FilePrefStore::putAside(std::string_view reason, const std::vector<std::string>& dropped) {
   std::string aside;
   std::error_code ec;
   for (int n = 1;; ++n) {
     aside = path_ + ".damaged-" + std::to_string(n);
-    if (!fs::exists(aside, ec)) break;
+    if (!fs::exists(fs::symlink_status(aside, ec))) break;
   }
   fs::rename(path_, aside, ec);
   std::string line = "preferences: " + path_ + " was not usable (" + std::string(reason) + "); ";
   line += ec ? "it could not be moved aside (" + ec.message() + ")" : "kept it as " + aside;
-  line += " and starting as on a first run";
+  if (dropped.empty() || values_.empty())
+    line += " and starting as on a first run";
+  else
+    line += ", keeping its other " + std::to_string(values_.size()) + " keys and dropping " + quotedList(dropped);
   if (log_) log_(line);
 }
 
@@ -139,25 +198,46 @@ void FilePrefStore::setInt(std::string_view key, int value) {
     values_.emplace(std::string(key), value);
   else
     it->second = value;
-  int err = save();
-  // One line when writing starts to fail, not one per write.
-  if (err && !writeFailing_ && log_) log_("preferences: cannot write " + path_ + ": " + std::strerror(err));
-  writeFailing_ = err != 0;
+  written_.emplace(key);
+  if (!path_.empty()) reportWrite(save());
+}
+
+void FilePrefStore::reportWrite(int err) {
+  // One line for the life of the store: a failing disk, or a folder another
+  // copy keeps changing, must not fill the log with a line a write.
+  if (err && !writeFailureLogged_ && log_) {
+    log_("preferences: cannot write " + path_ + ": " + std::strerror(err) + " (progress is kept until the game ends)");
+    writeFailureLogged_ = true;
+  }
+}
+
+void FilePrefStore::mergeFromDisk() {
+  std::string text, why;
+  if (readWhole(path_, text, why) != ReadResult::Read) return;
+  std::map<std::string, int, std::less<>> disk;
+  std::vector<std::string> dropped;
+  if (parse(text, disk, dropped)) return;
+  // Another copy of the game wrote these: keep what this copy has not set itself.
+  for (auto& [k, v] : disk)
+    if (!written_.count(k)) values_[k] = v;
 }
 
 int FilePrefStore::save() {
-  json j = json::object();
-  for (auto& [k, v] : values_) j[k] = v;
-  std::string text = j.dump(2) + "\n";
-
   fs::path dir = fs::path(path_).parent_path();
   std::error_code ec;
   if (!dir.empty() && !fs::is_directory(dir, ec)) {
     fs::create_directories(dir, ec);
     if (ec) return ec.value();
   }
+  FolderLock lock(dir);
+  mergeFromDisk();
+
+  json j = json::object();
+  for (auto& [k, v] : values_) j[k] = v;
+  std::string text = j.dump(2) + "\n";
+
   std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return errno;
   int err = 0;
   if (!writeAll(fd, text) || ::fsync(fd) != 0) err = errno;
@@ -171,18 +251,25 @@ int FilePrefStore::save() {
   return 0;
 }
 
-std::string defaultDataDir() {
-  if (char* p = SDL_GetPrefPath("pizzaiolo", "pizzaiolo")) {
-    std::string s(p);
-    SDL_free(p);
-    while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
-    return s;
-  }
-  const char* home = std::getenv("HOME");
-  fs::path dir = fs::path(home && *home ? home : ".") / ".local" / "share" / "pizzaiolo";
+std::string dataHome(const char* xdgDataHome, const char* home, const char* passwdHome) {
+  // The basedir rule: an empty or relative XDG_DATA_HOME counts as unset.
+  if (xdgDataHome && xdgDataHome[0] == '/') return xdgDataHome;
+  const char* h = home && home[0] == '/' ? home : passwdHome && passwdHome[0] == '/' ? passwdHome : nullptr;
+  if (!h) return {};
+  return (fs::path(h) / ".local" / "share").string();
+}
+
+DataDir defaultDataDir() {
+  std::string passwd;
+  if (struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) passwd = pw->pw_dir;
+  std::string base = dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwd.c_str());
+  if (base.empty()) return {{}, "no home folder is known (HOME is unset and the user has none)"};
+  // The folder the game has always used, so saved progress is found again.
+  fs::path dir = fs::path(base) / "pizzaiolo" / "pizzaiolo";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  return dir.string();
+  if (!fs::is_directory(dir)) return {dir.string(), ec ? ec.message() : "it is not a folder"};
+  return {dir.string(), {}};
 }
 
 }  // namespace pz

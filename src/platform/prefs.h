@@ -1,12 +1,17 @@
 // The preference store on disk: integers under string keys in a small JSON
 // file, rewritten whole on every change through a temporary file and a
 // rename, so a crash or a power cut leaves the old file or the new one.
-// A file that cannot be read is kept aside and the store starts empty.
+// Each write reads the file again under a lock on its folder and keeps the
+// keys another copy of the game wrote there. A file that cannot be read is
+// kept aside and the store starts empty; one whose only fault is a value
+// that is not an integer keeps its other keys.
 #pragma once
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -15,7 +20,8 @@ namespace pz {
 class FilePrefStore : public PrefStore {
  public:
   /// Opens (or, when missing, starts) the file at `path`; `log` receives
-  /// one line when the file had to be put aside or cannot be written.
+  /// one line when the file had to be put aside and one when it cannot be
+  /// written. An empty path keeps the values in memory only.
   FilePrefStore(std::string path, std::function<void(std::string_view)> log);
 
   int getInt(std::string_view key, int fallback = 0) const override;
@@ -28,15 +34,28 @@ class FilePrefStore : public PrefStore {
  private:
   void load();
   int save();  // 0 or the errno of the failed step
-  void putAside(std::string_view reason);
+  void mergeFromDisk();
+  void reportWrite(int err);
+  void putAside(std::string_view reason, const std::vector<std::string>& dropped);
 
   std::string path_;
   std::function<void(std::string_view)> log_;
   std::map<std::string, int, std::less<>> values_;
-  bool writeFailing_ = false;
+  std::set<std::string, std::less<>> written_;  // keys this copy has set
+  bool writeFailureLogged_ = false;
 };
 
-/// The per-user data folder ("pizzaiolo"), created when missing.
-std::string defaultDataDir();
+/// The base of per-user data: XDG_DATA_HOME when it is an absolute path,
+/// otherwise the home folder's .local/share, the home taken from HOME or,
+/// when that is unset, from the password database. Empty when neither.
+std::string dataHome(const char* xdgDataHome, const char* home, const char* passwdHome);
+
+/// The per-user data folder, created when missing; `problem` says why it
+/// cannot be used, and is empty when it can.
+struct DataDir {
+  std::string path;
+  std::string problem;
+};
+DataDir defaultDataDir();
 
 }  // namespace pz

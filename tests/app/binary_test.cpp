@@ -101,6 +101,22 @@ TEST_F(Binary, ScriptExitCodesAndMessagesNameTheLine) {
   EXPECT_NE(missing.out.find("cannot read"), std::string::npos) << missing.out;
 }
 
+// A home where the data folder cannot be made (here: under a plain file, which
+// stops root too) must not stop a child playing: one line says why.
+TEST_F(Binary, NoDataFolderStillPlaysWithoutSaving) {
+  std::ofstream(dir / "home") << "not a folder";
+  fs::path s = script("s.txt", "goto SELECTION\nset pref doughButton 1\nexpect scene SELECTION\n");
+  std::string env = "env -u XDG_DATA_HOME HOME=" + quote((dir / "home").string());
+  Outcome r = pizzaiolo("--headless --script " + quote(s.string()), env);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("playing without saving"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("cannot write"), std::string::npos) << "said once, not again at each write: " << r.out;
+  Outcome badFlag = pizzaiolo("--headless --data-dir " + quote((dir / "home" / "d").string()) + " --script " +
+                              quote(s.string()));
+  EXPECT_EQ(badFlag.code, 2) << "a folder the command line names is its own mistake";
+  EXPECT_NE(badFlag.out.find("cannot use the data folder"), std::string::npos) << badFlag.out;
+}
+
 TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
   fs::path trace = dir / "trace.jsonl";
   Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nwait 1\nexpect scene LEVEL5\n",

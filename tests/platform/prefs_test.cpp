@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -195,15 +197,165 @@ TEST_F(PrefsTest, DefaultDataDirIsCreatedInTheUsersDataFolder) {
   const char* old = getenv("XDG_DATA_HOME");
   std::string saved = old ? old : "";
   setenv("XDG_DATA_HOME", data.c_str(), 1);
-  std::string d = pz::defaultDataDir();
+  pz::DataDir d = pz::defaultDataDir();
+  // A data home under a plain file cannot be made, even by root.
+  setenv("XDG_DATA_HOME", (file + "/below-a-file").c_str(), 1);
+  writeFile("{}");
+  pz::DataDir blocked = pz::defaultDataDir();
   if (old)
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else
     unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(d.rfind(data, 0), 0u) << d;
-  EXPECT_NE(d.find("pizzaiolo"), std::string::npos) << d;
-  EXPECT_NE(d.back(), '/');
-  EXPECT_TRUE(fs::is_directory(d)) << d;
+  EXPECT_TRUE(d.problem.empty()) << d.problem;
+  EXPECT_EQ(d.path, data + "/pizzaiolo/pizzaiolo") << "the folder saved progress has always been in";
+  EXPECT_TRUE(fs::is_directory(d.path)) << d.path;
+  EXPECT_FALSE(blocked.problem.empty()) << "a folder that cannot be made is said, not hidden";
+}
+
+struct HomeCase {
+  const char* what;
+  const char* xdg;
+  const char* home;
+  const char* passwd;
+  std::string expected;
+};
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.what; }
+
+class DataHomeTest : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(DataHomeTest, FollowsTheBasedirRule) {
+  const HomeCase& c = GetParam();
+  EXPECT_EQ(pz::dataHome(c.xdg, c.home, c.passwd), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataHomeTest,
+    ::testing::Values(HomeCase{"xdg", "/x/data", "/home/a", "/home/p", "/x/data"},
+                      HomeCase{"empty xdg counts as unset", "", "/home/a", "/home/p", "/home/a/.local/share"},
+                      HomeCase{"relative xdg is ignored", "rel", "/home/a", "/home/p", "/home/a/.local/share"},
+                      HomeCase{"home unset: password database", nullptr, nullptr, "/home/p", "/home/p/.local/share"},
+                      HomeCase{"home empty: password database", nullptr, "", "/home/p", "/home/p/.local/share"},
+                      HomeCase{"no home at all", nullptr, nullptr, "", ""}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (auto& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST_F(PrefsTest, OneBadValueKeepsEveryUsableKey) {
+  writeFile(R"({"doughButton":1,"vegetableButton":1,"cheeseButton":1,"chickenButton":1,"pizzaButton":1,"final":"1"})");
+  {
+    auto s = open();
+    for (const char* k : {"doughButton", "vegetableButton", "cheeseButton", "chickenButton", "pizzaButton"})
+      EXPECT_EQ(s.getInt(k), 1) << k;
+    EXPECT_FALSE(s.has("final"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("\"final\""), std::string::npos) << "the dropped key is named: " << log[0];
+    EXPECT_NE(log[0].find("prefs.json.damaged-1"), std::string::npos) << log[0];
+  }
+  // Kept on disk at once, though nothing was set: the next start finds them.
+  log.clear();
+  auto again = open();
+  EXPECT_EQ(again.getInt("pizzaButton"), 1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(entries(), (std::vector<std::string>{"prefs.json", "prefs.json.damaged-1"}));
+}
+
+// A special file where the preference file should be is set aside like a
+// damaged one, at once: a FIFO would block the start, /dev/zero never ends.
+TEST_F(PrefsTest, SpecialFilesAreSetAsideWithoutBlocking) {
+  struct Special {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const std::vector<Special> cases = {
+      {"fifo", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+      {"link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+      {"folder", [](const std::string& f) { fs::create_directory(f); }},
+      {"huge file", [](const std::string& f) { std::ofstream(f) << "{\"a\":1," << std::string(1 << 20, ' ') << "}"; }},
+  };
+  for (const Special& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    c.make(file);
+    log.clear();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(10);  // a blocked open ends the child, and the test fails
+      pz::FilePrefStore s(file, [](std::string_view) {});
+      s.setInt("doughButton", 1);
+      _exit(s.getInt("doughButton") == 1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(open().getInt("doughButton"), 1);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file + ".damaged-1")));
+  }
+}
+
+TEST_F(PrefsTest, EmptyPathKeepsValuesInMemoryOnly) {
+  pz::FilePrefStore s("", [this](std::string_view l) { log.emplace_back(l); });
+  s.setInt("doughButton", 1);
+  EXPECT_EQ(s.getInt("doughButton"), 1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(entries().empty());
+}
+
+// Two copies of the game on one data folder: each write keeps the keys the
+// other copy wrote, so none is lost, and nobody logs a failure.
+TEST_F(PrefsTest, TwoCopiesOnOneFolderLoseNoKey) {
+  constexpr int kKeys = 400;
+  int fds[2][2];
+  pid_t pids[2];
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(pipe(fds[c]), 0);
+    pids[c] = fork();
+    ASSERT_GE(pids[c], 0);
+    if (pids[c] == 0) {
+      int logged = 0;
+      pz::FilePrefStore s(file, [&](std::string_view) { ++logged; });
+      char key[32];
+      for (int i = 0; i < kKeys; ++i) {
+        std::snprintf(key, sizeof key, "c%d-%d", c, i);
+        s.setInt(key, i + 1);
+      }
+      _exit(logged);
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    int status = 0;
+    waitpid(pids[c], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "copy " << c << " logged lines";
+    close(fds[c][0]);
+    close(fds[c][1]);
+  }
+  auto s = open();
+  char key[32];
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kKeys; ++i) {
+      std::snprintf(key, sizeof key, "c%d-%d", c, i);
+      ASSERT_EQ(s.getInt(key), i + 1) << key;
+    }
+}
+
+TEST_F(PrefsTest, AWriteFailureIsLoggedOnceEvenAfterAWriteThatWorked) {
+  std::string blocker = (fs::path(dir) / "sub").string();
+  file = (fs::path(blocker) / "prefs.json").string();
+  std::ofstream(blocker) << "x";  // the folder cannot be made: a file holds its name
+  auto s = open();
+  s.setInt("a", 1);
+  fs::remove(blocker);
+  s.setInt("b", 1);  // works
+  std::ofstream(blocker + ".tmp");
+  fs::remove_all(blocker);
+  std::ofstream(blocker) << "x";
+  s.setInt("c", 1);  // fails again
+  EXPECT_EQ(log.size(), 1u);
 }
 
 }  // namespace
