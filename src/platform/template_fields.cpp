@@ -46,7 +46,11 @@ class Reader final : public FieldVisitor {
     field(n, [&](const RawField& f) { return FieldValue(asBool(*f.value)); });
   }
   void visit(const char* n, std::string& v) override {
-    field(n, [&](const RawField& f) { return FieldValue(asString(*f.value)); });
+    field(n, [&](const RawField& f) {
+      const std::string& s = asString(*f.value);
+      if (std::string_view(n) == "sprite") checkSprite(s);
+      return FieldValue(s);
+    });
   }
   void visit(const char* n, std::vector<std::string>& v) override {
     field(n, [&](const RawField& f) {

@@ -3,6 +3,7 @@
 // expansion (templates.cpp) fills a Draft; the field reader
 // (template_fields.cpp) turns its raw components into checked ones.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -89,6 +90,17 @@ auto inside(const std::string& step, F&& f) {
     throw;
   }
 }
+// Limits no real template comes near; beyond them a file is refused before
+// it can stall or overflow the loader, the text renderer or the rasteriser.
+inline constexpr int kMaxNesting = 128;            // levels of objects and arrays
+inline constexpr size_t kMaxString = 4096;         // characters of any string value
+inline constexpr size_t kMaxSuggestedWord = 64;    // longer unknown words get no "did you mean"
+inline constexpr uintmax_t kMaxSpriteBytes = 1 << 20;
+
+/// The sprite's file exists, is a readable SVG with a size and is not too
+/// large; throws ValueError otherwise. An empty name means no sprite.
+void checkSprite(const std::string& sprite);
+
 // Checked conversions; each throws ValueError.
 float asNumber(const Json& j);
 int asInt(const Json& j);

@@ -20,8 +20,16 @@ std::string pointerStep(std::string_view key) {
 Where Where::at(std::string_view key) const { return {file, ptr + pointerStep(key), scope}; }
 Where Where::at(size_t index) const { return {file, ptr + "/" + std::to_string(index), scope}; }
 
+// A pointer deep in a huge file is shown by its two ends.
+static std::string shownPointer(const std::string& ptr) {
+  constexpr size_t kEnd = 80;
+  if (ptr.size() <= 2 * kEnd) return ptr;
+  return ptr.substr(0, kEnd) + "/.../" + ptr.substr(ptr.size() - kEnd) + " (" + std::to_string(ptr.size()) +
+         " characters)";
+}
+
 void Problems::add(const Where& w, const std::string& what) {
-  std::string line = paths_[w.file] + ": " + (w.ptr.empty() ? "" : w.ptr + ": ") + what;
+  std::string line = paths_[w.file] + ": " + (w.ptr.empty() ? "" : shownPointer(w.ptr) + ": ") + what;
   addLine(std::move(line));
 }
 
@@ -36,16 +44,18 @@ void Problems::addLine(std::string line) {
   if (std::find(lines_.begin(), lines_.end(), line) == lines_.end()) lines_.push_back(std::move(line));
 }
 
-std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// A message shows a long string cut, with its length, never whole.
+std::string quote(std::string_view s) {
+  constexpr size_t kShown = 60;
+  if (s.size() <= kShown) return "\"" + std::string(s) + "\"";
+  return "\"" + std::string(s.substr(0, kShown)) + "...\" (" + std::to_string(s.size()) + " characters)";
+}
 
 std::string describe(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return std::string("a boolean (") + (j.get<bool>() ? "true" : "false") + ")";
-    case Json::value_t::string: {
-      const auto& s = j.get_ref<const std::string&>();
-      return "a string (" + quote(s.size() > 40 ? s.substr(0, 40) + "..." : s) + ")";
-    }
+    case Json::value_t::string: return "a string (" + quote(j.get_ref<const std::string&>()) + ")";
     case Json::value_t::array: return "an array";
     case Json::value_t::object: return "an object";
     case Json::value_t::number_integer:
@@ -75,6 +85,7 @@ size_t editDistance(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string suggest(std::string_view word, const std::vector<std::string>& candidates) {
+  if (word.size() > kMaxSuggestedWord) return "";  // no name is that long, and the distance is quadratic
   const std::string* best = nullptr;
   size_t bestD = std::max<size_t>(2, word.size() / 3) + 1;
   for (auto& c : candidates) {

@@ -2,8 +2,10 @@
 // expected and points at the part of the value that did not fit.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
+#include "platform/sprites.h"
 #include "platform/template_json.h"
 
 namespace pz::tpl {
@@ -34,7 +36,25 @@ int asInt(const Json& j) {
 
 const std::string& asString(const Json& j) {
   if (!j.is_string()) expected("a string", j);
-  return j.get_ref<const std::string&>();
+  const std::string& s = j.get_ref<const std::string&>();
+  if (s.size() > kMaxString) expected("a string of at most " + std::to_string(kMaxString) + " characters", j);
+  return s;
+}
+
+void checkSprite(const std::string& sprite) {
+  if (sprite.empty()) return;
+  std::string path = spritePath(sprite);
+  std::error_code ec;
+  auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(st))
+    throw ValueError{"no sprite file " + quote(sprite) + " (looked for " + quote(path) + ")", ""};
+  if (auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxSpriteBytes)
+    throw ValueError{"sprite " + quote(sprite) + " is " + std::to_string(bytes / 1024) + " KiB; at most " +
+                         std::to_string(kMaxSpriteBytes / 1024) + " KiB",
+                     ""};
+  Vec2 size;
+  if (!spriteNativeSize(sprite, size))
+    throw ValueError{"sprite " + quote(sprite) + " is not an SVG with a viewBox or a width and height", ""};
 }
 
 bool asBool(const Json& j) {
@@ -140,7 +160,11 @@ Keyframe keyframe(const Json& j) {
     });
   }
   if (auto it = j.find("alpha"); it != j.end()) k.hasAlpha = true, k.alpha = inside("/alpha", [&] { return asNumber(*it); });
-  if (auto it = j.find("sprite"); it != j.end()) k.hasSprite = true, k.sprite = inside("/sprite", [&] { return asString(*it); });
+  if (auto it = j.find("sprite"); it != j.end()) k.hasSprite = true, k.sprite = inside("/sprite", [&] {
+      const std::string& s = asString(*it);
+      checkSprite(s);
+      return s;
+    });
   if (auto it = j.find("active"); it != j.end()) k.hasActive = true, k.active = inside("/active", [&] { return asBool(*it); });
   return k;
 }

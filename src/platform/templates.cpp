@@ -18,6 +18,10 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return s;
 }
 
+struct TooDeep {
+  std::string pointer;
+};
+
 // Parses with comments allowed and reports keys written twice in one object,
 // which a plain parse would silently merge.
 tpl::Json parseChecked(const std::string& text, std::vector<std::string>& duplicates) {
@@ -45,6 +49,8 @@ tpl::Json parseChecked(const std::string& text, std::vector<std::string>& duplic
     if (!stack.empty() && !stack.back().object) ++stack.back().index;
   };
   auto cb = [&](int, Event e, tpl::Json& parsed) {
+    if ((e == Event::object_start || e == Event::array_start) && stack.size() >= tpl::kMaxNesting)
+      throw TooDeep{pointer()};
     switch (e) {
       case Event::object_start: stack.push_back({true, {}, 0, {}}); break;
       case Event::array_start: stack.push_back({false, {}, 0, {}}); break;
@@ -103,6 +109,9 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
   std::vector<std::string> duplicates;
   try {
     src.doc = parseChecked(text.str(), duplicates);
+  } catch (const TooDeep& deep) {
+    problems.add({index, deep.pointer, -1}, "nested more than " + std::to_string(tpl::kMaxNesting) + " levels deep");
+    return;
   } catch (const tpl::Json::exception& e) {
     std::string what = e.what();
     if (auto close = what.find("] "); what.starts_with("[json.") && close != std::string::npos)

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "platform/components.h"
+#include "platform/sprites.h"
 #include "platform/world.h"
 
 namespace pz {
@@ -395,7 +397,7 @@ TEST_F(Templates, UseAppliesTheNodesKeysOnTopOfThePrefab) {
       { "use": "piece" },
       { "use": "piece", "name": "mine", "pos": [5, 6],
         "components": [ { "type": "TemplateProbe", "label": "top" }, { "type": "TemplateProbe", "count": 7 },
-                       { "type": "Image", "sprite": "x.svg" } ],
+                       { "type": "Image", "sprite": "common/hint_hand.svg" } ],
         "children": [ { "name": "extra" } ] },
       { "use": "bigPiece", "name": "big" } ] } })");
   ASSERT_EQ(load(), "");
@@ -418,7 +420,7 @@ TEST_F(Templates, UseAppliesTheNodesKeysOnTopOfThePrefab) {
   EXPECT_EQ(first->count, 1) << "fields the node does not set stay the prefab's";
   EXPECT_EQ(first->target, shelf);
   EXPECT_EQ(second->count, 7);
-  EXPECT_EQ(mine->get<Image>()->sprite, "x.svg");
+  EXPECT_EQ(mine->get<Image>()->sprite, "common/hint_hand.svg");
   ASSERT_EQ(mine->childCount(), 2u);
   EXPECT_EQ(mine->child(0)->name(), "shadow");
   EXPECT_EQ(mine->child(1)->name(), "extra");
@@ -533,6 +535,87 @@ TEST_F(Templates, InstalledIntoAWorldItInstantiatesAndLoadsStoredScenes) {
   EXPECT_NE(w.findByName("m2"), nullptr);
   w.tick();
 }
+
+}  // namespace
+}  // namespace pz
+
+namespace pz {
+namespace {
+
+// Inputs far past anything a real template holds are refused with a short
+// message before they can overflow the checker's stack, stall the text
+// renderer or the rasteriser, or fill the terminal.
+struct OversizedCase {
+  const char* what;
+  std::function<std::string()> text;
+  const char* expected;
+};
+void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.what; }
+
+std::string nodeWith(const std::string& component) {
+  return R"({ "name": "T", "root": { "name": "T", "components": [ )" + component + " ] } }";
+}
+
+class TemplateLimits : public Templates, public ::testing::WithParamInterface<OversizedCase> {
+ protected:
+  void SetUp() override {
+    Templates::SetUp();
+    oldAssets_ = assetDir();
+    std::filesystem::create_directories(dir_ / "art");
+    std::ofstream(dir_ / "art" / "big.svg") << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><path d='M0 0"
+                                            << std::string(2 << 20, 'L') << "'/></svg>";
+    std::ofstream(dir_ / "art" / "plain.svg") << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'/>";
+    setAssetDir(dir_.string());
+  }
+  void TearDown() override {
+    setAssetDir(oldAssets_);
+    Templates::TearDown();
+  }
+  std::string oldAssets_;
+};
+
+TEST_P(TemplateLimits, AreRefusedWithAShortMessage) {
+  write("t.json", GetParam().text());
+  std::string message = load();
+  EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message.substr(0, 400);
+  EXPECT_LT(message.size(), 600u) << "a message shows long input cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplateLimits,
+    ::testing::Values(
+        OversizedCase{"deep children",
+                      [] {
+                        std::string s = R"({ "name": "T", "root": )";
+                        for (int i = 0; i < 6200; ++i) s += R"({ "name": "n", "children": [ )";
+                        s += "{}";
+                        for (int i = 0; i < 6200; ++i) s += " ] }";
+                        return s + " }";
+                      },
+                      "nested more than 128 levels deep"},
+        OversizedCase{"ten megabyte text",
+                      [] { return nodeWith(R"({ "type": "Text", "text": ")" + std::string(10 << 20, 'a') + R"(" })"); },
+                      "a string of at most 4096 characters"},
+        OversizedCase{"ten megabyte unknown key",
+                      [] { return nodeWith(R"({ "type": "Text", ")" + std::string(10 << 20, 'k') + R"(": 1 })"); },
+                      "characters)"},
+        OversizedCase{"missing sprite file",
+                      [] { return nodeWith(R"({ "type": "Image", "sprite": "nowhere/none.svg" })"); },
+                      "no sprite file \"nowhere/none.svg\""},
+        OversizedCase{"sprite of megabytes", [] { return nodeWith(R"({ "type": "Image", "sprite": "big.svg" })"); },
+                      "at most 1024 KiB"},
+        OversizedCase{"keyframe sprite missing",
+                      [] {
+                        return nodeWith(R"({ "type": "Image", "sprite": "plain.svg" }, { "type": "Animator",
+                          "states": { "s": { "keys": [ { "t": 0, "sprite": "gone.svg" } ] } } })");
+                      },
+                      "no sprite file \"gone.svg\""}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (auto& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace pz
