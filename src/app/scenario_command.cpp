@@ -19,10 +19,23 @@ double number(const std::string& s, const char* what) {
   return v;
 }
 
+// Bounds no real script comes near; past them a line is a mistake, not a
+// wait that overflows to nothing or runs for ever.
+constexpr double kMaxSeconds = 3600;
+constexpr int kMaxFrames = 1'000'000;
+constexpr int kMaxEvents = 100'000;
+constexpr int kMaxContacts = 10'000;
+
 double seconds(const std::string& s) {
   double v = number(s, "a time in seconds");
   if (v < 0) scriptWrong("a time cannot be negative: " + s);
+  if (v > kMaxSeconds) scriptWrong("a time of at most " + std::to_string(int(kMaxSeconds)) + " seconds, not " + s);
   return v;
+}
+
+int bounded(int n, int most, const char* what) {
+  if (n > most) scriptWrong(std::string(what) + " of at most " + std::to_string(most) + ", not " + std::to_string(n));
+  return n;
 }
 
 int integer(const std::string& s, const char* what) {
@@ -64,6 +77,7 @@ ScenarioCommand compileCommand(const ScriptLine& l) {
     wantArgs(l, 1, 1, "a count: frames N");
     int n = integer(a[1], "a frame count");
     if (n < 0) scriptWrong("a frame count cannot be negative");
+    bounded(n, kMaxFrames, "a frame count");
     c.nums = {double(n)};
   } else if (op == "tap" || op == "press") {
     wantArgs(l, 1, 1, "one node");
@@ -94,6 +108,7 @@ ScenarioCommand compileCommand(const ScriptLine& l) {
     c.nodes = {address(a[1]), address(a[3])};
     int n = integer(a[4], "a contact count");
     if (n < 1) scriptWrong("a contact count must be at least 1");
+    bounded(n, kMaxContacts, "a contact count");
     c.nums = {double(n), a.size() == 6 ? seconds(a[5]) : 0.3};
   } else if (op == "key" || op == "hold-key") {
     bool hold = op == "hold-key";
@@ -107,11 +122,15 @@ ScenarioCommand compileCommand(const ScriptLine& l) {
     c.nums = {double(integer(a[3], "a preference value"))};
   } else if (op == "goto" || op == "shot" || op == "dump") {
     wantArgs(l, 1, 1, op == "goto" ? "a screen: goto SCENE" : op == "shot" ? "a name: shot NAME" : "a file: dump FILE");
+    // A shot stays inside the screenshots folder: its name is a file name, not a path.
+    if (op == "shot" && (a[1].empty() || a[1].find_first_of("/\\") != std::string::npos || a[1] == "." || a[1] == ".."))
+      scriptWrong("a shot's name is a file name inside the screenshots folder, not '" + a[1] + "'");
     c.words = {a[1]};
   } else if (op == "monkey") {
     wantArgs(l, 1, 2, "monkey N [SEED]");
     int n = integer(a[1], "an event count");
     if (n < 0) scriptWrong("an event count cannot be negative");
+    bounded(n, kMaxEvents, "an event count");
     c.nums = {double(n), a.size() == 3 ? double(integer(a[2], "a seed")) : 1.0};
   } else if (op == "expect") {
     if (a.size() < 2) scriptWrong("wants something to expect");

@@ -130,6 +130,17 @@ TEST_F(Scenario, ScriptErrorsAreFoundBeforeTheFirstFrame) {
       {"tap \"x//y\"\n", "an empty step"},
       {"monkey many\n", "must be a number"},
       {"monkey 10 1.5\n", "whole number"},
+      // Sizes and times past any real script: overflowing to nothing or running for ever.
+      {"monkey 2147483647\n", "an event count of at most 100000"},
+      {"wait 1e19\n", "at most 3600 seconds"},
+      {"wait 1e17\n", "at most 3600 seconds"},
+      {"hold knob 1e308\n", "at most 3600 seconds"},
+      {"hold-key back 1e308\n", "at most 3600 seconds"},
+      {"frames 2147483647\n", "a frame count of at most 1000000"},
+      {"rub knife on onion 2147483647\n", "a contact count of at most 10000"},
+      {"shot /tmp/escape\n", "a file name inside the screenshots folder"},
+      {"shot ../escape\n", "a file name inside the screenshots folder"},
+      {"shot ..\n", "a file name inside the screenshots folder"},
   };
   for (auto& c : cases) {
     host.advanced = 0;
