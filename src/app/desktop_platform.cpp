@@ -12,6 +12,25 @@ namespace pz::app {
 
 namespace {
 
+// Longer than any store link; a link this long is not one a person checked.
+constexpr size_t kMaxUrl = 2048;
+
+// Invisible characters that turn text around or hide in it: a link that
+// shows one host and opens another (U+061C, U+200B-U+200F, U+202A-U+202E,
+// U+2060-U+2069, U+FEFF, in UTF-8).
+bool hasHiddenFormatting(std::string_view u) {
+  for (size_t i = 0; i + 1 < u.size(); ++i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(u[k]); };
+    if (b(i) == 0xD8 && b(i + 1) == 0x9C) return true;
+    if (i + 2 >= u.size()) continue;
+    if (b(i) == 0xE2 && b(i + 1) == 0x80 && ((b(i + 2) >= 0x8B && b(i + 2) <= 0x8F) || (b(i + 2) >= 0xAA && b(i + 2) <= 0xAE)))
+      return true;
+    if (b(i) == 0xE2 && b(i + 1) == 0x81 && b(i + 2) >= 0xA0 && b(i + 2) <= 0xA9) return true;
+    if (b(i) == 0xEF && b(i + 1) == 0xBB && b(i + 2) == 0xBF) return true;
+  }
+  return false;
+}
+
 bool isWebUrl(std::string_view u) {
   auto starts = [&](std::string_view p) {
     if (u.size() <= p.size()) return false;
@@ -61,6 +80,14 @@ std::string DesktopPlatform::resolveLink(const Services& s, std::string_view key
     }
     url = keyOrUrl;
   }
+  if (url.size() > kMaxUrl) {
+    why = "a link longer than " + std::to_string(kMaxUrl) + " characters is not opened";
+    return {};
+  }
+  if (hasHiddenFormatting(url)) {
+    why = "a link with invisible direction or formatting characters is not opened";
+    return {};
+  }
   if (!isWebUrl(url)) {
     why = "only http and https links are opened";
     return {};
@@ -72,7 +99,9 @@ void DesktopPlatform::openUrl(std::string_view keyOrUrl) {
   std::string why;
   std::string url = resolveLink(services_, keyOrUrl, why);
   if (url.empty()) {
-    log("refused to open '" + std::string(keyOrUrl) + "': " + why);
+    std::string shown(keyOrUrl.substr(0, 120));
+    if (keyOrUrl.size() > shown.size()) shown += "... (" + std::to_string(keyOrUrl.size()) + " characters)";
+    log("refused to open '" + shown + "': " + why);
     return;
   }
   services_.observers.emit({Observed::Url, url, {}, 0, 0.f});

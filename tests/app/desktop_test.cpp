@@ -28,7 +28,11 @@ TEST(DesktopLinks, OnlyHttpLinksOfTheConfigurationOpen) {
              {"storeUrl", "market://details?id=x"},
              {"bad", "https://exa mple.org"},
              {"sneaky", "javascript:alert(1)"},
-             {"noHost", "https:///etc/passwd"}};
+             {"noHost", "https:///etc/passwd"},
+             {"turned", "https://exa\xE2\x80\xAEgro.elpmaxe/"},
+             {"isolated", "https://example.org/\xE2\x81\xA6x"},
+             {"long", "https://example.org/" + std::string(200 * 1024, 'a')},
+             {"accented", "https://example.org/caf\xC3\xA9"}};
   struct Case {
     const char* in;
     const char* url;  // "" refused
@@ -43,6 +47,10 @@ TEST(DesktopLinks, OnlyHttpLinksOfTheConfigurationOpen) {
       {"bad", "", "only http and https"},
       {"sneaky", "", "only http and https"},
       {"noHost", "", "only http and https"},
+      {"turned", "", "invisible direction"},
+      {"isolated", "", "invisible direction"},
+      {"long", "", "longer than 2048"},
+      {"accented", "https://example.org/caf\xC3\xA9", ""},
       {"", "", "not a link"},
   };
   for (auto& c : cases) {
