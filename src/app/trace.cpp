@@ -51,7 +51,7 @@ std::string TraceWriter::line(const Observed& o, long long frame, double t) {
 }
 
 TraceWriter::TraceWriter(const std::string& path, World& world) : world_(world) {
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = std::fopen(path.c_str(), "we");  // close-on-exec: the browser we start must not inherit it
   if (!file_) return;
   sub_ = world.services().observers.subscribe([this](const Observed& o) {
     std::string l = line(o, world_.frame(), world_.time());

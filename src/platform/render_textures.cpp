@@ -693,8 +693,9 @@ TTF_Font* TextureCache::font(bool bold) {
   const char* file = bold ? "Andika-Bold.ttf" : "Andika-Regular.ttf";
   std::string paths[] = {assetPath(std::string("fonts/") + file),
                          std::string("/usr/share/fonts/truetype/andika/") + file};
+  // Opened close-on-exec ("e"): the browser a link starts must not inherit the font.
   for (auto& p : paths)
-    if ((fonts_[i] = TTF_OpenFont(p.c_str(), 32))) break;
+    if (SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rbe"); rw && (fonts_[i] = TTF_OpenFontRW(rw, 1, 32))) break;
   if (fonts_[i])
     TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
   else

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/mem_prefs.h"
+#include "support/open_files.h"
 #include "app/desktop_platform.h"
 #include "app/monkey.h"
 #include "app/observed_prefs.h"
@@ -107,6 +108,9 @@ TEST(Trace, WritesWhatIsObservedLineByLineWithTheFrame) {
   {
     TraceWriter t(path, w);
     ASSERT_TRUE(t.ok());
+    auto held = pztest::openFilesContaining("pz_trace_test_" + std::to_string(::getpid()));
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].closeOnExec) << "a browser started from the game must not inherit the trace";
     w.tick();
     w.tick();
     s.observers.emit(obs(Observed::Scene, "SELECTION"));

@@ -1,5 +1,6 @@
 // Pixels drawn through the software renderer: where nodes land, how fills,
 // tints, mirroring, activity, sort order and the letterbox look.
+#include "support/open_files.h"
 #include "platform/render.h"
 #include "platform/render_textures.h"
 
@@ -293,6 +294,10 @@ TEST_F(RenderTest, TextDrawsInsideItsRectangle) {
     }
   EXPECT_GT(lit, 40);
   EXPECT_EQ(strayed, 0);
+  auto fonts = pztest::openFilesContaining("Andika");
+  EXPECT_FALSE(fonts.empty()) << "the font is held open while texts are drawn";
+  for (auto& f : fonts)
+    EXPECT_TRUE(f.closeOnExec) << f.target << ": a browser started from the game must not inherit the font";
 }
 
 TEST_F(RenderTest, SpritesRasteriseAgainOnlyWhenTheirSizeChangesMuch) {
