@@ -70,6 +70,14 @@ void PizzaMaking::onbtn() {
   if (is("laterButton")) closeFeedback();
 }
 
+bool PizzaMaking::toppingComplete(int layer) const {
+  return layer >= 0 && layer < static_cast<int>(toppingDone_.size()) && toppingDone_[layer];
+}
+
+void PizzaMaking::markToppingComplete(int layer) {
+  if (layer >= 0 && layer < static_cast<int>(toppingDone_.size())) toppingDone_[layer] = true;
+}
+
 void PizzaMaking::moveIntoOven() {
   AdsManager::instance()->ShowInterstitial();
   ingredientScene->setActive(false);

@@ -6,6 +6,7 @@
 // The pizza is one node tree carried from panel to panel by re-parenting.
 // Eight progress actions in all; a burnt pizza fails the step.
 #pragma once
+#include <array>
 #include <vector>
 
 #include "steps/step_progress.h"
@@ -46,6 +47,11 @@ class PizzaMaking : public StepController<PizzaMaking> {
   pz::Node* feedback = nullptr;
   int eatCount = 0;
 
+  /// Whether the kind of topping gathered in the dough's child `layer` has
+  /// completed; each kind completes once, however many pieces come after.
+  bool toppingComplete(int layer) const;
+  void markToppingComplete(int layer);
+
   void fields(pz::FieldVisitor& v) override;
 
   /// Every button of the screen, told apart by the selected control's name.
@@ -69,4 +75,6 @@ class PizzaMaking : public StepController<PizzaMaking> {
   void moveOntoTable();
   void bite();
   void closeFeedback();
+
+  std::array<bool, 10> toppingDone_{};  // by the dough's child index
 };

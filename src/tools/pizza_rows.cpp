@@ -75,14 +75,18 @@ constexpr Topping kCheese{9, 5, false, false};
 constexpr Topping kMeat{8, 10, true, true};
 
 void place(ApplicatorListener& t, pz::Node& dough, const Topping& k) {
-  t.hand->setActive(false);
+  PizzaMaking* pm = PizzaMaking::instance();
+  // A kind completes once: a piece dropped on a kind already complete only
+  // lies on the pizza, and leaves the hint on the next tool where it is.
+  const bool done = pm && pm->toppingComplete(k.layer);
+  if (!done) t.hand->setActive(false);
   t.node().get<pz::BoxCollider2D>()->setEnabled(false);
   pz::Node* layer = dough.child(k.layer);
   t.node().setParentKeepWorld(layer);
-  if (static_cast<int>(layer->childCount()) < k.full) return;
+  if (done || static_cast<int>(layer->childCount()) < k.full) return;
+  if (pm) pm->markToppingComplete(k.layer);
   t.obj[0]->get<pz::Animator>()->setEnabled(true);
   if (k.opensOven) {
-    PizzaMaking* pm = PizzaMaking::instance();
     pm->progressAction();
     pm->nextovenbtn->setActive(true);
     pm->winParticle->play();
@@ -91,7 +95,7 @@ void place(ApplicatorListener& t, pz::Node& dough, const Topping& k) {
   }
   t.obj[1]->setActive(true);
   t.hand->setActive(true);
-  if (k.progress) PizzaMaking::instance()->progressAction();
+  if (k.progress) pm->progressAction();
 }
 
 }  // namespace

@@ -191,9 +191,12 @@ TEST_F(ToppingRows, TheTenthMeatPieceOpensTheWayToTheOven) {
   EXPECT_TRUE(named("meatTray")->get<pz::Animator>()->enabled());
 }
 
-TEST_F(ToppingRows, EveryPieceBeyondAFullLayerRunsTheCompletionAgain) {
+// A template may hold more pieces than a layer needs; the ones after the kind
+// is complete only lie on the pizza, and the hint on the next tool stays.
+TEST_F(ToppingRows, APieceBeyondAFullLayerDoesNotCompleteTheKindAgain) {
   for (pz::Node* p : pm->capsicum) pizza::capsicumOnDough(tool(p), *dough);
   ASSERT_EQ(pm->count, 6);
+  ASSERT_TRUE(named("toolHint")->activeSelf());
   // An eleventh piece: a copy of the tenth's set-up, as a template with more pieces would have.
   pz::Node* extra = steptest::StepWorld::child(named("capsicumTray"), "capsicum10");
   extra->setTag("capsicum");
@@ -202,8 +205,32 @@ TEST_F(ToppingRows, EveryPieceBeyondAFullLayerRunsTheCompletionAgain) {
   t->hand = tool(pm->capsicum[9]).hand;
   t->obj = tool(pm->capsicum[9]).obj;
   frames(1);
+  log.clear();
   pizza::capsicumOnDough(*t, *dough);
-  EXPECT_EQ(pm->count, 5);
+  EXPECT_EQ(extra->parent(), dough->child(4)) << "it still lies on the pizza";
+  EXPECT_EQ(pm->count, 6) << "no second progress action";
+  EXPECT_FLOAT_EQ(fill(), 0.2f);
+  EXPECT_TRUE(named("toolHint")->activeSelf()) << "the hint on the onions stays";
+}
+
+// The meat opens the oven once: more meat plays no second burst and moves
+// the bar no further, or the bites would complete the step a bite early.
+TEST_F(ToppingRows, MoreMeatAfterTheTenthOpensTheOvenOnlyOnce) {
+  for (pz::Node* p : pm->meat) pizza::meatOnDough(tool(p), *dough);
+  ASSERT_EQ(pm->count, 6);
+  pm->nextovenbtn->setActive(false);
+  pz::Node* extra = steptest::StepWorld::child(named("meatTray"), "meat10");
+  extra->setTag("meat");
+  extra->add<pz::BoxCollider2D>();
+  auto* t = extra->add<ApplicatorListener>();
+  t->hand = tool(pm->meat[9]).hand;
+  t->obj = tool(pm->meat[9]).obj;
+  frames(1);
+  log.clear();
+  pizza::meatOnDough(*t, *dough);
+  EXPECT_EQ(pm->count, 6);
+  EXPECT_FALSE(pm->nextovenbtn->activeSelf());
+  EXPECT_FALSE(saw("sound:PlayParticleSound"));
 }
 
 TEST_F(ToppingRows, APieceDroppedBesideTheDoughStaysThereAndKeepsItsCollider) {
