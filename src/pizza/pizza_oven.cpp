@@ -13,6 +13,13 @@ SoundManager& sound() { return *SoundManager::instance(); }
 
 void setButtonUsable(pz::Node* button, bool on) { button->get<pz::Button>()->setEnabled(on); }
 
+// The ring that ripples out from a switch while it is the thing to press:
+// the off switch until the oven is on, the on switch once the pizza is baked
+// and until it burns.
+void pulse(pz::Node* button, bool on) {
+  if (pz::Node* ring = button->findChild("pulse")) ring->setActive(on);
+}
+
 }  // namespace
 
 void PizzaMaking::switchOn() {
@@ -27,6 +34,7 @@ void PizzaMaking::switchOn() {
 void PizzaMaking::switchOff() {
   offbtn->setActive(true);
   setButtonUsable(offbtn, false);
+  pulse(offbtn, false);
   Onbtn->setActive(false);
   btnhand->setActive(false);
   // A burnt pizza fails at once; its burn routine is ended too, so that the
@@ -48,6 +56,7 @@ pz::Routine PizzaMaking::baking() {
   co_await pz::wait(6.0);
   bakedLook();
   setButtonUsable(Onbtn, true);
+  pulse(Onbtn, true);
   btnhand->setActive(true);
   sound().PlayOvenReadySound();
   co_await pz::wait(5.0);
@@ -76,6 +85,7 @@ void PizzaMaking::bakedLook() {
 }
 
 void PizzaMaking::burntLook() {
+  pulse(Onbtn, false);
   for (int i : {1, 2}) {
     ovenPizza->child(i)->get<pz::Image>()->setEnabled(false);
     ovenPizza->child(i)->child(0)->setActive(true);

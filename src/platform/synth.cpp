@@ -157,13 +157,24 @@ Buf ovenWork(int sr) {
   return b;
 }
 
-// The oven is ready: a bell's ding.
+// The pizza is baked: a kitchen timer's "ding-ding", two bright bell strikes
+// well above the oven's hum, the second a little louder, so that a child
+// hears that something happened and looks at the oven.
 Buf ovenReady(int sr) {
-  Buf b = make(1.3f, sr);
-  addTone(b, sr, {.dur = 1.3f, .f0 = 1318.5f, .amp = 0.8f, .attack = 0.001f, .decay = 0.45f});
-  addTone(b, sr, {.dur = 0.8f, .f0 = 1318.5f * 2.76f, .amp = 0.25f, .attack = 0.001f, .decay = 0.15f});
-  addTone(b, sr, {.dur = 0.4f, .f0 = 1318.5f * 5.4f, .amp = 0.1f, .attack = 0.001f, .decay = 0.05f});
-  addTone(b, sr, {.dur = 1.3f, .f0 = 659.25f, .amp = 0.2f, .attack = 0.002f, .decay = 0.5f});
+  Buf b = make(1.6f, sr);
+  constexpr float kBell = 1568.f;  // G6
+  const struct {
+    float at, amp;
+  } strikes[] = {{0.f, 0.7f}, {0.3f, 0.9f}};
+  for (auto [at, amp] : strikes) {
+    addTone(b, sr, {.start = at, .dur = 1.2f, .f0 = kBell, .amp = amp, .attack = 0.001f, .decay = 0.32f});
+    addTone(b, sr, {.start = at, .dur = 0.6f, .f0 = kBell * 2.76f, .amp = amp * 0.3f, .attack = 0.001f,
+                    .decay = 0.1f});
+    addTone(b, sr, {.start = at, .dur = 0.3f, .f0 = kBell * 5.4f, .amp = amp * 0.12f, .attack = 0.0008f,
+                    .decay = 0.04f});
+    addTone(b, sr, {.start = at, .dur = 1.2f, .f0 = kBell / 2, .amp = amp * 0.2f, .attack = 0.002f,
+                    .decay = 0.4f});
+  }
   return b;
 }
 

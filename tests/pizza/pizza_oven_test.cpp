@@ -113,6 +113,36 @@ TEST_P(SwitchOffInTime, SucceedsAndKeepsTheBakedLook) {
   }
 }
 
+// The switch ripples exactly while it is the thing to press: the off switch
+// until the oven is on, the on switch from baked until the pizza burns, and
+// neither once the oven is off again.
+TEST_F(Oven, TheSwitchPulsesOnlyWhileItIsTheThingToPress) {
+  auto pulsing = [](pz::Node* sw) {
+    pz::Node* ring = sw->findChild("pulse");
+    return ring && ring->activeInHierarchy() && ring->get<pz::Animator>()->animating();
+  };
+  frames(2);
+  EXPECT_TRUE(pulsing(pm->offbtn)) << "the oven waits to be switched on";
+  run("tap offButton");
+  frames(2);
+  EXPECT_FALSE(pulsing(pm->Onbtn)) << "heating: nothing to press";
+  seconds(6.1);
+  EXPECT_TRUE(pulsing(pm->Onbtn)) << "baked: switch it off now";
+  seconds(5.5);
+  EXPECT_TRUE(pulsing(pm->Onbtn)) << "still in time";
+  seconds(0.5);
+  EXPECT_FALSE(pulsing(pm->Onbtn)) << "burnt";
+}
+
+TEST_F(Oven, TheOffSwitchStopsPulsingOnceTheOvenIsOffAgain) {
+  run("tap offButton");
+  seconds(7);
+  run("tap onButton");
+  frames(2);
+  EXPECT_FALSE(pm->offbtn->findChild("pulse")->activeInHierarchy());
+  EXPECT_FALSE(pm->Onbtn->activeInHierarchy());
+}
+
 TEST_F(Oven, TheOffSwitchDoesNothingOnceTheOvenIsOff) {
   run("tap offButton");
   seconds(7);

@@ -83,6 +83,39 @@ TEST_F(SynthClips, LengthsFitTheirUse) {
   }
 }
 
+// The baked pizza's cue must stand out from the oven's hum for a child who
+// is not looking: two separate strikes, and pitched far above the hum.
+TEST_F(SynthClips, TheOvenReadyCueIsTwoStrikesHighAboveTheOvensHum) {
+  auto clip = [&](const std::string& name) {
+    for (auto& [n, s] : all())
+      if (n == name) return s;
+    return std::vector<int16_t>{};
+  };
+  const std::vector<int16_t> ready = clip("ovenReady"), hum = clip("ovenWork");
+  ASSERT_FALSE(ready.empty());
+  ASSERT_FALSE(hum.empty());
+  // Onsets: a 10 ms window at least three times as loud as the one 30 ms before.
+  const size_t w = kRate / 100;
+  auto energy = [&](size_t at) {
+    double e = 0;
+    for (size_t i = at; i < at + w && i < ready.size(); ++i) e += double(ready[i]) * ready[i];
+    return e;
+  };
+  std::vector<double> onsets;
+  for (size_t at = 3 * w; at + w < ready.size(); at += w)
+    if (energy(at) > 3 * energy(at - 3 * w) + 1e6 && (onsets.empty() || at / double(kRate) - onsets.back() > 0.15))
+      onsets.push_back(at / double(kRate));
+  EXPECT_EQ(onsets.size(), 1u) << "the first strike is the clip's start; one more follows";
+  EXPECT_GE(onsets.empty() ? 0 : onsets[0], 0.2);
+  // Zero crossings a second: the ding is bright, the hum low.
+  auto crossings = [](const std::vector<int16_t>& s) {
+    int n = 0;
+    for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    return n / (double(s.size()) / kRate);
+  };
+  EXPECT_GT(crossings(ready), 4 * crossings(hum));
+}
+
 TEST_F(SynthClips, TheMusicLoopsWithoutASeam) {
   const auto& all = SynthClips::all();
   auto it = std::find_if(all.begin(), all.end(), [](auto& c) { return c.first == "music"; });
