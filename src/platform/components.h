@@ -216,6 +216,10 @@ class BoxCollider2D : public ComponentOf<BoxCollider2D> {
   Vec2 size{100, 100};
   Vec2 offset{0, 0};
   bool isTrigger = false;
+  /// On a held tool: while it stays on what it touches, each turn of its
+  /// stroke after at least this distance (its own units) begins a contact
+  /// again, so rubbing back and forth counts. 0: only real contact begins.
+  float stroke = 0;
   void fields(FieldVisitor& v) override;
   void onEnable() override;
   void onDisable() override;

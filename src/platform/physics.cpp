@@ -113,7 +113,71 @@ struct Physics::Impl : b2ContactListener {
 
   void BeginContact(b2Contact* c) override {
     // The world is locked here: only note who touched whom.
-    pairs.emplace_back(c->GetFixtureA()->GetUserData().pointer, c->GetFixtureB()->GetUserData().pointer);
+    b2Fixture *fa = c->GetFixtureA(), *fb = c->GetFixtureB();
+    pairs.emplace_back(fa->GetUserData().pointer, fb->GetUserData().pointer);
+    if (strokeOf(fa) > 0)
+      rubs.push_back({fa, fb});
+    else if (strokeOf(fb) > 0)
+      rubs.push_back({fb, fa});
+  }
+
+  void EndContact(b2Contact* c) override {
+    b2Fixture *fa = c->GetFixtureA(), *fb = c->GetFixtureB();
+    std::erase_if(rubs, [&](const Rub& r) { return (r.tool == fa && r.other == fb) || (r.tool == fb && r.other == fa); });
+  }
+
+  // --- rubbing -------------------------------------------------------------
+
+  // A held tool that stays on what it touches: each stroke that turns back
+  // after at least the collider's stroke length begins the contact again.
+  // The first turn after a real begin ends the move that brought the tool
+  // on, so it does not count; nor do wobbles shorter than half a stroke.
+  // Positions are the tool's relative to the touched body.
+  struct Rub {
+    b2Fixture* tool;
+    b2Fixture* other;
+    b2Vec2 start{0, 0}, far{0, 0};
+    bool placed = false;
+    int turns = 0;
+  };
+
+  float strokeOf(const b2Fixture* f) const {
+    auto it = colliderOf.find(f);
+    return it == colliderOf.end() ? 0.f : it->second->stroke;
+  }
+
+  void strokes() {
+    for (Rub& r : rubs) {
+      auto it = colliderOf.find(r.tool);
+      if (it == colliderOf.end() || colliderOf.find(r.other) == colliderOf.end()) continue;
+      auto rec = recs.find(r.tool->GetUserData().pointer);
+      if (rec == recs.end()) continue;
+      b2Vec2 p = r.tool->GetBody()->GetPosition() - r.other->GetBody()->GetPosition();
+      bool held = dragNode && dragged(*rec->second->node);
+      if (!r.placed || !held) {
+        // Just arrived, or let go: strokes start again from here.
+        r.start = r.far = p;
+        r.placed = true;
+        if (!held) r.turns = 0;
+        continue;
+      }
+      const Linear& m = rec->second->shapeMatrix;
+      float length = it->second->stroke * std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+      b2Vec2 leg = r.far - r.start, back = p - r.far;
+      if ((p - r.start).Length() > leg.Length()) {
+        r.far = p;
+        continue;
+      }
+      if (back.Length() < 0.5f * length) continue;
+      // A new leg from the far point; it is a turn when it heads back (more
+      // than about 100 degrees), not a corner such as from arriving across
+      // the food to stroking along it.
+      bool reverses = b2Dot(back, leg) < -0.2f * back.Length() * leg.Length();
+      if (reverses && leg.Length() >= length && r.turns++ > 0)
+        pairs.emplace_back(r.tool->GetUserData().pointer, r.other->GetUserData().pointer);
+      r.start = r.far;
+      r.far = p;
+    }
   }
 
   // --- the set of bodies -------------------------------------------------
@@ -201,6 +265,7 @@ struct Physics::Impl : b2ContactListener {
         ++i;
         continue;
       }
+      colliderOf.erase(f.fixture);
       r.body->DestroyFixture(f.fixture);
       f.col->fixture = nullptr;
       f.col->body = nullptr;
@@ -219,6 +284,7 @@ struct Physics::Impl : b2ContactListener {
       fd.isSensor = col->isTrigger;
       fd.userData.pointer = r.nodeId;
       b2Fixture* f = r.body->CreateFixture(&fd);
+      colliderOf[f] = col;
       col->fixture = f;
       col->body = r.rb ? nullptr : r.body;
       r.fixes.push_back({col, f, col->size, col->offset, col->isTrigger});
@@ -233,6 +299,7 @@ struct Physics::Impl : b2ContactListener {
       r.rb->body = nullptr;
     }
     for (Fix& f : r.fixes) {
+      colliderOf.erase(f.fixture);
       f.col->fixture = nullptr;
       f.col->body = nullptr;
     }
@@ -463,6 +530,7 @@ struct Physics::Impl : b2ContactListener {
     // whatever hangs below them follows.
     seenRevision = w.revision();
     for (Rec* r : order) syncOut(*r);
+    strokes();
     dispatch();
   }
 
@@ -481,6 +549,8 @@ struct Physics::Impl : b2ContactListener {
   std::unordered_map<uint64_t, std::unique_ptr<Rec>> recs;
   std::vector<Rec*> order;  // hierarchy order
   std::vector<std::pair<uint64_t, uint64_t>> pairs;
+  std::unordered_map<const b2Fixture*, BoxCollider2D*> colliderOf;
+  std::vector<Rub> rubs;
   uint64_t seenEpoch = 0, seenRevision = 0;
   const Node* dragNode = nullptr;
 };
@@ -571,6 +641,7 @@ void BoxCollider2D::fields(FieldVisitor& v) {
   v.visit("size", size);
   v.visit("offset", offset);
   v.visit("isTrigger", isTrigger);
+  v.visit("stroke", stroke);
 }
 
 void BoxCollider2D::onEnable() { structureChanged(); }

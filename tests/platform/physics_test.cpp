@@ -3,6 +3,8 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -502,6 +504,135 @@ TEST_F(PhysicsTest, ContactBeginsOnTheFrameOverlapStarts) {
     size_t seen = log(grater).size();
     frames(1);
     EXPECT_EQ(log(grater).size() - seen, (!before && now) ? 1u : 0u) << "step " << i;
+  }
+  EXPECT_EQ(log(grater).size(), 1u);
+}
+
+// Rubbing: a held tool whose collider has a stroke length, moved along a
+// path of waypoints (world units, small steps a frame) over a grater 2 x 3.
+struct RubCase {
+  const char* name;
+  float stroke;  // of the tool's collider
+  bool held;     // dragged by the pointer, or moved by the game
+  std::vector<Vec2> path;
+  int contacts;
+};
+void PrintTo(const RubCase& c, std::ostream* os) { *os << c.name; }
+
+// From the left onto the grater's middle, then between y = +a and -a, n turns.
+std::vector<Vec2> upAndDown(float a, int n, Vec2 centre = {0, 0}) {
+  std::vector<Vec2> p{{-3, 0}, centre};
+  for (int i = 0; i < n; ++i) p.push_back({centre.x + 0.05f * float(i % 3), centre.y + (i % 2 ? -a : a)});
+  return p;
+}
+std::vector<Vec2> inAndOut(int n) {
+  std::vector<Vec2> p{{-3, 0}};
+  for (int i = 0; i < n; ++i) p.insert(p.end(), {{0, 0}, {-3, 0}});
+  return p;
+}
+
+class PhysicsRubTest : public PhysicsTest, public ::testing::WithParamInterface<RubCase> {};
+
+TEST_P(PhysicsRubTest, ContactsOfAStroke) {
+  const RubCase& c = GetParam();
+  Node* grater = food("grater", {0, 0}, {2, 3});
+  Node* cheese = tool(c.path[0], {1, 0.8f});
+  cheese->get<BoxCollider2D>()->stroke = c.stroke;
+  cheese->add<Image>();
+  cheese->add<FollowPointer>();
+  cheese->sizeDelta = {1, 0.8f};
+  frames(1);
+  if (c.held) {
+    world.events().pointerDown(canvasOf(c.path[0]));
+    frames(1);
+  }
+  Vec2 at = c.path[0];
+  for (size_t i = 1; i < c.path.size(); ++i) {
+    Vec2 to = c.path[i];
+    int steps = std::max(1, static_cast<int>(std::ceil((to - at).length() / 0.05f)));
+    for (int k = 1; k <= steps; ++k) {
+      Vec2 p = at + (to - at) * (float(k) / float(steps));
+      if (c.held)
+        world.events().pointerMove(canvasOf(p));
+      else
+        moveTo(cheese, p);
+      frames(1);
+    }
+    at = to;
+  }
+  if (c.held) world.events().pointerUp(canvasOf(at));
+  frames(2);
+  EXPECT_EQ(static_cast<int>(log(cheese).size()), c.contacts);
+  EXPECT_EQ(log(grater).size(), log(cheese).size()) << "both sides hear each begin";
+}
+
+// Twelve turns: the first ends the move onto the grater, each other counts.
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, PhysicsRubTest,
+    ::testing::Values(RubCase{"passes_of_a_third_count_one_each", 0.5f, true, upAndDown(0.5f, 12), 11},
+                      RubCase{"passes_near_the_edge_count_too", 0.5f, true, upAndDown(0.5f, 12, {0.4f, 0.5f}), 11},
+                      RubCase{"passes_shorter_than_the_stroke_count_nothing", 0.5f, true, upAndDown(0.15f, 12), 1},
+                      RubCase{"a_wobble_counts_nothing", 0.5f, true, upAndDown(0.05f, 40), 1},
+                      RubCase{"without_a_stroke_only_arriving_counts", 0, true, upAndDown(0.5f, 12), 1},
+                      RubCase{"moved_by_the_game_not_by_a_hand", 0.5f, false, upAndDown(0.5f, 12), 1},
+                      RubCase{"on_and_off_again_counts_each_arrival_once", 0.5f, true, inAndOut(6), 6},
+                      RubCase{"on_and_off_without_a_stroke", 0, true, inAndOut(6), 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, RubbingAToolScaledUpNeedsLongerStrokes) {
+  Node* grater = food("grater", {0, 0}, {2, 3});
+  Node* cheese = tool({-3, 0}, {0.5f, 0.4f});
+  cheese->setLocalScale({2, 2, 1});
+  cheese->get<BoxCollider2D>()->stroke = 0.5f;  // 1 world unit at this scale
+  cheese->add<Image>();
+  cheese->add<FollowPointer>();
+  cheese->sizeDelta = {0.5f, 0.4f};
+  frames(1);
+  world.events().pointerDown(canvasOf({-3, 0}));
+  frames(1);
+  auto strokeTo = [&](Vec2 from, Vec2 to) {
+    for (int k = 1; k <= 20; ++k) {
+      world.events().pointerMove(canvasOf(from + (to - from) * (float(k) / 20.f)));
+      frames(1);
+    }
+  };
+  strokeTo({-3, 0}, {0, 0});
+  Vec2 at{0, 0};
+  for (int i = 0; i < 6; ++i) {  // strokes of 0.8: too short at this scale
+    Vec2 to{0, i % 2 ? -0.4f : 0.4f};
+    strokeTo(at, to);
+    at = to;
+  }
+  EXPECT_EQ(log(cheese).size(), 1u);
+  for (int i = 0; i < 6; ++i) {  // strokes of 1.2 count
+    Vec2 to{0, i % 2 ? -0.6f : 0.6f};
+    strokeTo(at, to);
+    at = to;
+  }
+  EXPECT_GE(log(cheese).size(), 5u);
+  EXPECT_LE(log(cheese).size(), 6u);
+  EXPECT_EQ(log(grater).size(), log(cheese).size());
+}
+
+TEST_F(PhysicsTest, RubbingToolDestroyedOnTheFoodIsForgotten) {
+  Node* grater = food("grater", {0, 0}, {2, 3});
+  Node* cheese = tool({-3, 0}, {1, 0.8f});
+  cheese->get<BoxCollider2D>()->stroke = 0.5f;
+  cheese->add<Image>();
+  cheese->add<FollowPointer>();
+  cheese->sizeDelta = {1, 0.8f};
+  frames(1);
+  world.events().pointerDown(canvasOf({-3, 0}));
+  frames(1);
+  for (int k = 1; k <= 30; ++k) {
+    world.events().pointerMove(canvasOf({-3.f + 0.1f * float(k), 0.f}));
+    frames(1);
+  }
+  ASSERT_EQ(log(grater).size(), 1u);
+  world.destroy(cheese);
+  for (int k = 0; k < 20; ++k) {
+    world.events().pointerMove(canvasOf({0.f, k % 2 ? 0.6f : -0.6f}));
+    frames(1);
   }
   EXPECT_EQ(log(grater).size(), 1u);
 }
