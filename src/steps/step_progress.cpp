@@ -8,6 +8,7 @@
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "steps/hint_hand.h"
 
 namespace step {
 
@@ -34,6 +35,7 @@ void moveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {
 }
 
 void displayProgress(pz::Component& owner, StepFields& f, const StepTable& t, pz::Node* completionHint) {
+  hint::noteProgress();
   const ProgressRow* row = nullptr;
   for (const ProgressRow& r : t.progress)
     if (r.count == f.count) row = &r;

@@ -1,0 +1,322 @@
+#include "steps/hint_hand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/components.h"
+#include "platform/events.h"
+#include "platform/node.h"
+#include "platform/world.h"
+
+static const pz::Register<HintHand> reg("HintHand");
+
+namespace hint {
+
+namespace {
+
+uint64_t gProgress = 0;
+
+float smooth(float t) {
+  t = std::clamp(t, 0.f, 1.f);
+  return t * t * (3 - 2 * t);
+}
+/// 0 before a, 1 after b, smooth between.
+float ramp(float t, float a, float b) { return smooth((t - a) / (b - a)); }
+
+// The beats of every move: fade in at the tool, press, do the move, let go,
+// fade out, a short rest. Seconds from the start of the loop.
+constexpr float kIn = 0.25f, kGrab = 0.45f;
+constexpr float kTravel = 1.1f;
+constexpr float kStroke = 0.6f;  // one pass there and back
+constexpr int kStrokes = 3;
+constexpr float kLetGo = 0.25f, kOut = 0.3f, kRest = 0.5f;
+constexpr float kSquash = 0.85f;
+
+struct Beats {
+  float travelEnd, moveEnd, letGoEnd, outEnd, end;
+};
+Beats beats(HintMove m) {
+  float travel = m == HintMove::Drag || m == HintMove::Rub ? kTravel : 0.3f;
+  float work = m == HintMove::Rub ? kStroke * kStrokes : m == HintMove::Press ? 0.8f : m == HintMove::Tap ? 0.6f : 0.f;
+  Beats b{};
+  b.travelEnd = kGrab + travel;
+  b.moveEnd = b.travelEnd + work;
+  b.letGoEnd = b.moveEnd + kLetGo;
+  b.outEnd = b.letGoEnd + kOut;
+  b.end = b.outEnd + kRest;
+  return b;
+}
+
+}  // namespace
+
+void noteProgress() { ++gProgress; }
+uint64_t progressSerial() { return gProgress; }
+
+float period(HintMove m) { return beats(m).end; }
+
+Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float lift) {
+  const Beats b = beats(m);
+  t = std::fmod(std::max(t, 0.f), b.end);
+  Pose p{from, 1, 1};
+  p.alpha = ramp(t, 0, kIn) * (1 - ramp(t, b.letGoEnd, b.outEnd));
+  if (m == HintMove::Press || m == HintMove::Tap) {
+    // Comes down onto the tool, presses (twice for a tap), goes back up.
+    pz::Vec2 above = to + pz::Vec2{0, -lift};
+    float down = ramp(t, kGrab, b.travelEnd) * (1 - ramp(t, b.moveEnd, b.letGoEnd));
+    if (m == HintMove::Tap && t > b.travelEnd && t < b.moveEnd) {
+      float u = (t - b.travelEnd) / (b.moveEnd - b.travelEnd);  // two taps
+      down = 0.5f + 0.5f * std::cos(u * 4 * std::numbers::pi_v<float>);
+    }
+    p.at = lerp(above, to, down);
+    p.squash = 1 - (1 - kSquash) * down;
+    return p;
+  }
+  // Drag and rub: grab the tool, take it over, (rub,) let go.
+  float held = ramp(t, kIn, kGrab) * (1 - ramp(t, b.moveEnd, b.letGoEnd));
+  p.squash = 1 - (1 - kSquash) * held;
+  p.at = lerp(from, to, ramp(t, kGrab, b.travelEnd));
+  if (m == HintMove::Rub && t > b.travelEnd && t < b.moveEnd) {
+    float u = (t - b.travelEnd) / kStroke;
+    p.at = to + rub * std::sin(u * 2 * std::numbers::pi_v<float>);
+  }
+  return p;
+}
+
+}  // namespace hint
+
+namespace {
+
+const pz::EnumNames kMoveNames = {{"Drag", 0}, {"Rub", 1}, {"Press", 2}, {"Tap", 3}};
+
+// The camera shows this much of the world round the centre: a hint never
+// points at something still waiting out of sight.
+constexpr float kSeenX = pz::kCanvasWidth / 2 / pz::kCanvasPerWorld;
+constexpr float kSeenY = pz::kCanvasHeight / 2 / pz::kCanvasPerWorld;
+
+bool onScreen(const pz::Node& n) {
+  pz::Vec3 w = n.worldPosition();
+  return std::abs(w.x) <= kSeenX && std::abs(w.y) <= kSeenY;
+}
+
+/// The child can use it now: it shows (a tool poured out keeps its node but
+/// not its picture), and something on it answers a drag, a press or a click.
+bool usable(const pz::Node& n) {
+  if (!n.activeInHierarchy() || !onScreen(n)) return false;
+  if (auto* img = n.get<pz::Image>(); img && !img->enabled()) return false;
+  for (const auto& c : n.components())
+    if (c->enabled() && (c->handlesDrag() || c->handlesPress() || c->handlesClick())) return true;
+  return false;
+}
+
+/// A target that can be reached: itself when it has a live collider (or is a
+/// plain marker), else the first of its children that is.
+const pz::Node* reachable(const pz::Node& n) {
+  if (!n.activeInHierarchy()) return nullptr;
+  bool hasCollider = false;
+  for (const auto& c : n.components()) {
+    if (&c->info() != &pz::BoxCollider2D::classInfo()) continue;
+    hasCollider = true;
+    if (c->enabled()) return onScreen(n) ? &n : nullptr;
+  }
+  if (hasCollider) return nullptr;
+  if (n.childCount() == 0) return onScreen(n) ? &n : nullptr;
+  for (const auto& ch : n.children())
+    if (const pz::Node* r = reachable(*ch)) return r;
+  return nullptr;
+}
+
+bool within(const pz::Node* n, const pz::Node* ancestor) {
+  for (; n; n = n->parent())
+    if (n == ancestor) return true;
+  return false;
+}
+
+pz::Vec2 toWorld(pz::Vec2 canvas) { return canvas * (1 / pz::kCanvasPerWorld); }
+
+}  // namespace
+
+void HintHand::fields(pz::FieldVisitor& v) {
+  v.visit("hand", hand);
+  v.visit("tools", tools);
+  v.visit("toolsUnder", toolsUnder);
+  v.visit("targets", targets);
+  v.visit("when", when);
+  v.visit("unless", unless);
+  v.visit("move", move, kMoveNames);
+  v.visit("rub", rub);
+  v.visit("toOffset", toOffset);
+  v.visit("fromOffset", fromOffset);
+  v.visit("lift", lift);
+  v.visit("idle", idle);
+  v.visit("returns", returns);
+  v.visit("stray", stray);
+  v.visit("rubWith", rubWith);
+}
+
+void HintHand::start() {
+  if (hand) restScale_ = hand->localScale();
+  serial_ = hint::progressSerial();
+}
+
+pz::Node* HintHand::pickTool() const {
+  pz::Node* first = nullptr;
+  auto consider = [&](pz::Node* n) -> bool {
+    if (!n || !usable(*n)) return false;
+    if (stray > 0 && n->parent() &&
+        (n->worldPosition() - n->parent()->worldPosition()).length() > stray / pz::kCanvasPerWorld) {
+      first = n;
+      return true;
+    }
+    if (!first) first = n;
+    return stray <= 0;
+  };
+  for (pz::Node* t : tools)
+    if (consider(t)) return first;
+  for (pz::Node* box : toolsUnder) {
+    if (!box || !box->activeInHierarchy()) continue;
+    for (const auto& ch : box->children())
+      if (consider(ch.get())) return first;
+  }
+  return first;
+}
+
+pz::Node* HintHand::pickTarget() const {
+  if (targets.empty()) return tool_;
+  for (pz::Node* t : targets)
+    if (t)
+      if (const pz::Node* r = reachable(*t)) return const_cast<pz::Node*>(r);
+  return nullptr;
+}
+
+bool HintHand::blocked() const {
+  for (pz::Node* n : when)
+    if (n && !n->activeInHierarchy()) return true;
+  for (pz::Node* n : unless)
+    if (n && n->activeInHierarchy()) return true;
+  return false;
+}
+
+bool HintHand::engaged() {
+  pz::EventSystem& ev = world().events();
+  if (!ev.pointerIsDown()) {
+    pressWasDown_ = pressOnTool_ = false;
+    return false;
+  }
+  auto onATool = [&](const pz::Node* n) {
+    if (!n) return false;
+    if (within(n, tool_)) return true;
+    for (pz::Node* t : tools)
+      if (t && within(n, t)) return true;
+    for (pz::Node* box : toolsUnder)
+      if (box && n != box && within(n, box)) return true;
+    return false;
+  };
+  if (!pressWasDown_) {
+    // Judged once, where the press went down: a tool that moves away under
+    // a held press (the mixer's control rises) is still being used.
+    pressWasDown_ = true;
+    pressOnTool_ = onATool(ev.hitTest(ev.pressPosition()));
+  }
+  return pressOnTool_ || onATool(ev.dragging());
+}
+
+void HintHand::show() {
+  hand->setActive(true);
+  phase_ = 0;
+  wasShown_ = true;
+  act(0);
+}
+
+void HintHand::fade() {
+  if (auto* img = hand->get<pz::Image>(); img && img->color.a != 0) {
+    pz::Color c = img->color;
+    c.a = 0;
+    img->setColor(c);
+  }
+  wasShown_ = false;
+}
+
+void HintHand::hide() {
+  // Clear before it goes, so a later activation by the game starts unseen
+  // until this hint places it.
+  fade();
+  hand->setActive(false);
+}
+
+void HintHand::act(float dt) {
+  phase_ += dt;
+  pz::Vec2 from = tool_->worldPosition().xy() + toWorld(fromOffset);
+  pz::Vec2 to = target_->worldPosition().xy() + toWorld(toOffset);
+  HintMove m = move;
+  if (std::find(rubWith.begin(), rubWith.end(), tool_) != rubWith.end()) m = HintMove::Rub;
+  hint::Pose p = hint::pose(m, phase_, from, to, toWorld(rub), lift / pz::kCanvasPerWorld);
+  hand->setWorldPosition({p.at.x, p.at.y, hand->worldPosition().z});
+  hand->setLocalScale({restScale_.x * p.squash, restScale_.y * p.squash, restScale_.z});
+  if (auto* img = hand->get<pz::Image>()) {
+    pz::Color c = img->color;
+    c.a = static_cast<uint8_t>(std::lround(255 * p.alpha));
+    img->setColor(c);
+  }
+}
+
+void HintHand::update() {
+  if (!hand) return;
+  // On a panel that is not showing the hand is out of sight whatever its own
+  // flag says: leave the flag as the game set it.
+  if (hand->parent() && !hand->parent()->activeInHierarchy()) return;
+
+  pz::Node* tool = pickTool();
+  pz::Node* oldTool = tool_;
+  pz::Node* oldTarget = target_;
+  tool_ = tool;
+  target_ = tool_ ? pickTarget() : nullptr;
+  bool progressed = hint::progressSerial() != serial_ || tool_ != oldTool || target_ != oldTarget;
+  serial_ = hint::progressSerial();
+  const float dt = world().dt();
+
+  if (blocked()) {
+    if (hand->activeSelf()) {
+      hide();
+      hiddenIdle_ = true;
+    }
+    idle_ = 0;
+    return;
+  }
+  if (!tool_ || !target_) {
+    // Nothing to act on yet (the tool still sliding in, or not yet free):
+    // a hand the game has shown stays shown, out of sight until it can act.
+    if (hand->activeSelf()) fade();
+    idle_ = 0;
+    return;
+  }
+  if (engaged()) {
+    if (hand->activeSelf()) hide();
+    hiddenIdle_ = false;
+    idle_ = 0;
+    return;
+  }
+  if (!hand->activeSelf()) {
+    wasShown_ = false;
+    if (hiddenIdle_) {
+      hiddenIdle_ = false;
+      show();
+      return;
+    }
+    if (progressed) idle_ = 0;
+    if (!returns) return;
+    idle_ += dt;
+    if (idle_ >= idle) {
+      idle_ = 0;
+      show();
+    }
+    return;
+  }
+  // Showing: the game may just have shown it, or the move changed under it.
+  if (!wasShown_ || progressed) {
+    wasShown_ = true;
+    phase_ = 0;
+  }
+  idle_ = 0;
+  act(dt);
+}

@@ -1,0 +1,111 @@
+// HintHand: a step's hint hand that acts out the next move and comes back.
+//
+// The component sits on a node that stays active while its hint matters (the
+// hand's parent or its panel), never on the hand itself: the game hides the
+// hand when the child takes the tool, and the hint must be able to bring it
+// back. The template names the hand, the tools the move starts from (the
+// first one that can be used right now), the targets it goes to (the first
+// one showing, or the first of its pieces with a live collider) and the kind
+// of move. While the hand shows, it travels from the tool to the target,
+// rubs over it, presses it or taps it, in a loop.
+//
+// The hand hides while the child holds a press or a drag that began on one of
+// the tools. Once hidden, it shows again after `idle` seconds without
+// progress: a progress action of the step, a new tool or target coming up, or
+// the child holding a tool all restart the wait. It is hidden, and it waits,
+// while one of `unless` shows or one of `when` does not; a hand hidden only
+// for that reason shows again as soon as its hint applies. While no tool can
+// be used yet (still sliding in, not yet free) a hand that the game has shown
+// stays shown but clear, and acts once there is something to act on. The hand is never a raycast target and never touches the
+// game: it only moves, fades and squashes its own node.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace pz {
+class Node;
+}
+
+enum class HintMove : int32_t {
+  Drag = 0,   // take the tool to the target and let go
+  Rub = 1,    // take the tool to the target and rub back and forth over it
+  Press = 2,  // press the tool and hold a moment
+  Tap = 3,    // tap the tool twice
+};
+
+namespace hint {
+
+/// Where the acting hand is at time t of its loop: the fingertip's world
+/// position, its alpha (0..1) and its squash (1 at rest, smaller pressed).
+struct Pose {
+  pz::Vec2 at;
+  float alpha;
+  float squash;
+};
+
+/// Seconds of one loop of a move.
+float period(HintMove m);
+/// The pose at t seconds into the loop (t wraps). `rub` is half a stroke
+/// and `lift` the height the hand presses from, both world units.
+Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float lift);
+
+/// Called with every progress action of a step: each hint waits afresh.
+void noteProgress();
+/// How many progress actions were noted so far.
+uint64_t progressSerial();
+
+}  // namespace hint
+
+class HintHand : public pz::ComponentOf<HintHand> {
+ public:
+  pz::Node* hand = nullptr;
+  std::vector<pz::Node*> tools;       // candidates in order; the first usable one is taken
+  std::vector<pz::Node*> toolsUnder;  // the children of these are candidates too
+  std::vector<pz::Node*> targets;     // none: the move is on the tool itself
+  std::vector<pz::Node*> when;        // all must show for the hint to apply
+  std::vector<pz::Node*> unless;      // none may show
+  HintMove move = HintMove::Drag;
+  pz::Vec2 rub{70, 0};        // canvas units: half a rubbing stroke
+  pz::Vec2 toOffset{0, 0};    // canvas units from the target's centre
+  pz::Vec2 fromOffset{0, 0};  // canvas units from the tool's centre
+  float lift = 50;            // canvas units a press comes down from
+  float idle = 5;             // seconds without progress before it shows again
+  bool returns = true;        // false: it shows only when the game shows it
+  /// A candidate farther than this from its parent (canvas units) is taken
+  /// first: a piece dropped beside the pizza rather than one in its tray.
+  float stray = 0;
+  /// Tools among the candidates that rub rather than `move` (the sauce spoons).
+  std::vector<pz::Node*> rubWith;
+
+  void fields(pz::FieldVisitor& v) override;
+  void start() override;
+  void update() override;
+
+  /// The tool and target the hand acts on now (nullptr: none applies).
+  pz::Node* tool() const { return tool_; }
+  pz::Node* target() const { return target_; }
+  /// Seconds the hand has been waiting hidden.
+  float waited() const { return idle_; }
+
+ private:
+  pz::Node* pickTool() const;
+  pz::Node* pickTarget() const;
+  bool blocked() const;
+  bool engaged();
+  void show();
+  void hide();
+  void fade();
+  void act(float dt);
+
+  pz::Node* tool_ = nullptr;
+  pz::Node* target_ = nullptr;
+  pz::Vec3 restScale_{1, 1, 1};
+  uint64_t serial_ = 0;
+  float idle_ = 0, phase_ = 0;
+  bool wasShown_ = false;
+  bool hiddenIdle_ = false;  // hidden because its hint did not apply
+  bool pressWasDown_ = false, pressOnTool_ = false;
+};

@@ -1,0 +1,331 @@
+// The hint hand: it acts the move out from the tool to the target, hides
+// while the child holds the tool, comes back after five seconds without
+// progress, and on the oven points at the switch only while it can be used.
+#include "steps/hint_hand.h"
+
+#include "../pizza/pizza_screen.h"
+#include "platform/node.h"
+#include "screen_play.h"
+#include "step_world.h"
+
+namespace {
+
+using pz::Vec2;
+
+// A tool the child can drag: it answers drags while enabled.
+class HintTestTool : public pz::ComponentOf<HintTestTool> {
+ public:
+  bool handlesDrag() const override { return enabled(); }
+};
+const pz::Register<HintTestTool> registerTool("HintTestTool");
+
+// ---------------------------------------------------------------- the acting
+
+struct PoseCase {
+  const char* label;
+  HintMove move;
+  float t;          // seconds into the loop
+  Vec2 at;          // where the fingertip is
+  float alpha;      // -1: not checked
+  bool pressed;     // squashed onto what it holds
+};
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.label; }
+
+constexpr Vec2 kFrom{3, -1}, kTo{-1, 2}, kRub{0.5f, 0}, kAbove{-1, 2 - 0.6f};
+constexpr float kLift = 0.6f;
+
+class HintPose : public ::testing::TestWithParam<PoseCase> {};
+
+TEST_P(HintPose, IsWhereTheMoveIsAtThatMoment) {
+  const PoseCase& c = GetParam();
+  hint::Pose p = hint::pose(c.move, c.t, kFrom, kTo, kRub, kLift);
+  EXPECT_NEAR(p.at.x, c.at.x, 1e-3f);
+  EXPECT_NEAR(p.at.y, c.at.y, 1e-3f);
+  if (c.alpha >= 0) {
+    EXPECT_NEAR(p.alpha, c.alpha, 1e-3f);
+  }
+  EXPECT_EQ(p.squash < 0.95f, c.pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, HintPose,
+    ::testing::Values(
+        PoseCase{"DragStartsUnseenOnTheTool", HintMove::Drag, 0, kFrom, 0, false},
+        PoseCase{"DragGrabsTheTool", HintMove::Drag, 0.45f, kFrom, 1, true},
+        PoseCase{"DragIsHalfWayAtMidTravel", HintMove::Drag, 1.0f, (kFrom + kTo) * 0.5f, 1, true},
+        PoseCase{"DragArrivesOnTheTarget", HintMove::Drag, 1.55f, kTo, 1, true},
+        PoseCase{"DragLetsGoOnTheTarget", HintMove::Drag, 1.85f, kTo, -1, false},
+        PoseCase{"DragLoopsBackToTheTool", HintMove::Drag, hint::period(HintMove::Drag), kFrom, 0, false},
+        PoseCase{"RubArrivesOnTheTarget", HintMove::Rub, 1.55f, kTo, 1, true},
+        PoseCase{"RubGoesToOneSide", HintMove::Rub, 1.55f + 0.15f, kTo + kRub, 1, true},
+        PoseCase{"RubGoesToTheOtherSide", HintMove::Rub, 1.55f + 0.45f, kTo - kRub, 1, true},
+        PoseCase{"RubKeepsRubbingOnItsThirdPass", HintMove::Rub, 1.55f + 1.2f + 0.15f, kTo + kRub, 1, true},
+        PoseCase{"PressComesFromAbove", HintMove::Press, 0.2f, kAbove, -1, false},
+        PoseCase{"PressHoldsDownOnTheTool", HintMove::Press, 1.0f, kTo, 1, true},
+        PoseCase{"TapComesDownOnTheTool", HintMove::Tap, 0.75f, kTo, 1, true},
+        PoseCase{"TapLiftsBetweenItsTaps", HintMove::Tap, 0.75f + 0.15f, kAbove, 1, false},
+        PoseCase{"TapIsDownAgainForItsNextTap", HintMove::Tap, 0.75f + 0.3f, kTo, 1, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------- on a small screen
+
+class HintScreen : public steptest::StepWorld {
+ public:  // the table's events below act on it
+  using StepWorld::frames;
+  using StepWorld::seconds;
+  pz::Node* panel = nullptr;
+  pz::Node* tool = nullptr;
+  pz::Node* tool2 = nullptr;
+  pz::Node* target = nullptr;
+  pz::Node* hand = nullptr;
+  pz::Node* stop = nullptr;
+  HintHand* hint = nullptr;
+
+  void SetUp() override {
+    StepWorld::SetUp();
+    auto root = std::make_unique<pz::Node>("screen");
+    pz::Node* r = screen(std::move(root));
+    panel = child(r, "panel", {0, 0}, {1024, 768});
+    tool = child(panel, "tool", {300, -100}, {120, 120});
+    tool->add<pz::Image>();
+    tool->add<HintTestTool>();
+    tool2 = child(panel, "tool2", {-300, -100}, {120, 120});
+    tool2->add<pz::Image>();
+    tool2->add<HintTestTool>();
+    target = child(panel, "target", {-100, 150}, {200, 100});
+    target->add<pz::BoxCollider2D>();
+    hand = child(panel, "hand", {0, 0}, {104, 117});
+    hand->add<pz::Image>()->raycastTarget = false;
+    stop = child(panel, "stop");
+    stop->setActive(false);
+    hint = panel->add<HintHand>();
+    hint->hand = hand;
+    hint->tools = {tool, tool2};
+    hint->targets = {target};
+    hint->unless = {stop};
+    frames(1);
+  }
+  Vec2 at(pz::Node* n) const { return n->worldPosition().xy(); }
+  float toTarget() const { return (at(hand) - at(target)).length(); }
+  /// The game hides the hand, as a tool's drag does; then `s` seconds pass.
+  void hiddenFor(double s) {
+    hand->setActive(false);
+    seconds(s);
+  }
+  void pressTool() {
+    world->events().pointerDown(at(tool) * pz::kCanvasPerWorld);
+    frames(1);
+  }
+  void releasePointer() {
+    world->events().pointerUp(at(tool) * pz::kCanvasPerWorld);
+    frames(1);
+  }
+};
+
+TEST_F(HintScreen, TheHandTravelsFromTheToolToTheTarget) {
+  EXPECT_LT((at(hand) - at(tool)).length(), 0.05f) << "it starts on the tool";
+  float last = toTarget();
+  EXPECT_GT(last, 4.f);
+  for (int i = 0; i < 6; ++i) {  // the whole travel, a few looks at it
+    seconds(0.2);
+    EXPECT_LE(toTarget(), last + 1e-4f) << "look " << i;
+    last = toTarget();
+  }
+  seconds(0.4);
+  EXPECT_LT(toTarget(), 0.05f) << "and it lets go on the target";
+  EXPECT_TRUE(hand->activeSelf());
+}
+
+TEST_F(HintScreen, ItFollowsTheToolThatCanBeUsedNow) {
+  tool->get<HintTestTool>()->setEnabled(false);
+  frames(1);
+  EXPECT_EQ(hint->tool(), tool2);
+  EXPECT_LT((at(hand) - at(tool2)).length(), 0.05f) << "the act starts again from the new tool";
+}
+
+// What restarts the wait of a hidden hand: it is back five seconds after it.
+struct ComeBackCase {
+  const char* label;
+  double eventAt;  // seconds after hiding
+  void (*event)(HintScreen&);
+};
+void PrintTo(const ComeBackCase& c, std::ostream* os) { *os << c.label; }
+
+class HintComesBack : public HintScreen, public ::testing::WithParamInterface<ComeBackCase> {};
+
+TEST_P(HintComesBack, FiveSecondsAfterTheLastProgress) {
+  const ComeBackCase& c = GetParam();
+  hand->setActive(false);
+  seconds(c.eventAt);
+  c.event(*this);
+  seconds(4.9);
+  EXPECT_FALSE(hand->activeSelf()) << "not yet";
+  seconds(0.2);
+  EXPECT_TRUE(hand->activeSelf()) << "back";
+  frames(1);
+  EXPECT_LT((at(hand) - at(tool)).length(), 0.2f) << "acting from the start, on the tool";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, HintComesBack,
+    ::testing::Values(
+        ComeBackCase{"LeftAlone", 0, [](HintScreen&) {}},
+        ComeBackCase{"AProgressActionRestartsTheWait", 3, [](HintScreen&) { hint::noteProgress(); }},
+        ComeBackCase{"ANewToolRestartsTheWait", 3,
+                     [](HintScreen& s) {
+                       s.tool2->setActive(false);
+                       s.tool->setActive(false);
+                       s.frames(1);
+                       s.tool->setActive(true);
+                     }},
+        ComeBackCase{"AGrabRestartsTheWait", 4,
+                     [](HintScreen& s) {
+                       s.pressTool();
+                       s.seconds(2);
+                       s.releasePointer();
+                     }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(HintScreen, AGrabHidesItAtOnceAndHoldingKeepsItAway) {
+  pressTool();
+  EXPECT_FALSE(hand->activeSelf());
+  seconds(8);
+  EXPECT_FALSE(hand->activeSelf()) << "a tool held longer than the wait";
+  releasePointer();
+  seconds(4.9);
+  EXPECT_FALSE(hand->activeSelf());
+  seconds(0.2);
+  EXPECT_TRUE(hand->activeSelf());
+}
+
+TEST_F(HintScreen, APressElsewhereDoesNotHideIt) {
+  world->events().pointerDown({-480, 350});
+  seconds(1);
+  EXPECT_TRUE(hand->activeSelf());
+}
+
+TEST_F(HintScreen, WhileItsStopShowsItIsHiddenAndDoesNotComeBack) {
+  stop->setActive(true);
+  frames(1);
+  EXPECT_FALSE(hand->activeSelf());
+  seconds(10);
+  EXPECT_FALSE(hand->activeSelf());
+  stop->setActive(false);
+  frames(1);
+  EXPECT_TRUE(hand->activeSelf()) << "hidden only for its stop: back at once";
+}
+
+TEST_F(HintScreen, WithNothingToUseAShownHandStaysShownButClear) {
+  tool->setActive(false);
+  tool2->get<HintTestTool>()->setEnabled(false);
+  frames(1);
+  EXPECT_TRUE(hand->activeSelf()) << "the game's own activation stands";
+  EXPECT_EQ(hand->get<pz::Image>()->color.a, 0);
+  seconds(6);
+  EXPECT_EQ(hand->get<pz::Image>()->color.a, 0);
+  tool->setActive(true);
+  seconds(0.5);
+  EXPECT_GT(hand->get<pz::Image>()->color.a, 200);
+}
+
+TEST_F(HintScreen, AToolOutOfSightIsNotPointedAt) {
+  tool->setLocalPosition({700, -100, 0});  // waiting beside the canvas
+  frames(1);
+  EXPECT_EQ(hint->tool(), tool2);
+}
+
+// --------------------------------------------------- the shipped screens
+
+TEST(HintTemplates, EveryHintHandIsOnlyAPicture) {
+  // A hint never blocks a press meant for what lies under it, and never acts.
+  int hands = 0;
+  for (const char* name : {"level0", "level1", "level2", "level3", "level4", "level5"}) {
+    std::unique_ptr<pz::Node> root = steptest::templates().instantiate(name);
+    std::vector<pz::Node*> stack{root.get()};
+    while (!stack.empty()) {
+      pz::Node* n = stack.back();
+      stack.pop_back();
+      for (const auto& ch : n->children()) stack.push_back(ch.get());
+      for (const auto& c : n->components()) {
+        auto* h = dynamic_cast<HintHand*>(c.get());
+        if (!h) continue;
+        ++hands;
+        ASSERT_NE(h->hand, nullptr) << name;
+        EXPECT_FALSE(h->tools.empty() && h->toolsUnder.empty()) << name << " " << h->hand->name();
+        for (pz::Node* a = n; a; a = a->parent())
+          EXPECT_NE(a, h->hand) << name << ": the hint must live outside its hand to bring it back";
+        for (const auto& hc : h->hand->components()) {
+          EXPECT_FALSE(hc->handlesPress() || hc->handlesDrag() || hc->handlesClick())
+              << name << " " << h->hand->name();
+          EXPECT_EQ(dynamic_cast<pz::BoxCollider2D*>(hc.get()), nullptr) << name << " " << h->hand->name();
+        }
+        auto* img = h->hand->get<pz::Image>();
+        ASSERT_NE(img, nullptr) << name << " " << h->hand->name();
+        EXPECT_FALSE(img->raycastTarget) << name << " " << h->hand->name();
+      }
+    }
+  }
+  EXPECT_GE(hands, 14) << "every step's moves have their hint";
+}
+
+class CheeseHint : public steptest::ScreenPlay {};
+
+TEST_F(CheeseHint, TheHandIsBackFiveSecondsAfterTheChildStopsRubbing) {
+  open(GameScene::LEVEL3, "level3");
+  pz::Node* pointer = node("pointer");
+  ASSERT_TRUE(pointer->activeSelf()) << "from the first frame, as the step shows it";
+  seconds(2);
+  ASSERT_EQ(play("rub cheeseSlice on grater 3").code, 0);
+  EXPECT_FALSE(pointer->activeSelf());
+  seconds(4.8);
+  EXPECT_FALSE(pointer->activeSelf());
+  seconds(0.4);
+  EXPECT_TRUE(pointer->activeSelf());
+}
+
+// --------------------------------------------------------------- the oven
+
+class OvenHint : public pizzatest::PizzaScreen {
+ protected:
+  void SetUp() override {
+    PizzaScreen::SetUp();
+    intoOven();
+  }
+  bool pointing() const { return pm->btnhand->activeInHierarchy() && pm->btnhand->get<pz::Image>()->color.a > 0; }
+  float toSwitch() const {
+    return (pm->btnhand->worldPosition() - pm->offbtn->worldPosition()).xy().length();
+  }
+};
+
+TEST_F(OvenHint, PointsAtTheSwitchToSwitchOnAndHidesAtItsPress) {
+  seconds(1);
+  EXPECT_TRUE(pointing());
+  EXPECT_LT(toSwitch(), 1.f) << "at the switch, not across the oven";
+  run("press offButton");  // a press that slips off does not switch it on
+  EXPECT_FALSE(pm->btnhand->activeSelf());
+}
+
+TEST_F(OvenHint, NeverWhileBakingOnlyWhenBakedAndNotOnceBurnt) {
+  run("tap offButton");
+  for (int i = 0; i < 11; ++i) {  // heating: 5.5 s, past the hint's own wait
+    seconds(0.5);
+    EXPECT_FALSE(pm->btnhand->activeSelf()) << "heating, at " << (i + 1) * 0.5 << " s";
+  }
+  seconds(0.7);
+  EXPECT_TRUE(pointing()) << "baked: the switch can be used";
+  seconds(6.0);  // 12.2 s: burnt
+  EXPECT_FALSE(pm->btnhand->activeSelf()) << "burnt: switching off no longer saves it";
+  seconds(8);
+  EXPECT_FALSE(pm->btnhand->activeSelf());
+}
+
+TEST_F(OvenHint, NeverAfterTheOvenIsSwitchedOff) {
+  run("tap offButton");
+  seconds(7);
+  run("tap onButton");
+  EXPECT_FALSE(pm->btnhand->activeSelf());
+  seconds(10);
+  EXPECT_FALSE(pm->btnhand->activeSelf()) << "the used switch is not offered again";
+}
+
+}  // namespace
