@@ -1,0 +1,110 @@
+// Every step played through by its own autoplay lines, watched frame by frame:
+// nothing the child can see may rest with a part of it past the canvas edge.
+// Pieces slide in from off the screen and cut pieces fall away, so a picture
+// may cross the edge on its way; one that stays across it for over a second
+// was put, or tweened, where the screen cuts it off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/desktop_platform.h"
+#include "app/scenario.h"
+#include "app/script.h"
+#include "platform/components.h"
+#include "platform/node.h"
+#include "platform/world.h"
+
+namespace pz::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kCanvasPerWorld = 76.8f;  // a screen's root scale is 1 / 76.8
+constexpr float kHalfW = 512, kHalfH = 384;
+constexpr float kSlack = 6;           // an outline's width past the edge is not cut off
+constexpr int kRestingFrames = 60;    // a second at the default rate
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+// The picture's box on the canvas, or nothing when it draws nothing.
+bool drawnBox(const Node& n, Box& b) {
+  if (!n.activeInHierarchy()) return false;
+  const Image* img = n.get<Image>();
+  if (!img || !img->enabled() || img->color.a == 0) return false;
+  if (img->fillMethod != FillMethod::None && img->fillAmount <= 0) return false;
+  Vec2 c[4];
+  n.worldCorners(c);
+  b = {c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const Vec2& p : c) {
+    b.x0 = std::min(b.x0, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  b = {b.x0 * kCanvasPerWorld, b.y0 * kCanvasPerWorld, b.x1 * kCanvasPerWorld, b.y1 * kCanvasPerWorld};
+  return b.x1 > b.x0 && b.y1 > b.y0;
+}
+
+// Across the edge: partly on the canvas and partly off it. A backdrop that
+// covers the whole canvas, and a picture wholly off it, are not.
+bool acrossTheEdge(const Box& b) {
+  bool inside = b.x0 >= -kHalfW - kSlack && b.x1 <= kHalfW + kSlack && b.y0 >= -kHalfH - kSlack &&
+                b.y1 <= kHalfH + kSlack;
+  bool outside = b.x1 <= -kHalfW || b.x0 >= kHalfW || b.y1 <= -kHalfH || b.y0 >= kHalfH;
+  bool covers = b.x0 <= -kHalfW && b.x1 >= kHalfW && b.y0 <= -kHalfH && b.y1 >= kHalfH;
+  return !inside && !outside && !covers;
+}
+
+class OnCanvas : public ::testing::TestWithParam<int> {
+ protected:
+  fs::path data = fs::path(::testing::TempDir()) / ("pz_on_canvas_" + std::to_string(GetParam()));
+  void SetUp() override { fs::remove_all(data); }
+  void TearDown() override { fs::remove_all(data); }
+};
+
+TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
+  Options o;
+  o.headless = true;
+  o.dataDir = data.string();
+  App app(o);
+  ASSERT_EQ(app.boot(), 0);
+  app.platform().setEchoLog(false);
+
+  std::map<uint64_t, int> across;  // node id -> frames in a row across the edge
+  std::map<std::string, std::string> faults;
+  ScenarioRunner runner(app);
+  int frame = 0;
+  runner.afterFrame = [&] {
+    ++frame;
+    std::map<uint64_t, int> now;
+    app.world().forEachNode([&](Node& n) {
+      Box b;
+      if (!drawnBox(n, b) || !acrossTheEdge(b)) return;
+      int f = now[n.id()] = across[n.id()] + 1;
+      if (f == kRestingFrames && !faults.count(n.path())) {
+        std::ostringstream s;
+        s << "from frame " << frame - f << ": x " << b.x0 << ".." << b.x1 << ", y " << b.y0 << ".." << b.y1;
+        faults[n.path()] = s.str();
+      }
+    });
+    across = std::move(now);
+  };
+  std::string file = "level" + std::to_string(GetParam()) + "_play.txt";
+  ScenarioResult r = runner.run(loadScript((fs::path(PZ_SOURCE_DIR) / "assets" / "scenarios" / file).string()));
+  ASSERT_EQ(r.code, 0) << r.message;
+  std::ostringstream all;
+  for (const auto& [path, where] : faults) all << "\n  " << path << " " << where;
+  EXPECT_TRUE(faults.empty()) << "cut off by the canvas edge:" << all.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, OnCanvas, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
+
+}  // namespace
+}  // namespace pz::app
