@@ -99,6 +99,10 @@ void PizzaMaking::burntLook() {
 }
 
 void PizzaMaking::ShowLevelFail() {
+  // The step has failed: the switch has nothing left to do, and a tap on it
+  // must not end the fail panel's routine before the try-again button shows.
+  setButtonUsable(Onbtn, false);
+  pulse(Onbtn, false);
   step::showLevelFail(levelfail, characterAngry, characterAngryPos);
   startRoutine(wait());
 }

@@ -86,6 +86,18 @@ TEST_F(Oven, LeftAloneThePizzaBurnsAtTwelveSecondsAndFailsAtThirteen) {
   EXPECT_EQ(pm->count, 4);
 }
 
+// Once the step has failed the switch is done with: a tap on it would stop
+// the fail panel's routine and hold back the try-again button.
+TEST_F(Oven, AfterTheFailTheSwitchCannotBeUsedAndTryAgainAlwaysComes) {
+  run("tap offButton");
+  seconds(13.05);
+  ASSERT_TRUE(pm->levelfail->activeSelf());
+  EXPECT_FALSE(buttonUsable(pm->Onbtn));
+  EXPECT_FALSE(pm->Onbtn->findChild("pulse")->activeSelf());
+  seconds(3.5);
+  EXPECT_TRUE(pm->tryAgain->activeSelf());
+}
+
 class SwitchOffInTime : public Oven, public ::testing::WithParamInterface<double> {};
 
 // Just after baking, and in burn's first second, when the look is not burnt yet.
