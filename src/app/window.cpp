@@ -161,6 +161,10 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
         damaged_ = true;
+      // A press whose release went elsewhere (another window took the focus)
+      // lets go where the pointer was, so no tool stays stuck to it.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && std::exchange(mouseDown_, false))
+        ev.pointerUp(lastPointer_);
       break;
     case SDL_KEYDOWN:
       if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {
@@ -178,15 +182,24 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
     // Touches also arrive as synthetic mouse events; those are skipped so a
     // finger is one pointer, not two.
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        ev.pointerDown(toCanvas(float(e.button.x), float(e.button.y)));
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+        lastPointer_ = toCanvas(float(e.button.x), float(e.button.y));
+        mouseDown_ = true;
+        ev.pointerDown(lastPointer_);
+      }
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        ev.pointerUp(toCanvas(float(e.button.x), float(e.button.y)));
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+        lastPointer_ = toCanvas(float(e.button.x), float(e.button.y));
+        mouseDown_ = false;
+        ev.pointerUp(lastPointer_);
+      }
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID) ev.pointerMove(toCanvas(float(e.motion.x), float(e.motion.y)));
+      if (e.motion.which != SDL_TOUCH_MOUSEID) {
+        lastPointer_ = toCanvas(float(e.motion.x), float(e.motion.y));
+        ev.pointerMove(lastPointer_);
+      }
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

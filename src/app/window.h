@@ -75,6 +75,8 @@ class GameWindow {
   bool damaged_ = true;
   int reset_ = 0;
   long long finger_ = -1;  // the touch that drives the pointer
+  bool mouseDown_ = false;
+  Vec2 lastPointer_{0, 0};  // canvas units
   // A key tapped faster than a frame still counts as down for one frame.
   bool backDownUnseen_ = false, backUpHeldOver_ = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/events.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/components.h"
 #include "platform/node.h"
@@ -21,7 +23,9 @@ std::string EventSystem::selectedName() const { return selectedPtr_ ? selectedPt
 Node* EventSystem::dragging() const { return dragging_ ? dragPtr_ : nullptr; }
 
 Vec3 EventSystem::pointerWorld() const {
-  return {pointer_.x / kCanvasPerWorld, pointer_.y / kCanvasPerWorld, 0};
+  // A tool dragged off the picture stays at its edge, in sight, and is let go there.
+  Vec2 p = clampToCanvas(pointer_);
+  return {p.x / kCanvasPerWorld, p.y / kCanvasPerWorld, 0};
 }
 
 void EventSystem::process() {
@@ -65,7 +69,18 @@ Node* hitIn(Node& n, Vec2 world) {
 }
 }  // namespace
 
+bool onCanvas(Vec2 p) {
+  return std::fabs(p.x) <= kCanvasWidth * 0.5f && std::fabs(p.y) <= kCanvasHeight * 0.5f;
+}
+
+Vec2 clampToCanvas(Vec2 p) {
+  return {std::clamp(p.x, -kCanvasWidth * 0.5f, kCanvasWidth * 0.5f),
+          std::clamp(p.y, -kCanvasHeight * 0.5f, kCanvasHeight * 0.5f)};
+}
+
 Node* EventSystem::hitTest(Vec2 canvas) const {
+  // Nodes waiting beside the canvas (a tool before it slides in) are out of reach.
+  if (!onCanvas(canvas)) return nullptr;
   Vec2 world{canvas.x / kCanvasPerWorld, canvas.y / kCanvasPerWorld};
   std::vector<Node*> roots;
   for (auto& r : world_.roots()) roots.push_back(r.get());
@@ -101,6 +116,12 @@ void EventSystem::deliver(const Input& in) {
       backHeld_ = false;
       return;
     case Input::Down: {
+      // A press in the letterbox beside the picture reaches nothing, nor do
+      // its moves and release.
+      if (!onCanvas(in.p)) {
+        pressOutside_ = !down_;
+        return;
+      }
       pointer_ = in.p;
       down_ = true;
       downAt_ = in.p;
@@ -131,6 +152,7 @@ void EventSystem::deliver(const Input& in) {
       return;
     }
     case Input::Up: {
+      if (std::exchange(pressOutside_, false) && !down_) return;
       pointer_ = in.p;
       down_ = false;
       if (dragging_ && dragPtr_) each(dragPtr_, drag, [](Component& c) { c.onEndDrag(); });

@@ -37,7 +37,9 @@ class EventSystem {
   Vec2 pointerCanvas() const { return pointer_; }
   /// Where the current press went down, canvas units.
   Vec2 pressPosition() const { return downAt_; }
-  /// The pointer in world units through the main camera (z = 0).
+  /// The pointer in world units through the main camera (z = 0), held to the
+  /// canvas: what follows it never leaves the picture. pointerCanvas() is not
+  /// held, so a swipe that runs past the edge keeps its whole length.
   Vec3 pointerWorld() const;
   bool pointerIsDown() const { return down_; }
   bool backWentDown() const { return backDownFrame_ == frameSeen_; }
@@ -65,6 +67,7 @@ class EventSystem {
   Node* selectedPtr_ = nullptr;
   Node* hitPtr_ = nullptr;
   bool dragging_ = false;
+  bool pressOutside_ = false;  // the pointer went down beside the canvas
   Vec2 downAt_{0, 0};
   bool backHeld_ = false;
   int64_t backDownFrame_ = -100, frameSeen_ = -1;
@@ -74,5 +77,10 @@ class EventSystem {
 /// half-height is 5.
 constexpr float kCanvasPerWorld = 76.8f;
 constexpr float kCanvasWidth = 1024.f, kCanvasHeight = 768.f;
+
+/// The point lies on the canvas (edges included), not in the letterbox.
+bool onCanvas(Vec2 canvas);
+/// The nearest point of the canvas.
+Vec2 clampToCanvas(Vec2 canvas);
 
 }  // namespace pz

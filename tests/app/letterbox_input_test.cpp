@@ -1,0 +1,162 @@
+// Pointer input at the edges of the picture, through the real window: on a
+// display wider than the canvas, the bars beside it reach nothing, and a drag
+// that wanders into them stays a drag that ends where the child lets go.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/window.h"
+#include "platform/components.h"
+#include "platform/events.h"
+#include "platform/node.h"
+#include "platform/world.h"
+
+namespace pz::app {
+namespace {
+
+// A tool: follows the pointer while dragged, and says what reached it.
+class EdgeTool : public ComponentOf<EdgeTool> {
+ public:
+  std::vector<std::string> got;
+  bool handlesPress() const override { return true; }
+  void onPointerDown() override { got.push_back("down"); }
+  void onPointerUp() override { got.push_back("up"); }
+  bool handlesDrag() const override { return true; }
+  void onBeginDrag() override { got.push_back("begin"); }
+  void onDrag() override { node().setWorldPosition(world().events().pointerWorld()); }
+  void onEndDrag() override { got.push_back("end"); }
+};
+const Register<EdgeTool> regEdgeTool("LetterboxTestEdgeTool");
+
+class EdgeButton : public ComponentOf<EdgeButton> {
+ public:
+  int clicks = 0;
+  void onbtn() { ++clicks; }
+};
+const Register<EdgeButton> regEdgeButton("LetterboxTestEdgeButton", {{"onbtn", &EdgeButton::onbtn}});
+
+class LetterboxInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    win = GameWindow::open(/*windowed=*/true, error);
+    if (!win) GTEST_SKIP() << error;
+    SDL_SetWindowSize(win->window(), 1366, 768);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(win->renderer(), &ow, &oh);
+    if (ow != 1366 || oh != 768) GTEST_SKIP() << "the window stayed " << ow << " x " << oh;
+
+    auto s = std::make_unique<Node>("screen");
+    s->sizeDelta = {1024, 768};
+    s->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1});  // children in canvas units
+    screen = world.addRoot(std::move(s));
+    jug = tool("jug", {600, 0});     // waits beside the picture, out of sight
+    sieve = tool("sieve", {400, 0});  // near the right edge, in sight
+    Node* b = child("nextButton", {-300, 0});
+    b->add<Image>();
+    button = screen->add<EdgeButton>();
+    b->add<Button>()->clickHandlers.push_back({screen, "LetterboxTestEdgeButton", "onbtn"});
+  }
+  void TearDown() override {
+    win.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  Node* child(const char* name, Vec2 pos) {
+    auto n = std::make_unique<Node>(name);
+    n->setLocalPosition({pos.x, pos.y, 0});
+    n->sizeDelta = {120, 120};
+    return screen->addChild(std::move(n));
+  }
+  Node* tool(const char* name, Vec2 pos) {
+    Node* n = child(name, pos);
+    n->add<Image>();
+    n->add<EdgeTool>();
+    return n;
+  }
+  // Window coordinates: the canvas spans x 171 to 1195 on this display.
+  void mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    win->handle(e, world.events());
+    world.tick();
+    win->frameDone(world.events());
+  }
+  Vec2 canvasOf(Node* n) { return n->worldPosition().xy() * kCanvasPerWorld; }
+
+  Services services;
+  World world{services, 60.0};
+  std::unique_ptr<GameWindow> win;
+  Node* screen = nullptr;
+  Node* jug = nullptr;
+  Node* sieve = nullptr;
+  EdgeButton* button = nullptr;
+};
+
+TEST_F(LetterboxInput, APressInTheBarBesideThePictureGrabsNothingThatWaitsThere) {
+  mouse(SDL_MOUSEBUTTONDOWN, 1340, 384);  // canvas x 657, on the jug, in the bar
+  for (int x = 1300; x >= 683; x -= 60) mouse(SDL_MOUSEMOTION, x, 384);
+  mouse(SDL_MOUSEBUTTONUP, 683, 384);  // let go over the middle of the picture
+  EXPECT_TRUE(jug->get<EdgeTool>()->got.empty());
+  EXPECT_NEAR(canvasOf(jug).x, 600, 0.01) << "the jug was not carried in";
+  EXPECT_TRUE(sieve->get<EdgeTool>()->got.empty());
+  EXPECT_FALSE(world.events().pointerIsDown());
+
+  // The next press on the picture works as ever.
+  mouse(SDL_MOUSEBUTTONDOWN, 683 + 400, 384);
+  mouse(SDL_MOUSEMOTION, 683 + 300, 384);
+  mouse(SDL_MOUSEBUTTONUP, 683 + 300, 384);
+  EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}));
+  EXPECT_NEAR(canvasOf(sieve).x, 300, 0.5);
+}
+
+TEST_F(LetterboxInput, ADragThatLeavesThePictureKeepsItsToolAtTheEdgeAndEndsOnRelease) {
+  mouse(SDL_MOUSEBUTTONDOWN, 683 + 400, 384);
+  mouse(SDL_MOUSEMOTION, 683 + 470, 300);
+  mouse(SDL_MOUSEMOTION, 1360, 200);  // into the bar
+  EXPECT_NEAR(canvasOf(sieve).x, 512, 0.5) << "held at the picture's right edge";
+  EXPECT_NEAR(canvasOf(sieve).y, 184, 0.5) << "and still following up and down";
+  mouse(SDL_MOUSEMOTION, 1365, 900);  // off the window's corner
+  EXPECT_NEAR(canvasOf(sieve).x, 512, 0.5);
+  EXPECT_NEAR(canvasOf(sieve).y, -384, 0.5);
+  mouse(SDL_MOUSEBUTTONUP, 1365, 900);
+  EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}))
+      << "the release outside ends the drag";
+  EXPECT_FALSE(world.events().pointerIsDown());
+  EXPECT_EQ(world.events().dragging(), nullptr);
+  EXPECT_NEAR(canvasOf(sieve).x, 512, 0.5) << "dropped where it was last seen";
+}
+
+TEST_F(LetterboxInput, AButtonPressedOnThePictureAndReleasedInTheBarIsNoClick) {
+  mouse(SDL_MOUSEBUTTONDOWN, 683 - 300, 384);
+  mouse(SDL_MOUSEBUTTONUP, 683 - 300, 384);
+  EXPECT_EQ(button->clicks, 1);
+  mouse(SDL_MOUSEBUTTONDOWN, 683 - 300, 384);
+  mouse(SDL_MOUSEBUTTONUP, 20, 384);
+  EXPECT_EQ(button->clicks, 1);
+}
+
+TEST_F(LetterboxInput, LosingTheFocusMidDragLetsTheToolGo) {
+  mouse(SDL_MOUSEBUTTONDOWN, 683 + 400, 384);
+  mouse(SDL_MOUSEMOTION, 683 + 350, 384);
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  win->handle(lost, world.events());
+  world.tick();
+  EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}));
+  EXPECT_FALSE(world.events().pointerIsDown());
+  EXPECT_NEAR(canvasOf(sieve).x, 350, 0.5);
+}
+
+}  // namespace
+}  // namespace pz::app
