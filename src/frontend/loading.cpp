@@ -27,6 +27,11 @@ void loading::fields(pz::FieldVisitor& v) {
   v.visit("slider", slider);
 }
 
+bool loading::covering(pz::World& w) {
+  loading* l = w.findFirst<loading>();
+  return l && l->loadingPanel && l->loadingPanel->activeInHierarchy();
+}
+
 void loading::start() { startRoutine(loadScene()); }
 
 pz::Routine loading::loadScene() {

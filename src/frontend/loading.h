@@ -10,6 +10,10 @@ class loading : public pz::ComponentOf<loading> {
   pz::Node* gamePlay = nullptr;
   pz::Node* slider = nullptr;
 
+  /// The loading panel still covers the game: what plays under it would go
+  /// unseen, and input meant for it would act out of sight.
+  static bool covering(pz::World& w);
+
   void fields(pz::FieldVisitor& v) override;
   void start() override;
 

@@ -1,5 +1,6 @@
 #include "frontend/main_panel.h"
 
+#include "frontend/loading.h"
 #include "frontend/promo_links.h"
 #include "platform/node.h"
 #include "platform/world.h"
@@ -58,7 +59,12 @@ void MainPanel::onFuncbtn() {
 
 void MainPanel::OnBackKeyPressed() {
   auto* platform = world().services().platform;
-  if (platform && platform->hasBackKey() && world().events().backHeld()) exitGame->setActive(true);
+  bool held = world().events().backHeld();
+  // A key pressed under the loading cover would open the dialog out of sight;
+  // it counts again only once it has been let go.
+  if (loading::covering(world())) backUnderCover_ = held;
+  if (!held) backUnderCover_ = false;
+  if (platform && platform->hasBackKey() && held && !backUnderCover_) exitGame->setActive(true);
 }
 
 pz::Routine MainPanel::Conversation() {

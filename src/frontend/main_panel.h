@@ -19,11 +19,13 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
 
   /// Bound to every title button; the selected control's name picks the case.
   void onFuncbtn();
-  /// Shows the exit dialog on every frame the back key is held.
+  /// Shows the exit dialog on every frame the back key is held, except under
+  /// the loading cover (and for a press that began there).
   void OnBackKeyPressed();
   /// The story: one panel after another, then the selection map.
   pz::Routine Conversation();
 
  private:
   bool selectedIs(std::string_view name) const;
+  bool backUnderCover_ = false;  // the held key went down under the loading cover
 };

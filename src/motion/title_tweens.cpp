@@ -1,5 +1,6 @@
 #include "motion/title_tweens.h"
 
+#include "frontend/loading.h"
 #include "platform/node.h"
 #include "platform/world.h"
 
@@ -12,8 +13,23 @@ void animation::fields(pz::FieldVisitor& v) {
 }
 
 void animation::start() {
+  if (loading::covering(world())) {
+    startRoutine(entranceAfterCover());
+    return;
+  }
+  entrance();
+}
+
+void animation::entrance() {
   MoveAction(title, titleEndpoint, 2.0f, pz::Ease::Linear);
   ScaleAction(btn, 2.0f, 2.0f, pz::Ease::Linear);
+}
+
+// At launch the loading panel covers the title for its first seconds: the
+// entrance waits for it to lift, or no child would ever see it.
+pz::Routine animation::entranceAfterCover() {
+  while (loading::covering(world())) co_await pz::wait(0);
+  entrance();
 }
 
 void animation::MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {

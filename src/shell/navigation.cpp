@@ -1,5 +1,6 @@
 #include "shell/navigation.h"
 
+#include "frontend/loading.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
@@ -95,6 +96,7 @@ std::unique_ptr<pz::Node> NavigationManager::GetGameSceneInstance(const pz::Temp
 
 void NavigationManager::OnBackKeyPressed() {
   if (!world().events().backWentDown() || navigationStack.empty()) return;
+  if (loading::covering(world())) return;  // no screen changes out of sight
   switch (navigationStack.back()) {
     case GameScene::SELECTION: SetGameScene(GameScene::MAINMENU); break;
     case GameScene::LEVEL0:
