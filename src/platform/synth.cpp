@@ -238,6 +238,17 @@ Buf particle(int sr) {
   return b;
 }
 
+// A soft "uh-uh" for a stall that is not open yet: two low, rounded notes
+// stepping down, with nothing sharp in them.
+Buf locked(int sr) {
+  Buf b = make(0.42f, sr);
+  addTone(b, sr, {.dur = 0.16f, .f0 = 392, .f1 = 380, .amp = 0.7f, .attack = 0.015f, .decay = 0.07f,
+                  .wave = Wave::Triangle});
+  addTone(b, sr, {.start = 0.19f, .dur = 0.22f, .f0 = 330, .f1 = 300, .amp = 0.7f, .attack = 0.015f,
+                  .decay = 0.09f, .wave = Wave::Triangle});
+  return b;
+}
+
 struct Recipe {
   const char* name;
   Buf (*make)(int);
@@ -248,6 +259,7 @@ const Recipe kCues[] = {
     {"particle", particle}, {"mixer", mixer},         {"kneading", kneading}, {"rolling", rolling},
     {"chopping", chopping}, {"cheese", cheese},       {"ovenWork", ovenWork}, {"ovenbtn", ovenButton},
     {"ovenReady", ovenReady},
+    {"locked", locked},
 };
 
 // Cues share one loudness; the music sits well below them.

@@ -26,6 +26,7 @@ static const pz::Register<SoundManager> reg(
      {"PlayOvenReadySound", &SoundManager::PlayOvenReadySound},
      {"PlayEatSound", &SoundManager::PlayEatSound},
      {"PlaySwipeSound", &SoundManager::PlaySwipeSound},
+     {"PlayLockedSound", &SoundManager::PlayLockedSound},
      {"StopMixerSound", &SoundManager::StopMixerSound}});
 
 SoundManager* SoundManager::instance() { return findResidentInstance(_instance); }
@@ -48,14 +49,15 @@ void SoundManager::fields(pz::FieldVisitor& v) {
   v.visit("ovenWork", ovenWork);
   v.visit("ovenbtn", ovenbtn);
   v.visit("ovenReady", ovenReady);
+  v.visit("locked", locked);
   v.visit("Background", Background);
 }
 
 void SoundManager::awake() { registerResident(_instance, *this); }
 
-void SoundManager::cue(const char* op, const std::string& clip) {
+void SoundManager::cue(const char* op, const std::string& clip, float volume) {
   // Looked up at each call: the cue source is whatever the node carries now.
-  if (auto* source = node().get<pz::AudioSource>()) source->playOneShot(clip, 1.0f);
+  if (auto* source = node().get<pz::AudioSource>()) source->playOneShot(clip, volume);
   observe(world(), pz::Observed::Sound, op);
 }
 
@@ -76,6 +78,7 @@ void SoundManager::PlayOvenWorkingSound() { cue("PlayOvenWorkingSound", ovenWork
 void SoundManager::PlayOvenReadySound() { cue("PlayOvenReadySound", ovenReady); }
 void SoundManager::PlayEatSound() { cue("PlayEatSound", eating); }
 void SoundManager::PlaySwipeSound() { cue("PlaySwipeSound", swipe); }
+void SoundManager::PlayLockedSound() { cue("PlayLockedSound", locked, 0.6f); }
 
 void SoundManager::StopMixerSound() {
   if (auto* source = node().get<pz::AudioSource>()) source->stop();

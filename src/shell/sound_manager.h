@@ -21,6 +21,7 @@ class SoundManager : public pz::ComponentOf<SoundManager> {
   // Clip names, in declaration order.
   std::string eating, itemclick, swipe, peel, chop, play, amazing, levelup, particle, mixer,
       kneading, rolling, chopping, cheese, ovenWork, ovenbtn, ovenReady;
+  std::string locked = "locked";  // a tap on a stall that is not open yet
   pz::AudioSource* Background = nullptr;
 
   void fields(pz::FieldVisitor& v) override;
@@ -43,6 +44,8 @@ class SoundManager : public pz::ComponentOf<SoundManager> {
   void PlayOvenReadySound();
   void PlayEatSound();
   void PlaySwipeSound();
+  /// Softer than the other cues: an answer, not a reward.
+  void PlayLockedSound();
 
   /// Stops the cue source: every cue still sounding, not only the mixer's.
   void StopMixerSound();
@@ -50,6 +53,6 @@ class SoundManager : public pz::ComponentOf<SoundManager> {
   void SetBackgroundMusicPitch(float value);
 
  private:
-  void cue(const char* op, const std::string& clip);
+  void cue(const char* op, const std::string& clip, float volume = 1.0f);
   static pz::Ref<SoundManager> _instance;
 };

@@ -3,6 +3,8 @@
 // buttons with their rewarded videos.
 #include "frontend/selection_view.h"
 
+#include <cmath>
+
 #include "front_world.h"
 
 namespace fronttest {
@@ -81,12 +83,86 @@ TEST_F(FrontSelectionMap, FirstStepCannotBeTappedBeforeTheEntranceEnds) {
   EXPECT_EQ(log, (std::vector<std::string>{"sound:PlayItemClickSound", "scene:LEVEL0"}));
 }
 
-TEST_F(FrontSelectionMap, LockedButtonsDoNothing) {
+TEST_F(FrontSelectionMap, LockedButtonsOpenAndUnlockNothingButAnswerSoftly) {
   open();
   toFrame(200);
-  for (int i = 1; i < 6; ++i) tap(button(i));
-  EXPECT_TRUE(log.empty());
+  for (int i = 1; i < 6; ++i) {
+    tap(button(i));
+    frames(30);
+  }
+  EXPECT_EQ(log, std::vector<std::string>(5, "sound:PlayLockedSound"))
+      << "no screen, ad or key: only the soft answer";
+  EXPECT_TRUE(prefs.values.empty());
+  for (int i = 1; i < 6; ++i) EXPECT_FALSE(interactable(i)) << "button " << i;
 }
+
+TEST_F(FrontSelectionMap, TheFirstStallIsNotLockedBeforeTheEntranceEnds) {
+  open();
+  tap(button(0));  // not yet tappable, but not locked either
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(button(0)->localPosition(), (pz::Vec3{-330, -250, 0}));
+}
+
+TEST_F(FrontSelectionMap, AnUnlockedStallNoLongerShakes) {
+  open({{"doughButton", 1}});
+  toFrame(200);
+  pz::Vec3 home = button(1)->localPosition();
+  pz::Vec2 c = centre(button(1));
+  world->events().pointerDown(c);  // a press held, without its release
+  frames(6);
+  EXPECT_EQ(button(1)->localPosition(), home);
+  EXPECT_TRUE(only("sound:PlayLockedSound").empty());
+  world->events().pointerUp(c);
+  frames(1);
+  EXPECT_EQ(only("scene:"), std::vector<std::string>{"scene:LEVEL1"});
+}
+
+struct DrumCase {
+  const char* title;
+  int taps;
+  int framesBetween;  // from one tap's release to the next press
+  int sounds;         // taps closer than a fifth of a second are one
+};
+void PrintTo(const DrumCase& c, std::ostream* os) { *os << c.title; }
+
+class FrontLockedShake : public FrontSelectionMap, public ::testing::WithParamInterface<DrumCase> {};
+
+// However the stall is drummed on, it moves while it shakes, never strays
+// farther than one shake's width, and comes back to exactly its own place.
+TEST_P(FrontLockedShake, ShakesInPlaceAndReturnsExactly) {
+  const DrumCase& c = GetParam();
+  open();
+  toFrame(200);
+  pz::Node* stall = button(3);
+  const pz::Vec3 home = stall->localPosition();
+  float widest = 0;
+  auto watch = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      frames(1);
+      pz::Vec3 p = stall->localPosition();
+      EXPECT_EQ(p.y, home.y);
+      widest = std::max(widest, std::fabs(p.x - home.x));
+    }
+  };
+  for (int k = 0; k < c.taps; ++k) {
+    tap(stall);
+    watch(c.framesBetween);
+  }
+  EXPECT_GT(widest, 3.f) << "the shake shows";
+  EXPECT_LE(widest, 9.f + 1e-3f) << "shakes do not add up";
+  watch(30);
+  EXPECT_EQ(stall->localPosition(), home);
+  EXPECT_EQ(only("sound:").size(), static_cast<size_t>(c.sounds));
+  EXPECT_EQ(only("scene:").size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrontDrumming, FrontLockedShake,
+    ::testing::Values(DrumCase{"OneTap", 1, 1, 1},
+                      DrumCase{"FastDrumming", 12, 1, 3},   // a tap every 3 frames: one in 4 counts
+                      DrumCase{"MidShakeTaps", 6, 14, 6},   // each tap lands inside the last shake
+                      DrumCase{"SlowTaps", 3, 40, 3}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 struct LockCase {
   const char* title;

@@ -33,7 +33,8 @@ struct SynthClips : ::testing::Test {
 TEST_F(SynthClips, EveryCueTheSoundManagerNeedsIsThere) {
   const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",    "chop",     "play",
                                 "amazing",  "levelup",   "particle", "mixer",   "kneading", "rolling",
-                                "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "music"};
+                                "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "locked",
+                                "music"};
   std::vector<std::string> names = pz::clipNames();
   for (const char* n : needed) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   EXPECT_EQ(names.size(), std::size(needed));
