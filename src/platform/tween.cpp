@@ -288,6 +288,12 @@ bool Tweens::hasRunning(const Node& n) const {
   return false;
 }
 
+bool Tweens::has(const Node& n) const {
+  for (auto& t : tweens_)
+    if (t->node == &n && !t->done) return true;
+  return false;
+}
+
 size_t Tweens::count() const {
   size_t c = 0;
   for (auto& t : tweens_)

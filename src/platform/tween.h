@@ -57,7 +57,11 @@ class Tweens {
   void pauseTree(Node& n);
   void resumeTree(Node& n);
   void stopTree(Node& n);
+  /// A tween of the node that is stepping now (not paused, not finished).
   bool hasRunning(const Node& n) const;
+  /// A tween of the node that has not finished, running or paused: what
+  /// resume(n) would wake.
+  bool has(const Node& n) const;
   size_t count() const;
 
   struct Tween;

@@ -215,6 +215,24 @@ TEST_F(Core, PingPongLoopsAndPauseResume) {
   EXPECT_NEAR(a->localScale().x, 2.f, 1e-4);
 }
 
+TEST_F(Core, APausedTweenIsNotRunningButIsStillThereToResume) {
+  Node* a = child(root(), "a", {}, {});
+  Node* b = child(root(), "b", {}, {});
+  EXPECT_FALSE(world.tweens().has(*a));
+  world.tweens().scale(*a, {2, 2, 0}, 0.5f, Ease::Linear, Loop::PingPong);
+  world.tweens().move(*b, {1, 0}, 0.1f, Ease::Linear);
+  frames(1);
+  world.tweens().pause(*a);
+  EXPECT_FALSE(world.tweens().hasRunning(*a));
+  EXPECT_TRUE(world.tweens().has(*a));
+  frames(3);
+  EXPECT_FALSE(world.tweens().has(*b)) << "a finished tween is gone";
+  world.tweens().resume(*a);
+  EXPECT_TRUE(world.tweens().hasRunning(*a));
+  world.tweens().stop(*a);
+  EXPECT_FALSE(world.tweens().has(*a)) << "a stopped one too";
+}
+
 TEST(Ease, CurvesStartAndEndInPlace) {
   for (Ease e : {Ease::Linear, Ease::InBounce, Ease::OutBounce, Ease::InOutQuad, Ease::InCubic, Ease::OutBack})
   {
