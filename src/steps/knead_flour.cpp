@@ -117,15 +117,32 @@ void KneadFlour::onRelease() {
   }
 }
 
+// Each fold takes one press, of the stage the count has reached. Taps on a
+// piece that is falling or has landed, in the second before the next stage
+// shows, change nothing; counted, they would push kneadingCount past the
+// value that the landing and the stage changes wait for. A release drops the
+// stage of its press once.
 void KneadFlour::onPress1() {
   kneading1->child(3)->setActive(false);
+  pz::Node* stage = foldFor(kneadingCount + 1);
+  if (!stage || !stage->activeInHierarchy()) return;
   ++kneadingCount;
 }
 
 void KneadFlour::onRelease1() {
-  drop(kneading1);
-  if (kneadingCount == 12) drop(kneading2);
-  if (kneadingCount == 13) drop(kneading3);
+  int fold = kneadingCount - 10;
+  if (fold <= dropped_ || fold > 3) return;
+  drop(foldFor(kneadingCount));
+  dropped_ = fold;
+}
+
+pz::Node* KneadFlour::foldFor(int count) const {
+  switch (count) {
+    case 11: return kneading1;
+    case 12: return kneading2;
+    case 13: return kneading3;
+    default: return nullptr;
+  }
 }
 
 void KneadFlour::drop(pz::Node* stage) {

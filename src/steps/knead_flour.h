@@ -61,6 +61,10 @@ class KneadFlour : public StepController<KneadFlour> {
   pz::Node* completionHint() { return pointer; }
 
  private:
+  /// The folding stage whose press brings kneadingCount to `count` (11 to 13), or nullptr.
+  pz::Node* foldFor(int count) const;
   /// The folding piece of `stage` falls onto the board.
   void drop(pz::Node* stage);
+  /// Folding stages whose piece has been dropped, 0 to 3.
+  int dropped_ = 0;
 };

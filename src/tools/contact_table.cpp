@@ -45,7 +45,10 @@ constexpr SieveStage kSieveStages[] = {
     {10, 0.69f, 0.5f, 0.5f}, {12, 0.5f, 0.6f, 0.6f},  {14, 0.5f, 0.7f, 0.7f},  {16, 0.4f, 0.8f, 0.8f},
     {18, 0.3f, 0.9f, 0.9f},  {20, 0.f, 1.f, 1.f},
 };
-constexpr int kSiftedFrom = 25;
+// The flour is through at the 25th shake: the sieve goes aside and the jug
+// comes in once. Later shakes (a child goes on shaking, or the drag still
+// holds the sieve as it slides away) only make their sound.
+constexpr int kSifted = 25;
 
 void sieveOnBowl(ApplicatorListener& t, pz::Node&) {
   ++t.Collision;
@@ -56,15 +59,18 @@ void sieveOnBowl(ApplicatorListener& t, pz::Node&) {
     scaleStage(t, t.obj[1], 0.3f, 0.3f, s.bowlScale);
     t.obj[2]->get<pz::Image>()->setFill(s.bowlFill);
   }
-  if (t.Collision >= kSiftedFrom) {
+  if (t.Collision == kSifted) {
     KneadFlour* kf = KneadFlour::instance();
     kf->nextContent();
     kf->progressAction();
   }
 }
 
-// Row 3: the jug is poured into the bowl.
+// Row 3: the jug is poured into the bowl, once: a jug wiggled over the bowl
+// touches it again in the same drag, and each pour would be another progress
+// action of the step.
 void jugOnBowl(ApplicatorListener& t, pz::Node&) {
+  if (++t.Collision != 1) return;
   t.node().get<pz::Image>()->setEnabled(false);
   t.obj[0]->setActive(true);
   t.startRoutine(t.wait1());

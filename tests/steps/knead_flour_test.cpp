@@ -127,12 +127,12 @@ TEST_F(Kneading, AFoldingPressHidesTheFirstStagesHintWhicheverStageShows) {
   EXPECT_EQ(kf->kneadingCount, 12);
 }
 
-TEST_F(Kneading, AFoldingReleaseDropsTheStagesOfItsCount) {
+TEST_F(Kneading, AFoldingReleaseDropsTheStageOfItsCountOnly) {
   struct Case {
     int count;
     bool first, second, third;
   };
-  const Case cases[] = {{11, true, false, false}, {12, true, true, false}, {13, true, false, true}};
+  const Case cases[] = {{11, true, false, false}, {12, false, true, false}, {13, false, false, true}};
   for (const Case& c : cases) {
     for (pz::Node* s : {kf->kneading1, kf->kneading2, kf->kneading3}) {
       s->child(0)->get<pz::RigidBody2D>()->setGravityScale(0);
@@ -148,6 +148,34 @@ TEST_F(Kneading, AFoldingReleaseDropsTheStagesOfItsCount) {
   }
   EXPECT_TRUE(kf->kneading1->child(5)->get<pz::ParticleSystem>()->isEmitting());
   EXPECT_TRUE(kf->kneading1->child(2)->get<pz::BoxCollider2D>()->enabled());
+}
+
+TEST_F(Kneading, PressesOfAFoldingPieceThatHasDroppedChangeNothing) {
+  kf->kneadingCount = 10;
+  kf->kneading->setActive(false);
+  kf->kneading1->setActive(true);
+  auto* piece = kf->kneading1->child(0)->get<pz::RigidBody2D>();
+  kf->onPress1();
+  kf->onRelease1();
+  EXPECT_EQ(kf->kneadingCount, 11);
+  EXPECT_EQ(piece->gravityScale, 10.f);
+  piece->setGravityScale(0);  // so that a second drop would show
+  for (int extra = 0; extra < 3; ++extra) {
+    kf->onPress1();
+    kf->onRelease1();
+  }
+  EXPECT_EQ(kf->kneadingCount, 11) << "the falling piece takes no more presses";
+  EXPECT_EQ(piece->gravityScale, 0.f) << "and is not dropped again";
+  for (pz::Node* s : {kf->kneading2, kf->kneading3})
+    EXPECT_EQ(s->child(0)->get<pz::RigidBody2D>()->gravityScale, 0.f) << s->name() << " waits for its own press";
+
+  kf->nextstep();
+  kf->onPress1();
+  EXPECT_EQ(kf->kneadingCount, 12) << "the next stage's piece takes its press";
+  kf->onPress1();
+  kf->onRelease1();
+  EXPECT_EQ(kf->kneadingCount, 12);
+  EXPECT_EQ(kf->kneading2->child(0)->get<pz::RigidBody2D>()->gravityScale, 10.f);
 }
 
 /// The kneading panel played with the scenario runner's taps: every fold is a
@@ -199,6 +227,34 @@ TEST_F(KneadingPlayed, TenPressesThreeFoldsAndThreePressesFinishTheStep) {
   EXPECT_EQ(r.code, 0) << r.message;
   EXPECT_EQ(kf->kneadingCount, 16);
   EXPECT_EQ(kf->count, 0);
+}
+
+TEST_F(KneadingPlayed, ExtraTapsOnEveryFallingPieceNeitherStallNorOvershootTheKneading) {
+  for (int extra : {1, 2, 3}) {
+    std::string taps;
+    auto tap = [&](const std::string& node, int n) {
+      for (int i = 0; i < n; ++i) taps += "tap " + node + "\nframes 3\n";
+    };
+    tap("KneadFlour.kneading", 10);
+    for (const char* stage : {"\"KneadFlour.kneading1/[0]\"", "\"KneadFlour.kneading2/[0]\"", "\"KneadFlour.kneading3/[0]\""}) {
+      tap(stage, 1 + extra);  // the press that folds, then taps as it falls
+      taps += "wait 1.5\n";
+    }
+    taps += "expect active KneadFlour.kneading\n";
+    tap("KneadFlour.kneading", 3);
+    auto r = play(taps + "expect fill KneadFlour.slider 1\n");
+    EXPECT_EQ(r.code, 0) << extra << " extra: " << r.message;
+    EXPECT_EQ(kf->kneadingCount, 16) << extra;
+    EXPECT_EQ(kf->count, 0) << extra;
+    // A fresh kneading panel for the next case.
+    nav->SetGameScene(GameScene::LEVEL0);
+    frames(1);
+    kf = KneadFlour::instance();
+    kf->count = 1;
+    kf->panel1->setActive(false);
+    kf->panel2->setActive(true);
+    seconds(2);
+  }
 }
 
 }  // namespace

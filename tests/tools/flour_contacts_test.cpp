@@ -1,6 +1,6 @@
 // The flour step's contact rows and their sequences on the real screen: the
-// flour poured into the sieve, the sieve's stages and its repeat from the
-// 25th contact, the jug's pour, and the folding pieces landing.
+// flour poured into the sieve, the sieve's stages and its one sifting at the
+// 25th contact, the jug's one pour, and the folding pieces landing.
 #include "../steps/flour_screen.h"
 #include "platform/components.h"
 
@@ -58,19 +58,22 @@ TEST_F(FlourContacts, TheFirstStageScalesTheHeapsTowardsTheirTargets) {
   EXPECT_EQ(tool(kf->sieve)->obj[1]->localScale().z, 0.f) << "the target's z scale is 0";
 }
 
-TEST_F(FlourContacts, FromThe25thContactEveryContactSiftsAgainAndIsAProgressAction) {
+TEST_F(FlourContacts, TheTwentyFifthContactSiftsOnceHoweverLongTheSieveIsShaken) {
   tool(kf->sieve)->setEnabled(true);
   pz::Node* target = at("panel1/bowl/kneadingCollider");
   for (int n = 1; n <= 25; ++n) contact(kf->sieve, target);
   EXPECT_EQ(kf->count, 4);
+  // Shaken on at once, while the sieve slides aside, and again once it is there.
+  for (int n = 26; n <= 29; ++n) contact(kf->sieve, target);
   seconds(1.1);
+  for (int n = 30; n <= 40; ++n) contact(kf->sieve, target);
+  seconds(1.1);
+  EXPECT_EQ(kf->count, 4);
+  EXPECT_EQ(only("progress:"), (std::vector<std::string>{"progress:KneadFlour:4:0.20:"}));
+  EXPECT_EQ(countOf("sound:PlayPeelingSound"), 40) << "every shake still sounds";
   EXPECT_NEAR(where(kf->sieve).x, where(kf->sievingPos).x, 0.01);
   EXPECT_NEAR(where(kf->sieve).y, where(kf->sievingPos).y, 0.01);
   EXPECT_NEAR(where(kf->jug).x, where(kf->ingredientPos).x, 0.01);
-  contact(kf->sieve, target);
-  EXPECT_EQ(kf->count, 3);
-  EXPECT_EQ(only("progress:"),
-            (std::vector<std::string>{"progress:KneadFlour:4:0.20:", "progress:KneadFlour:3:0.40:happy"}));
 }
 
 TEST_F(FlourContacts, TheJugsProgressComesSixSecondsAfterItsPourAndTheMixerControlASecondLater) {
@@ -93,6 +96,18 @@ TEST_F(FlourContacts, TheJugsProgressComesSixSecondsAfterItsPourAndTheMixerContr
   EXPECT_FALSE(kf->jug->activeSelf());
   EXPECT_NEAR(where(kf->bowl).x, where(kf->ingredientbowlPos).x, 0.01) << "the bowl took 0.8 s";
   EXPECT_NEAR(where(kf->mixer).y, where(kf->mixerPos).y, 0.01) << "the mixer took 1 s";
+}
+
+TEST_F(FlourContacts, TheJugPoursOnceHoweverOftenOneDragTouchesTheBowl) {
+  contact(kf->jug, kf->bowl);
+  seconds(0.5);
+  contact(kf->jug, kf->bowl);
+  seconds(0.5);
+  contact(kf->jug, kf->bowl);
+  seconds(8);
+  EXPECT_EQ(kf->count, 4) << "one progress action, not one a contact";
+  EXPECT_EQ(only("progress:").size(), 1u);
+  EXPECT_TRUE(kf->mixerbar->activeSelf());
 }
 
 class FoldingLands : public FlourContacts {
