@@ -35,6 +35,9 @@ struct GaugeStep {
   float fill;
   bool fails;
 };
+// The gauge's red zone starts where the fill stands at 70 frames; the
+// warning shows from there to the release.
+constexpr int kWarnAt = 70;
 constexpr GaugeStep kGauge[] = {
     {10, 0.1f, false}, {20, 0.2f, false}, {30, 0.3f, false}, {40, 0.4f, false}, {50, 0.5f, false},
     {60, 0.6f, false}, {70, 0.7f, false}, {95, 0.8f, true},  {100, 0.9f, false}, {110, 1.f, false},
@@ -55,6 +58,7 @@ void MixerScript::fields(pz::FieldVisitor& v) {
   v.visit("characterPos", characterPos);
   v.visit("flourParticle", flourParticle);
   v.visit("Particle", Particle);
+  v.visit("warning", warning);
   v.visit("mixerCount", mixerCount);
   v.visit("upSpeed", upSpeed);
   v.visit("goingUp", goingUp);
@@ -70,6 +74,9 @@ void MixerScript::update() {
 }
 
 void MixerScript::onPress() {
+  // Splattered: the fail panel follows within the second, and a press now
+  // must not mix on or finish the mixing under it.
+  if (failing_) return;
   ++mixerCount;
   mixer->get<pz::Animator>()->setEnabled(true);
   flourParticle->play();
@@ -89,7 +96,8 @@ void MixerScript::onPress() {
   pz::Vec2 up = node().worldMatrix().applyLinear({0, 1});
   if (float len = up.length(); len > 0) up = up * (1 / len);
   rig->movePosition(node().worldPosition().xy() + up * (upSpeed * world().dt()));
-  if (world().tweens().hasRunning(*mixer)) world().tweens().resume(*mixer);
+  // The release paused the mixer's punch: a paused tween is one to wake.
+  if (world().tweens().has(*mixer)) world().tweens().resume(*mixer);
 }
 
 void MixerScript::onRelease() {
@@ -101,7 +109,11 @@ void MixerScript::onRelease() {
   rig->setGravityScale(1);
   goingUp = false;
   speedCount = 0;
-  if (mixerCount == kMixedAt) {
+  if (!failing_) warn(false);
+  // A press held to the threshold fails the step, the seventh one too: the
+  // mixer and its control stay (the fail's routine lives on this node) and
+  // the next panel is not offered under the fail panel.
+  if (mixerCount == kMixedAt && !failing_) {
     mixer->setActive(false);
     node().parent()->setActive(false);
     KneadFlour::instance()->nextPanelbtn->setActive(true);
@@ -111,23 +123,26 @@ void MixerScript::onRelease() {
 }
 
 void MixerScript::speedMotor() {
+  if (speedCount == kWarnAt) warn(true);
   for (const GaugeStep& g : kGauge) {
     if (g.speedCount != speedCount) continue;
     slider->get<pz::Image>()->setFill(g.fill);
     if (g.fails) {
       bowl->child(4)->get<pz::Animator>()->play("onScreen");
       invoke("ShowLevelFail", 1.0);
+      failing_ = true;
     }
   }
+}
+
+void MixerScript::warn(bool on) {
+  warning->setActive(on);
+  node().get<pz::Animator>()->play(on ? "hot" : "cool");
 }
 
 void MixerScript::UpdateVelocity() { rig->setVelocity({rig->velocity().x, goingUp ? upSpeed : 0.f}); }
 
 void MixerScript::ShowLevelFail() {
-  // A press that reached the threshold as the seventh one: the mixing is
-  // already done and its control gone, so the step goes on instead of
-  // showing a panel whose try-again button could never appear.
-  if (!node().activeInHierarchy()) return;
   step::showLevelFail(levelfail, character, characterPos);
   startRoutine(wait());
 }

@@ -2,7 +2,8 @@
 // panel. Each press runs the mixer, advances the bowl's contents one stage
 // and lifts the hold control while a gauge counts the frames of the press;
 // the 5th and 7th presses are progress actions of the flour step. Holding
-// one press to its 95th frame fails the step 1 s later.
+// one press to its 95th frame fails the step 1 s later; a press nearing that
+// frame turns the control red ("hot") and brings up the gauge's warning.
 #pragma once
 #include "platform/component.h"
 #include "platform/tween.h"
@@ -27,6 +28,9 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
   pz::Node* characterPos = nullptr;
   pz::ParticleSystem* flourParticle = nullptr;
   pz::ParticleSystem* Particle = nullptr;
+  /// Shown from the press's 70th frame, while the gauge stands at the edge of
+  /// its red zone, until the release.
+  pz::Node* warning = nullptr;
   int mixerCount = 0;
   pz::RigidBody2D* rig = nullptr;
   /// World units a second that the hold control rises while pressed.
@@ -46,4 +50,11 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
   void ShowLevelFail();
   pz::Routine wait();
   void MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType);
+
+  /// A press has reached the fail threshold: the fail panel is on its way.
+  bool failing() const { return failing_; }
+
+ private:
+  void warn(bool on);
+  bool failing_ = false;
 };

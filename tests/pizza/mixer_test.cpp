@@ -131,4 +131,87 @@ TEST_F(Mixer, TryAgainShowsAnAdAndBuildsTheStepAnewWithoutAClick) {
   EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "scene:LEVEL0"}));
 }
 
+TEST_F(Mixer, TheMixerMovesOnEveryPressNotOnlyTheFirst) {
+  for (int pressNo = 1; pressNo <= 3; ++pressNo) {
+    press();
+    pz::Vec3 start = kf->mixer->localPosition();
+    float moved = 0;
+    for (int f = 0; f < 20; ++f) {
+      frames(1);
+      moved = std::max(moved, (kf->mixer->localPosition() - start).length());
+    }
+    EXPECT_GT(moved, 1.f) << "press " << pressNo << ": the mixer punches while it runs";
+    release();
+    pz::Vec3 stopped = kf->mixer->localPosition();
+    frames(10);
+    EXPECT_EQ(kf->mixer->localPosition(), stopped) << "press " << pressNo << ": and rests between presses";
+  }
+}
+
+TEST_F(Mixer, TheWarningShowsFromThe70thFrameOfAPressToItsRelease) {
+  auto* control = mix->node().get<pz::Animator>();
+  press();
+  frames(69);
+  EXPECT_FALSE(mix->warning->activeSelf());
+  frames(1);
+  EXPECT_TRUE(mix->warning->activeSelf()) << "the gauge stands at its red zone";
+  EXPECT_EQ(control->state, "hot");
+  EXPECT_FLOAT_EQ(gauge(), 0.7f);
+  frames(10);
+  release();
+  EXPECT_FALSE(mix->warning->activeSelf());
+  EXPECT_EQ(control->state, "cool");
+  seconds(3);
+  EXPECT_FALSE(mix->levelfail->activeSelf());
+  pressFor(95);
+  EXPECT_TRUE(mix->warning->activeSelf()) << "past the threshold it stays until the fail panel";
+}
+
+/// Presses of the given lengths in frames, each followed by a short pause.
+struct Presses {
+  const char* label;
+  std::vector<int> held;
+};
+
+void PrintTo(const Presses& p, std::ostream* os) { *os << p.label; }
+
+class MixerFails : public Mixer, public ::testing::WithParamInterface<Presses> {};
+
+TEST_P(MixerFails, AFailThatWasScheduledEndsWithItsTryAgainButton) {
+  for (int held : GetParam().held) {
+    pressFor(held);
+    frames(4);
+  }
+  seconds(1.2);
+  EXPECT_TRUE(mix->levelfail->activeSelf());
+  seconds(3.5);
+  EXPECT_TRUE(mix->tryAgain->activeSelf()) << "the way on";
+  EXPECT_EQ(mix->character->get<pz::Animator>()->state, "excited");
+  EXPECT_FALSE(kf->nextPanelbtn->activeSelf()) << "the mixing is not finished under the fail panel";
+  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerFails,
+    ::testing::Values(Presses{"SeventhHeldPastThePanel", {5, 5, 5, 5, 5, 5, 200}},
+                      Presses{"SeventhHeldToTheThresholdOnly", {5, 5, 5, 5, 5, 5, 95}},
+                      Presses{"FifthHeldThenTwoQuickPresses", {5, 5, 5, 5, 95, 5, 5}},
+                      Presses{"FirstHeldThenSixQuickPresses", {95, 1, 1, 1, 1, 1, 1}},
+                      Presses{"TwoPressesHeldTooLong", {95, 95, 5, 5, 5, 5, 5}}),
+    [](const ::testing::TestParamInfo<Presses>& i) { return std::string(i.param.label); });
+
+TEST_F(Mixer, PressesAfterTheThresholdMixNothingAndTheFailPanelTakesThem) {
+  pressFor(95);
+  int count = kf->count, presses = mix->mixerCount;
+  log.clear();
+  pressFor(5);
+  EXPECT_EQ(mix->mixerCount, presses);
+  EXPECT_EQ(kf->count, count);
+  EXPECT_FALSE(saw("sound:PlayMixerSound"));
+  seconds(1.5);
+  ASSERT_TRUE(mix->levelfail->activeSelf());
+  tap(&mix->node());
+  EXPECT_EQ(mix->mixerCount, presses) << "the panel covers the control";
+}
+
 }  // namespace
