@@ -19,7 +19,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libbox2d-dev nlohmann-json3-dev fonts-sil-andika libgtest-dev libbenchmark-dev xvfb xauth)
+  libbox2d-dev nlohmann-json3-dev fonts-sil-andika libgtest-dev libbenchmark-dev xvfb xauth
+  git libx11-dev dpkg-dev debhelper desktop-file-utils appstream xdotool)
 
 install_missing() {
   local missing=()
@@ -81,3 +82,6 @@ run_tests "$root/build"
 # Unoptimised (Debug): under the sanitizers -O2 costs far more build time than it saves in test time.
 build "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPZ_SANITIZE=ON -DPZ_BENCH=OFF
 run_tests "$root/build-sanitize"
+
+# The Debian package, built with Debian's tools and played as installed.
+"$root/scripts/test-install.sh" "$root/build-deb"

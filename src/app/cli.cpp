@@ -21,7 +21,8 @@ std::string usageText() {
          "  --headless                  no window and no audio device; a fixed-rate simulation\n"
          "                              as fast as the CPU allows\n"
          "  --fps N                     simulation rate in frames per second (default 60)\n"
-         "  --data-dir DIR              folder of the preference store\n"
+         "  --data-dir DIR              folder of the saved progress and settings (default:\n"
+         "                              $XDG_DATA_HOME/pizzaiolo, else ~/.local/share/pizzaiolo)\n"
          "  --script FILE               run a scenario; with --headless the process exits when it ends\n"
          "  --autoplay                  run the built-in scenario that plays the whole game\n"
          "  --launch SCENE              start on this screen (MAINMENU, SELECTION, LEVEL0 ... LEVEL5,\n"
@@ -32,7 +33,9 @@ std::string usageText() {
          "  --bench-first-frame         print the time from start to the first drawn frame and exit\n"
          "  --help, --version\n"
          "exit codes with --script: 0 passed (or the game quit by itself), 1 an expectation failed,\n"
-         "2 the script is wrong; 2 for a bad command line, 3 for a broken screen template\n";
+         "2 the script is wrong; 2 for a bad command line, 3 for a broken screen template\n"
+         "environment: PIZZAIOLO_ASSETS names another asset folder (default: share/pizzaiolo/assets\n"
+         "beside the binary's folder, or assets/ beside it in a build tree)\n";
 }
 
 ParsedArgs parseArgs(const std::vector<std::string>& args) {

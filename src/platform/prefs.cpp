@@ -264,12 +264,23 @@ DataDir defaultDataDir() {
   if (struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) passwd = pw->pw_dir;
   std::string base = dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwd.c_str());
   if (base.empty()) return {{}, "no home folder is known (HOME is unset and the user has none)"};
-  // The folder the game has always used, so saved progress is found again.
-  fs::path dir = fs::path(base) / "pizzaiolo" / "pizzaiolo";
+  fs::path dir = fs::path(base) / "pizzaiolo";
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) return {dir.string(), ec ? ec.message() : "it is not a folder"};
+  moveEarlierData(dir);
   return {dir.string(), {}};
+}
+
+void moveEarlierData(const fs::path& dir) {
+  // Earlier versions kept their files one folder deeper, in pizzaiolo/pizzaiolo.
+  fs::path old = dir / "pizzaiolo";
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(old, ec))) return;
+  for (const char* name : {"prefs.json", "settings.json"})
+    if (fs::exists(fs::symlink_status(old / name, ec)) && !fs::exists(fs::symlink_status(dir / name, ec)))
+      fs::rename(old / name, dir / name, ec);
+  fs::remove(old, ec);  // only when nothing else is left in it
 }
 
 }  // namespace pz

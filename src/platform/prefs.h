@@ -6,6 +6,7 @@
 // kept aside and the store starts empty; one whose only fault is a value
 // that is not an integer keeps its other keys.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -50,12 +51,16 @@ class FilePrefStore : public PrefStore {
 /// when that is unset, from the password database. Empty when neither.
 std::string dataHome(const char* xdgDataHome, const char* home, const char* passwdHome);
 
-/// The per-user data folder, created when missing; `problem` says why it
-/// cannot be used, and is empty when it can.
+/// The per-user data folder, dataHome()/pizzaiolo, created when missing,
+/// with the files of an earlier version's folder moved in; `problem` says
+/// why it cannot be used, and is empty when it can.
 struct DataDir {
   std::string path;
   std::string problem;
 };
 DataDir defaultDataDir();
+/// Moves prefs.json and settings.json from dir/pizzaiolo, where earlier
+/// versions kept them, into dir, unless dir already has its own.
+void moveEarlierData(const std::filesystem::path& dir);
 
 }  // namespace pz

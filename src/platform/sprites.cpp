@@ -1,17 +1,25 @@
 #include "platform/sprites.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string_view>
 
-#ifndef PZ_ASSET_DIR
-#define PZ_ASSET_DIR "assets"
-#endif
-
 namespace pz {
 namespace {
+
+bool holdsScenes(const std::filesystem::path& dir) {
+  std::error_code ec;
+  return std::filesystem::is_directory(dir / "scenes", ec);
+}
+
+std::filesystem::path executableDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
 
 struct AssetState {
   std::string dir;
@@ -19,11 +27,29 @@ struct AssetState {
   std::map<std::string, std::pair<bool, Vec2>, std::less<>> sizes;  // by full path
 };
 
+}  // namespace
+
+std::string findAssetDir(const std::filesystem::path& exeDir) {
+  // Beside the binary in a build tree (a link to the sources' assets), or
+  // under share/ of whatever prefix it was installed into (bin/ or games/).
+  if (!exeDir.empty()) {
+    for (auto dir : {exeDir / "assets", exeDir.parent_path() / "share" / "pizzaiolo" / "assets"})
+      if (holdsScenes(dir)) return dir.lexically_normal().string();
+  }
+#ifdef PZ_ASSET_DIR
+  return PZ_ASSET_DIR;  // a platform whose files sit at a fixed place (the web page's)
+#else
+  return "assets";
+#endif
+}
+
+namespace {
+
 AssetState& state() {
   static AssetState s = [] {
     AssetState a;
     const char* env = std::getenv("PIZZAIOLO_ASSETS");
-    a.dir = env && *env ? env : PZ_ASSET_DIR;
+    a.dir = env && *env ? std::string(env) : findAssetDir(executableDir());
     return a;
   }();
   return s;

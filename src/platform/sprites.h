@@ -1,17 +1,22 @@
 // Where the game's files live, and what the art knows about itself.
 //
-// The asset folder is the build's assets/ unless PIZZAIOLO_ASSETS names
-// another one; tests point it at a folder of their own. Sprites are SVG files
+// The asset folder is found from the binary's own place (assets/ beside it in
+// a build tree, share/pizzaiolo/assets under an install prefix) unless
+// PIZZAIOLO_ASSETS names another one; tests point it at a folder of their own. Sprites are SVG files
 // named relative to assets/art ("common/chef.svg"); a sprite's native size is
 // its viewBox, in canvas units.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/math.h"
 
 namespace pz {
 
+/// Where the assets of a binary in `exeDir` are: exeDir/assets, else
+/// exeDir/../share/pizzaiolo/assets, whichever holds scenes/.
+std::string findAssetDir(const std::filesystem::path& exeDir);
 /// The asset folder (no trailing slash).
 std::string assetDir();
 void setAssetDir(std::string dir);

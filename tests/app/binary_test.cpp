@@ -76,6 +76,8 @@ TEST_F(Binary, HelpVersionAndBadFlags) {
   Outcome help = pizzaiolo("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--screenshots DIR"), std::string::npos);
+  EXPECT_NE(help.out.find("~/.local/share/pizzaiolo"), std::string::npos) << "the data folder is told";
+  EXPECT_NE(help.out.find("PIZZAIOLO_ASSETS"), std::string::npos);
   Outcome version = pizzaiolo("--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_TRUE(std::regex_search(version.out, std::regex("^pizzaiolo [0-9]+\\.[0-9]+")));

@@ -207,9 +207,23 @@ TEST_F(PrefsTest, DefaultDataDirIsCreatedInTheUsersDataFolder) {
   else
     unsetenv("XDG_DATA_HOME");
   EXPECT_TRUE(d.problem.empty()) << d.problem;
-  EXPECT_EQ(d.path, data + "/pizzaiolo/pizzaiolo") << "the folder saved progress has always been in";
+  EXPECT_EQ(d.path, data + "/pizzaiolo");
   EXPECT_TRUE(fs::is_directory(d.path)) << d.path;
   EXPECT_FALSE(blocked.problem.empty()) << "a folder that cannot be made is said, not hidden";
+}
+
+// A child's progress saved by an earlier version, one folder deeper, is found.
+TEST_F(PrefsTest, EarlierVersionsDataIsMovedIn) {
+  fs::create_directories(fs::path(dir) / "pizzaiolo");
+  std::ofstream(fs::path(dir) / "pizzaiolo" / "prefs.json") << R"({"doughButton": 1})";
+  std::ofstream(fs::path(dir) / "pizzaiolo" / "settings.json") << R"({"muteMusic": 1})";
+  std::ofstream(fs::path(dir) / "settings.json") << R"({"muteMusic": 0})";  // newer: it stays
+  pz::moveEarlierData(dir);
+  EXPECT_EQ(open().getInt("doughButton"), 1);
+  EXPECT_EQ(pz::FilePrefStore((fs::path(dir) / "settings.json").string(), nullptr).getInt("muteMusic", 7), 0);
+  EXPECT_TRUE(fs::exists(fs::path(dir) / "pizzaiolo" / "settings.json")) << "the older copy is left, not lost";
+  pz::moveEarlierData(dir);  // again: nothing changes, nothing breaks
+  EXPECT_EQ(open().getInt("doughButton"), 1);
 }
 
 struct HomeCase {

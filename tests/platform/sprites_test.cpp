@@ -60,3 +60,24 @@ TEST(Sprites, NativeSizeComesFromTheFileUnderArt) {
 
 }  // namespace
 }  // namespace pz
+
+namespace pz {
+namespace {
+
+// An installed binary finds its assets from its own place, whatever the
+// prefix and the working directory; a build tree's binary finds them beside it.
+TEST(Sprites, TheAssetFolderIsFoundFromTheBinarysPlace) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("pz_assets_" + std::to_string(::getpid()));
+  fs::create_directories(root / "prefix" / "games");
+  fs::create_directories(root / "prefix" / "share" / "pizzaiolo" / "assets" / "scenes");
+  fs::create_directories(root / "build" / "assets" / "scenes");
+  fs::create_directories(root / "bare");
+  EXPECT_EQ(findAssetDir(root / "prefix" / "games"), (root / "prefix" / "share" / "pizzaiolo" / "assets").string());
+  EXPECT_EQ(findAssetDir(root / "build"), (root / "build" / "assets").string());
+  EXPECT_EQ(findAssetDir(root / "bare"), "assets") << "nothing found: the working directory's, as a last resort";
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace pz
