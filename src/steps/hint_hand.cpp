@@ -109,17 +109,13 @@ bool usable(const pz::Node& n) {
   return false;
 }
 
-/// A target that can be reached: itself when it has a live collider (or is a
-/// plain marker), else the first of its children that is.
+/// A target that can be reached: itself when its collider is on (the first
+/// one, which the game's cuts switch; a piece cut off keeps the one it
+/// lands with), or when it is a plain marker; else the first of its
+/// children that is.
 const pz::Node* reachable(const pz::Node& n) {
   if (!n.activeInHierarchy()) return nullptr;
-  bool hasCollider = false;
-  for (const auto& c : n.components()) {
-    if (&c->info() != &pz::BoxCollider2D::classInfo()) continue;
-    hasCollider = true;
-    if (c->enabled()) return onScreen(n) ? &n : nullptr;
-  }
-  if (hasCollider) return nullptr;
+  if (auto* c = n.get<pz::BoxCollider2D>()) return c->enabled() && onScreen(n) ? &n : nullptr;
   if (n.childCount() == 0) return onScreen(n) ? &n : nullptr;
   for (const auto& ch : n.children())
     if (const pz::Node* r = reachable(*ch)) return r;
