@@ -98,6 +98,8 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
   std::string file = "level" + std::to_string(GetParam()) + "_play.txt";
   ScenarioResult r = runner.run(loadScript((fs::path(PZ_SOURCE_DIR) / "assets" / "scenarios" / file).string()));
   ASSERT_EQ(r.code, 0) << r.message;
+  // Every step takes well over ten seconds to play; fewer frames watched nothing.
+  ASSERT_GT(frame, 600) << "the watch saw only " << frame << " frames";
   std::ostringstream all;
   for (const auto& [path, where] : faults) all << "\n  " << path << " " << where;
   EXPECT_TRUE(faults.empty()) << "cut off by the canvas edge:" << all.str();
