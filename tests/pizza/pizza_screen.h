@@ -67,7 +67,7 @@ class PizzaScreen : public steptest::ScreenPlay {
     all(pm->tomato, pizza::tomatoOnDough);
     // A placed piece leaves its bowl, so the next cheese is always the first child.
     pz::Node* cheeseBowl = named("cheeseTray");
-    for (int i = 0; i < 5; ++i) pizza::cheeseOnDough(tool(cheeseBowl->child(0)), *dough);
+    while (cheeseBowl->childCount() > 0) pizza::cheeseOnDough(tool(cheeseBowl->child(0)), *dough);
     all(pm->meat, pizza::meatOnDough);
   }
   /// The assembled pizza, in the oven, the oven not yet switched on.

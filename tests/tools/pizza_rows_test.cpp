@@ -126,10 +126,19 @@ class ToppingRows : public PizzaScreen {
     spreadSauces();
     log.clear();
   }
+  // The pieces of a kind still in their bowl; a layer may start with some.
+  std::vector<pz::Node*> inBowl(const std::vector<pz::Node*>& kind, int layer) const {
+    std::vector<pz::Node*> out;
+    for (pz::Node* p : kind)
+      if (p->parent() != dough->child(layer)) out.push_back(p);
+    return out;
+  }
+  // How many more pieces fill the layer.
+  int stillNeeded(int layer, int full) const { return full - static_cast<int>(dough->child(layer)->childCount()); }
 };
 
 TEST_F(ToppingRows, APlacedPieceStaysWhereItIsOnScreenInItsLayerAndTakesNoMoreContacts) {
-  pz::Node* piece = pm->mashroom[3];
+  pz::Node* piece = inBowl(pm->mashroom, 3).at(0);
   pz::Vec3 before = piece->worldPosition();
   tool(piece).hand->setActive(true);
   pizza::mashroomOnDough(tool(piece), *dough);
@@ -155,11 +164,15 @@ TEST_F(ToppingRows, EachKindCompletesWhenItsLayerIsFull) {
       {"tomato", pm->tomato, pizza::tomatoOnDough, 7, 10, 5, "cheeseTray"},
   };
   for (const Kind& k : kinds) {
-    pz::Node* bowl = k.pieces[0]->parent();
-    for (int i = 0; i < k.full - 1; ++i) k.row(tool(k.pieces[i]), *dough);
-    EXPECT_FALSE(named(k.nextBowl)->activeSelf()) << k.name << ": nine pieces are not enough";
+    std::vector<pz::Node*> pieces = inBowl(k.pieces, k.layer);
+    const int need = stillNeeded(k.layer, k.full);
+    ASSERT_GE(need, 1) << k.name;
+    ASSERT_GE(static_cast<int>(pieces.size()), need) << k.name;
+    pz::Node* bowl = pieces[0]->parent();
+    for (int i = 0; i < need - 1; ++i) k.row(tool(pieces[i]), *dough);
+    EXPECT_FALSE(named(k.nextBowl)->activeSelf()) << k.name << ": one short of full is not enough";
     EXPECT_FALSE(bowl->get<pz::Animator>()->enabled()) << k.name;
-    k.row(tool(k.pieces[k.full - 1]), *dough);
+    k.row(tool(pieces[need - 1]), *dough);
     EXPECT_EQ(static_cast<int>(dough->child(k.layer)->childCount()), k.full) << k.name;
     EXPECT_TRUE(bowl->get<pz::Animator>()->enabled()) << k.name << ": its bowl leaves";
     EXPECT_TRUE(named(k.nextBowl)->activeSelf()) << k.name;
@@ -171,7 +184,10 @@ TEST_F(ToppingRows, EachKindCompletesWhenItsLayerIsFull) {
 
 TEST_F(ToppingRows, TheCheeseCompletesAtItsFifthPieceWithoutProgress) {
   pz::Node* bowl = named("cheeseTray");
-  for (int i = 0; i < 4; ++i) pizza::cheeseOnDough(tool(bowl->child(0)), *dough);
+  const int need = stillNeeded(9, 5);
+  ASSERT_GE(need, 1);
+  ASSERT_GE(static_cast<int>(bowl->childCount()), need);
+  for (int i = 0; i < need - 1; ++i) pizza::cheeseOnDough(tool(bowl->child(0)), *dough);
   EXPECT_FALSE(named("meatTray")->activeSelf());
   pizza::cheeseOnDough(tool(bowl->child(0)), *dough);
   EXPECT_EQ(dough->child(9)->childCount(), 5u);
@@ -180,10 +196,14 @@ TEST_F(ToppingRows, TheCheeseCompletesAtItsFifthPieceWithoutProgress) {
 }
 
 TEST_F(ToppingRows, TheTenthMeatPieceOpensTheWayToTheOven) {
-  for (int i = 0; i < 9; ++i) pizza::meatOnDough(tool(pm->meat[i]), *dough);
+  std::vector<pz::Node*> pieces = inBowl(pm->meat, 8);
+  const int need = stillNeeded(8, 10);
+  ASSERT_GE(need, 1);
+  ASSERT_GE(static_cast<int>(pieces.size()), need);
+  for (int i = 0; i < need - 1; ++i) pizza::meatOnDough(tool(pieces[i]), *dough);
   EXPECT_FALSE(pm->nextovenbtn->activeSelf());
   EXPECT_FALSE(saw("sound:PlayParticleSound"));
-  pizza::meatOnDough(tool(pm->meat[9]), *dough);
+  pizza::meatOnDough(tool(pieces[need - 1]), *dough);
   EXPECT_TRUE(pm->nextovenbtn->activeSelf());
   EXPECT_TRUE(pm->winParticle->isEmitting());
   EXPECT_EQ(countOf("sound:PlayParticleSound"), 1);
@@ -194,7 +214,7 @@ TEST_F(ToppingRows, TheTenthMeatPieceOpensTheWayToTheOven) {
 // A template may hold more pieces than a layer needs; the ones after the kind
 // is complete only lie on the pizza, and the hint on the next tool stays.
 TEST_F(ToppingRows, APieceBeyondAFullLayerDoesNotCompleteTheKindAgain) {
-  for (pz::Node* p : pm->capsicum) pizza::capsicumOnDough(tool(p), *dough);
+  for (pz::Node* p : inBowl(pm->capsicum, 4)) pizza::capsicumOnDough(tool(p), *dough);
   ASSERT_EQ(pm->count, 6);
   ASSERT_TRUE(named("toolHint")->activeSelf());
   // An eleventh piece: a copy of the tenth's set-up, as a template with more pieces would have.
@@ -216,7 +236,7 @@ TEST_F(ToppingRows, APieceBeyondAFullLayerDoesNotCompleteTheKindAgain) {
 // The meat opens the oven once: more meat plays no second burst and moves
 // the bar no further, or the bites would complete the step a bite early.
 TEST_F(ToppingRows, MoreMeatAfterTheTenthOpensTheOvenOnlyOnce) {
-  for (pz::Node* p : pm->meat) pizza::meatOnDough(tool(p), *dough);
+  for (pz::Node* p : inBowl(pm->meat, 8)) pizza::meatOnDough(tool(p), *dough);
   ASSERT_EQ(pm->count, 6);
   pm->nextovenbtn->setActive(false);
   pz::Node* extra = steptest::StepWorld::child(named("meatTray"), "meat10");
@@ -236,10 +256,11 @@ TEST_F(ToppingRows, MoreMeatAfterTheTenthOpensTheOvenOnlyOnce) {
 TEST_F(ToppingRows, APieceDroppedBesideTheDoughStaysThereAndKeepsItsCollider) {
   pz::Node* piece = pm->mashroom[9];  // on top of the heap
   pz::Node* bowl = piece->parent();
+  const size_t onPizza = dough->child(3)->childCount();
   ASSERT_EQ(play("drag \"PizzaMaking.mashroom[9]\" by 0 120 0.3").code, 0);
   EXPECT_EQ(piece->parent(), bowl);
   EXPECT_TRUE(piece->get<pz::BoxCollider2D>()->enabled());
-  EXPECT_EQ(dough->child(3)->childCount(), 0u);
+  EXPECT_EQ(dough->child(3)->childCount(), onPizza);
 }
 
 TEST_F(ToppingRows, APieceDraggedOntoTheDoughLandsInItsLayer) {
