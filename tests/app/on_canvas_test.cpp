@@ -61,9 +61,16 @@ bool acrossTheEdge(const Box& b) {
   return !inside && !outside && !covers;
 }
 
-class OnCanvas : public ::testing::TestWithParam<int> {
+// Each step's own autoplay lines, and the two ways a step fails.
+const char* const kPlays[] = {
+    "assets/scenarios/level0_play.txt", "assets/scenarios/level1_play.txt", "assets/scenarios/level2_play.txt",
+    "assets/scenarios/level3_play.txt", "assets/scenarios/level4_play.txt", "assets/scenarios/level5_play.txt",
+    "tests/scenarios/level0_fail.txt",  "tests/scenarios/level5_shots.txt",
+};
+
+class OnCanvas : public ::testing::TestWithParam<const char*> {
  protected:
-  fs::path data = fs::path(::testing::TempDir()) / ("pz_on_canvas_" + std::to_string(GetParam()));
+  fs::path data = fs::path(::testing::TempDir()) / ("pz_on_canvas_" + fs::path(GetParam()).stem().string());
   void SetUp() override { fs::remove_all(data); }
   void TearDown() override { fs::remove_all(data); }
 };
@@ -72,9 +79,11 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
   Options o;
   o.headless = true;
   o.dataDir = data.string();
+  o.screenshots = data.string();  // the failing runs take shots on the way
   App app(o);
   ASSERT_EQ(app.boot(), 0);
   app.platform().setEchoLog(false);
+  fs::create_directories(data);
 
   std::map<uint64_t, int> across;  // node id -> frames in a row across the edge
   std::map<std::string, std::string> faults;
@@ -95,8 +104,7 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
     });
     across = std::move(now);
   };
-  std::string file = "level" + std::to_string(GetParam()) + "_play.txt";
-  ScenarioResult r = runner.run(loadScript((fs::path(PZ_SOURCE_DIR) / "assets" / "scenarios" / file).string()));
+  ScenarioResult r = runner.run(loadScript((fs::path(PZ_SOURCE_DIR) / GetParam()).string()));
   ASSERT_EQ(r.code, 0) << r.message;
   // Every step takes well over ten seconds to play; fewer frames watched nothing.
   ASSERT_GT(frame, 600) << "the watch saw only " << frame << " frames";
@@ -105,8 +113,8 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
   EXPECT_TRUE(faults.empty()) << "cut off by the canvas edge:" << all.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, OnCanvas, ::testing::Range(0, 6),
-                         [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(EveryStep, OnCanvas, ::testing::ValuesIn(kPlays),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return fs::path(i.param).stem().string(); });
 
 }  // namespace
 }  // namespace pz::app
