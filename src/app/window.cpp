@@ -51,6 +51,16 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
   }
+  // With no display SDL falls back on its own to a driver that shows nothing:
+  // a game nobody sees, running for ever. Only a driver asked for by name is
+  // taken as meant (the tests' dummy window).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && !(asked && *asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    error = "the game needs a display, and none answers (DISPLAY or WAYLAND_DISPLAY)";
+    return nullptr;
+  }
   std::unique_ptr<GameWindow> g(new GameWindow());
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -119,6 +119,19 @@ TEST_F(Binary, NoDataFolderStillPlaysWithoutSaving) {
   EXPECT_NE(badFlag.out.find("cannot use the data folder"), std::string::npos) << badFlag.out;
 }
 
+// With no display to show it on, the game says so in one line and stops,
+// instead of running unseen on SDL's invisible fallback driver.
+TEST_F(Binary, NoDisplayIsSaidAndEndsTheRun) {
+  for (const char* display : {"", "DISPLAY=:97"}) {
+    std::string env = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + display +
+                      " DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 30";
+    Outcome r = pizzaiolo("--windowed " + data(), env);
+    EXPECT_EQ(r.code, 1) << display << ": " << r.out;
+    EXPECT_NE(r.out.find("needs a display"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
   fs::path trace = dir / "trace.jsonl";
   Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nwait 1\nexpect scene LEVEL5\n",
