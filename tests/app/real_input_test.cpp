@@ -1,0 +1,206 @@
+// The game in a real window with real X input: xdotool presses the cheese,
+// carries it onto the grater and rubs it up and down with a shaky hand,
+// never leaving the grater, until the step is done. The input goes through X
+// and SDL exactly as a mouse's would; the trace tells when the step ends.
+//
+// The game gets an X server of its own (Xvfb on a free display), so windows
+// of other tests running at the same time cannot catch the pointer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/// A child process this test started, ended when the test ends.
+struct Child {
+  pid_t pid = -1;
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { stop(); }
+  bool start(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {}, int stdoutFd = -1) {
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e; ++e) {
+      std::string var(*e), key = var.substr(0, var.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& x : extraEnv) replaced = replaced || x.rfind(key, 0) == 0;
+      if (!replaced) env.push_back(var);
+    }
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : env) e.push_back(s.data());
+    e.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", 0, 0);
+    int rc = posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) pid = -1;
+    return pid > 0;
+  }
+  bool running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+  void stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+};
+
+/// Xvfb on a display number it picks itself; empty when none could start.
+std::string ownXServer(Child& xvfb) {
+  if (!onPath("Xvfb")) return "";
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  bool ok = xvfb.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
+                        "tcp"});
+  close(fds[1]);
+  std::string number;
+  if (ok) {
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  }
+  close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+int shellInt(const std::string& text, const std::string& key) {
+  auto at = text.find(key + "=");
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 1);
+}
+
+TEST(RealInput, CheeseRubbedOnTheGraterWithAShakyHandFinishesTheStep) {
+  if (!onPath("xdotool")) FAIL() << "xdotool is not installed (scripts/setup.sh installs it)";
+  Child xvfb;
+  std::string display = ownXServer(xvfb);
+  if (display.empty() && std::getenv("DISPLAY") && *std::getenv("DISPLAY")) display = std::getenv("DISPLAY");
+  if (display.empty()) GTEST_SKIP() << "no X server: neither Xvfb nor a DISPLAY to run the game in a window";
+
+  fs::path dir = fs::path(::testing::TempDir()) / ("pz_real_input_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path trace = dir / "trace.jsonl", script = dir / "settle.txt";
+  // The grater and the cheese slide in; then the window is the player's.
+  std::ofstream(script) << "wait 1.5\n";
+  Child game;
+  ASSERT_TRUE(game.start({PZ_BINARY, "--windowed", "--launch", "LEVEL3", "--data-dir", (dir / "data").string(),
+                          "--trace", trace.string(), "--script", script.string()},
+                         {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
+                         open("/dev/null", O_WRONLY)));
+  const std::string x = "DISPLAY=" + display + " xdotool ";
+
+  // The window, and the canvas in it (1024 x 768, letterboxed).
+  std::string geometry;
+  for (int i = 0; i < 100 && geometry.find("WIDTH=") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(game.running()) << "the game ended before its window showed";
+    std::string ids = run(x + "search --onlyvisible --pid " + std::to_string(game.pid) + " 2>/dev/null");
+    std::istringstream first(ids);
+    std::string id;
+    if (first >> id) geometry = run(x + "getwindowgeometry --shell " + id);
+  }
+  ASSERT_NE(geometry.find("WIDTH="), std::string::npos) << "no window of the game appeared on " << display;
+  double wx = shellInt(geometry, "X"), wy = shellInt(geometry, "Y"), ww = shellInt(geometry, "WIDTH"),
+         wh = shellInt(geometry, "HEIGHT");
+  double scale = std::min(ww / 1024, wh / 768);
+  double ox = wx + (ww - 1024 * scale) / 2, oy = wy + (wh - 768 * scale) / 2;
+  auto screen = [&](double cx, double cy) {
+    return std::to_string(static_cast<int>(ox + (512 + cx) * scale)) + " " +
+           std::to_string(static_cast<int>(oy + (384 - cy) * scale));
+  };
+
+  // Wait for the slide-in (the script's end) before touching anything.
+  for (int i = 0; i < 100 && slurp(trace).find("\"scene\":\"LEVEL3\"") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(2s);
+
+  // Canvas units: the cheese rests at (-260, -160); the grater's face is
+  // centred on (110, -130) and 300 high. Strokes of about a third of it.
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> shake(-5, 5), reach(38, 55);
+  std::ostringstream moves;
+  moves << "mousemove " << screen(-260, -160) << " sleep 0.1 mousedown 1 sleep 0.05 ";
+  const double gx = 110, gy = -130;
+  for (int k = 1; k <= 15; ++k) {
+    double f = k / 15.0;
+    moves << "mousemove " << screen(-260 + (gx + 260) * f + shake(rng), -160 + (gy + 160) * f + shake(rng))
+          << " sleep 0.016 ";
+  }
+  double y = gy;
+  const int passes = 70;
+  for (int p = 0; p < passes; ++p) {
+    double to = gy + (p % 2 ? -reach(rng) : reach(rng));
+    for (int k = 1; k <= 6; ++k) {
+      double yy = y + (to - y) * k / 6.0;
+      moves << "mousemove " << screen(gx + shake(rng), yy + shake(rng)) << " sleep 0.02 ";
+    }
+    y = to;
+  }
+  moves << "mouseup 1";
+  ASSERT_EQ(std::system((x + moves.str()).c_str()), 0) << "xdotool failed";
+
+  // The fifth progress action ends the step; the trace is flushed line by line.
+  std::string seen;
+  for (int i = 0; i < 60; ++i) {
+    seen = slurp(trace);
+    if (seen.find("\"controller\":\"CheeseCrushing\",\"count\":0") != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  int progress = 0;
+  for (size_t at = 0; (at = seen.find("\"controller\":\"CheeseCrushing\"", at)) != std::string::npos; ++at) ++progress;
+  EXPECT_EQ(progress, 5) << "one progress action each ten strokes, five in all:\n" << seen;
+  EXPECT_NE(seen.find("\"controller\":\"CheeseCrushing\",\"count\":0,\"fill\":1"), std::string::npos) << seen;
+  EXPECT_TRUE(game.running()) << "the game is still there to play on";
+  game.stop();
+  fs::remove_all(dir);
+}
+
+}  // namespace
