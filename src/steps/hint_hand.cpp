@@ -122,12 +122,6 @@ const pz::Node* reachable(const pz::Node& n) {
   return nullptr;
 }
 
-bool within(const pz::Node* n, const pz::Node* ancestor) {
-  for (; n; n = n->parent())
-    if (n == ancestor) return true;
-  return false;
-}
-
 pz::Vec2 toWorld(pz::Vec2 canvas) { return canvas * (1 / pz::kCanvasPerWorld); }
 
 }  // namespace
@@ -146,6 +140,7 @@ void HintHand::fields(pz::FieldVisitor& v) {
   v.visit("lift", lift);
   v.visit("idle", idle);
   v.visit("returns", returns);
+  v.visit("doneAtProgress", doneAtProgress);
   v.visit("stray", stray);
   v.visit("rubWith", rubWith);
 }
@@ -155,26 +150,21 @@ void HintHand::start() {
   serial_ = hint::progressSerial();
 }
 
-pz::Node* HintHand::pickTool() const {
-  pz::Node* first = nullptr;
-  auto consider = [&](pz::Node* n) -> bool {
-    if (!n || !usable(*n)) return false;
-    if (stray > 0 && n->parent() &&
-        (n->worldPosition() - n->parent()->worldPosition()).length() > stray / pz::kCanvasPerWorld) {
-      first = n;
-      return true;
-    }
-    if (!first) first = n;
-    return stray <= 0;
-  };
+pz::Node* HintHand::pickTool() {
+  candidates_.clear();
   for (pz::Node* t : tools)
-    if (consider(t)) return first;
+    if (t && usable(*t)) candidates_.push_back(t);
   for (pz::Node* box : toolsUnder) {
     if (!box || !box->activeInHierarchy()) continue;
     for (const auto& ch : box->children())
-      if (consider(ch.get())) return first;
+      if (usable(*ch)) candidates_.push_back(ch.get());
   }
-  return first;
+  if (candidates_.empty()) return nullptr;
+  if (stray > 0)
+    for (pz::Node* n : candidates_)
+      if (n->parent() && (n->worldPosition() - n->parent()->worldPosition()).length() > stray / pz::kCanvasPerWorld)
+        return n;
+  return candidates_.front();
 }
 
 pz::Node* HintHand::pickTarget() const {
@@ -193,28 +183,34 @@ bool HintHand::blocked() const {
   return false;
 }
 
+pz::Node* HintHand::candidateAt(const pz::Node* n) const {
+  for (; n; n = n->parent())
+    for (pz::Node* c : candidates_)
+      if (c == n) return c;
+  return nullptr;
+}
+
+bool HintHand::isCandidate(const pz::Node* n) const {
+  return n && std::find(candidates_.begin(), candidates_.end(), n) != candidates_.end();
+}
+
 bool HintHand::engaged() {
   pz::EventSystem& ev = world().events();
   if (!ev.pointerIsDown()) {
-    pressWasDown_ = pressOnTool_ = false;
+    pressWasDown_ = false;
+    pressedTool_ = nullptr;
     return false;
   }
-  auto onATool = [&](const pz::Node* n) {
-    if (!n) return false;
-    if (within(n, tool_)) return true;
-    for (pz::Node* t : tools)
-      if (t && within(n, t)) return true;
-    for (pz::Node* box : toolsUnder)
-      if (box && n != box && within(n, box)) return true;
-    return false;
-  };
   if (!pressWasDown_) {
     // Judged once, where the press went down: a tool that moves away under
     // a held press (the mixer's control rises) is still being used.
     pressWasDown_ = true;
-    pressOnTool_ = onATool(ev.hitTest(ev.pressPosition()));
+    pressedTool_ = candidateAt(ev.hitTest(ev.pressPosition()));
   }
-  return pressOnTool_ || onATool(ev.dragging());
+  // Only while that tool can still be used: a piece that has landed on the
+  // pizza, or a spoon put away, is no longer what the child is doing, and
+  // the hand the game shows for the next tool stays.
+  return isCandidate(pressedTool_) || candidateAt(ev.dragging());
 }
 
 void HintHand::show() {
@@ -267,8 +263,14 @@ void HintHand::update() {
   pz::Node* oldTarget = target_;
   tool_ = tool;
   target_ = tool_ ? pickTarget() : nullptr;
-  bool progressed = hint::progressSerial() != serial_ || tool_ != oldTool || target_ != oldTarget;
+  const bool stepMoved = hint::progressSerial() != serial_;
+  bool progressed = stepMoved || tool_ != oldTool || target_ != oldTarget;
   serial_ = hint::progressSerial();
+  if (doneAtProgress && stepMoved && oldTool) done_ = true;
+  if (done_) {
+    if (hand->activeSelf()) hide();
+    return;
+  }
   const float dt = world().dt();
 
   if (blocked()) {

@@ -74,6 +74,9 @@ class HintHand : public pz::ComponentOf<HintHand> {
   float lift = 50;            // canvas units a press comes down from
   float idle = 5;             // seconds without progress before it shows again
   bool returns = true;        // false: it shows only when the game shows it
+  /// Its move ends with the step's next progress action (the sieve: the flour
+  /// is through), after which the tool may still be moved but is done with.
+  bool doneAtProgress = false;
   /// A candidate farther than this from its parent (canvas units) is taken
   /// first: a piece dropped beside the pizza rather than one in its tray.
   float stray = 0;
@@ -91,7 +94,10 @@ class HintHand : public pz::ComponentOf<HintHand> {
   float waited() const { return idle_; }
 
  private:
-  pz::Node* pickTool() const;
+  pz::Node* pickTool();
+  /// The candidate tool that is n or one of its ancestors.
+  pz::Node* candidateAt(const pz::Node* n) const;
+  bool isCandidate(const pz::Node* n) const;
   pz::Node* pickTarget() const;
   bool blocked() const;
   bool engaged();
@@ -106,6 +112,9 @@ class HintHand : public pz::ComponentOf<HintHand> {
   uint64_t serial_ = 0;
   float idle_ = 0, phase_ = 0;
   bool wasShown_ = false;
+  bool done_ = false;
   bool hiddenIdle_ = false;  // hidden because its hint did not apply
-  bool pressWasDown_ = false, pressOnTool_ = false;
+  std::vector<pz::Node*> candidates_;  // the tools usable this frame
+  pz::Node* pressedTool_ = nullptr;    // compared, never followed: it may be gone
+  bool pressWasDown_ = false;
 };

@@ -329,3 +329,39 @@ TEST_F(OvenHint, NeverAfterTheOvenIsSwitchedOff) {
 }
 
 }  // namespace
+
+// ------------------------------------------ the game's own activations stand
+
+class PizzaHint : public pizzatest::PizzaScreen {};
+
+TEST_F(PizzaHint, TheHandTheSauceShowsAtItsEndIsNotHiddenByTheDragThatFinishedIt) {
+  seconds(2);
+  run("rub spoon on dough 15");
+  run("drag spoon to dough 0.3");  // the touch that finishes the sauce, while still held
+  ASSERT_FALSE(named("spoon")->activeSelf());
+  EXPECT_TRUE(named("toolHint")->activeSelf()) << "shown at once for the next spoon";
+  seconds(0.5);
+  EXPECT_GT(named("toolHint")->get<pz::Image>()->color.a, 0);
+}
+
+TEST_F(HintScreen, AMoveDoneAtTheStepsProgressNeverComesBack) {
+  hint->doneAtProgress = true;
+  hand->setActive(false);  // the child takes the tool
+  seconds(1);
+  hint::noteProgress();  // and its job is done
+  seconds(10);
+  EXPECT_FALSE(hand->activeSelf()) << "the tool can still be moved, but there is nothing more to do with it";
+}
+
+TEST_F(HintScreen, AProgressBeforeItsToolCanBeUsedDoesNotEndIt) {
+  hint->doneAtProgress = true;
+  tool->setActive(false);
+  tool2->setActive(false);
+  frames(1);
+  hint::noteProgress();  // an earlier stage of the step
+  frames(1);
+  tool->setActive(true);
+  seconds(0.5);
+  EXPECT_TRUE(hand->activeSelf());
+  EXPECT_GT(hand->get<pz::Image>()->color.a, 0);
+}
