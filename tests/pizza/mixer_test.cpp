@@ -148,6 +148,22 @@ TEST_F(Mixer, TheMixerMovesOnEveryPressNotOnlyTheFirst) {
   }
 }
 
+TEST_F(Mixer, APressAnywhereOnTheControlsTrackRunsTheMixer) {
+  // The control rises while pressed; a child pressing again where it was
+  // finds the track, which presses it all the same.
+  pz::Node* track = mix->node().parent()->findChild("holdTrack");
+  pz::Vec2 top = (track->worldPosition().xy() + pz::Vec2{0, 1.8f}) * pz::kCanvasPerWorld;
+  for (int n = 1; n <= 2; ++n) {
+    world->events().pointerDown(top);
+    frames(20);
+    EXPECT_TRUE(mix->goingUp) << n;
+    world->events().pointerUp(top);
+    frames(1);
+    EXPECT_FALSE(mix->goingUp) << n;
+    EXPECT_EQ(mix->mixerCount, n);
+  }
+}
+
 TEST_F(Mixer, TheWarningShowsFromThe70thFrameOfAPressToItsRelease) {
   auto* control = mix->node().get<pz::Animator>();
   press();
