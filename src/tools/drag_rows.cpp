@@ -6,6 +6,7 @@
 #include "platform/node.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
+#include "tools/pizza_rows.h"
 
 namespace {
 
@@ -95,13 +96,13 @@ constexpr MoveRow kMove[] = {
     {byName("peelar"), true, -1, 2, -2, 0.5f, nullptr, nullptr},
     {byName("spoon"), false, 0, 0, 0, 0, nullptr, spoonMove},
     {byName("spoon1"), false, 0, 0, 0, 0, nullptr, spoonMove},
-    {byTag("mashroom"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, nullptr},
-    {byTag("capsicum"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, nullptr},
-    {byTag("onion"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, nullptr},
-    {byTag("chilli"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, nullptr},
-    {byTag("tomato"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, nullptr},
-    {byTag("meat"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, nullptr},
-    {byTag("cheese"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, nullptr},
+    {byTag("mashroom"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, pizza::keepOnPizza},
+    {byTag("capsicum"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, pizza::keepOnPizza},
+    {byTag("onion"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, pizza::keepOnPizza},
+    {byTag("chilli"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, pizza::keepOnPizza},
+    {byTag("tomato"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, pizza::keepOnPizza},
+    {byTag("meat"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, pizza::keepOnPizza},
+    {byTag("cheese"), true, kToppingX0, kToppingX1, kToppingY0, kToppingY1, nullptr, pizza::keepOnPizza},
 };
 
 void runByName(std::span<const DragRow> rows, Tool& t) {

@@ -3,6 +3,8 @@
 // until a kind is complete and the next tool is offered.
 #include "tools/pizza_rows.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "pizza/pizza_making.h"
@@ -109,5 +111,26 @@ void chilliOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kCh
 void tomatoOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kTomato); }
 void cheeseOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kCheese); }
 void meatOnDough(ApplicatorListener& t, pz::Node& dough) { place(t, dough, kMeat); }
+
+// The piece lies in a layer of the dough once its contact ran; the drag that
+// brought it goes on following the finger, but only within the pizza, so a
+// child who drags across the pizza and lets go beyond it leaves the piece on
+// its edge rather than on the board.
+void keepOnPizza(ApplicatorListener& t) {
+  pz::Node* layer = t.node().parent();
+  pz::Node* dough = layer ? layer->parent() : nullptr;
+  if (!dough || dough->name() != "dough") return;
+  pz::Vec2 c[4];
+  dough->worldCorners(c);
+  pz::Vec2 centre = (c[0] + c[2]) * 0.5f;
+  // Inside the sauce, not on the rim.
+  float r = 0.8f * 0.5f * std::min(std::abs(c[2].x - c[0].x), std::abs(c[2].y - c[0].y));
+  pz::Vec3 p = t.node().worldPosition();
+  pz::Vec2 d = p.xy() - centre;
+  float len = d.length();
+  if (len <= r || len <= 0) return;
+  pz::Vec2 on = centre + d * (r / len);
+  t.node().setWorldPosition({on.x, on.y, p.z});
+}
 
 }  // namespace pizza

@@ -17,4 +17,8 @@ void chilliOnDough(ApplicatorListener& tool, pz::Node& touched);   // row 24
 void tomatoOnDough(ApplicatorListener& tool, pz::Node& touched);   // row 25
 void cheeseOnDough(ApplicatorListener& tool, pz::Node& touched);   // row 26
 void meatOnDough(ApplicatorListener& tool, pz::Node& touched);     // row 27
+
+/// While a piece that already lies on the pizza is still dragged on, it
+/// stays within the pizza: a piece that counts is never carried off it.
+void keepOnPizza(ApplicatorListener& tool);
 }  // namespace pizza

@@ -2,6 +2,8 @@
 // contact fades its sauce in and fills its gauge by the table, the last one
 // puts the spoon away; a kind of topping completes when its layer on the
 // dough holds enough pieces.
+#include <cmath>
+
 #include "../pizza/pizza_screen.h"
 #include "pizza/spoon_rest.h"
 
@@ -251,6 +253,25 @@ TEST_F(ToppingRows, MoreMeatAfterTheTenthOpensTheOvenOnlyOnce) {
   EXPECT_EQ(pm->count, 6);
   EXPECT_FALSE(pm->nextovenbtn->activeSelf());
   EXPECT_FALSE(saw("sound:PlayParticleSound"));
+}
+
+// A child drags a piece over the pizza and on past it, or picks a placed
+// piece up again and pulls it away: a piece that counts stays on the pizza.
+TEST_F(ToppingRows, APieceDraggedOnPastThePizzaStaysOnIt) {
+  frames(120);  // let the bodies settle
+  pz::Node* piece = pm->mashroom[9];  // on top of the heap
+  pz::Vec2 c[4];
+  dough->worldCorners(c);
+  const pz::Vec2 centre = (c[0] + c[2]) * 0.5f;
+  const float radius = 0.5f * std::abs(c[2].x - c[0].x);
+  auto onPizza = [&] { return (piece->worldPosition().xy() - centre).length() <= radius; };
+  // Over the dough (the play-through's drop is about 275 left, 75 up) and on as far again.
+  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[9]\" by -550 150 0.6").code, 0);
+  ASSERT_EQ(piece->parent(), dough->child(3));
+  EXPECT_TRUE(onPizza()) << "left on the pizza, not carried past it";
+  ASSERT_EQ(play("drag \"PizzaMaking.mashroom[9]\" by 300 -250 0.3").code, 0);
+  EXPECT_TRUE(onPizza()) << "pulled away again";
+  EXPECT_EQ(piece->parent(), dough->child(3));
 }
 
 TEST_F(ToppingRows, APieceDroppedBesideTheDoughStaysThereAndKeepsItsCollider) {
