@@ -74,6 +74,11 @@ void jugOnBowl(ApplicatorListener& t, pz::Node&) {
   t.node().get<pz::Image>()->setEnabled(false);
   t.obj[0]->setActive(true);
   t.startRoutine(t.wait1());
+  // A child who went on shaking held the sieve after it was put aside and may
+  // have left it over the bowl; now that the hand is on the jug it goes aside
+  // again, out of the mixer's way.
+  KneadFlour* kf = KneadFlour::instance();
+  t.MoveAction(kf->sieve, kf->sievingPos, 0.8f, Ease::Linear);
 }
 
 // Row 4: a folding piece lands on the board.

@@ -110,6 +110,14 @@ TEST_F(FlourContacts, TheJugPoursOnceHoweverOftenOneDragTouchesTheBowl) {
   EXPECT_TRUE(kf->mixerbar->activeSelf());
 }
 
+TEST_F(FlourContacts, ASieveLeftOverTheBowlGoesAsideWhenTheJugPours) {
+  kf->sieve->setWorldPosition(kf->bowl->worldPosition() + pz::Vec3{0, 2, 0});  // dropped there by the child
+  contact(kf->jug, kf->bowl);
+  seconds(0.8);
+  EXPECT_NEAR(where(kf->sieve).x, where(kf->sievingPos).x, 0.01);
+  EXPECT_NEAR(where(kf->sieve).y, where(kf->sievingPos).y, 0.01);
+}
+
 class FoldingLands : public FlourContacts {
  protected:
   pz::Node* collide = nullptr;
