@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 #include "platform/node.h"
+#include "platform/world.h"
 #include "shell/sound_manager.h"
 #include "steps/knead_flour.h"
 #include "steps/step_progress.h"
@@ -129,7 +130,11 @@ void rollingPinInDanger(ApplicatorListener& t, pz::Node&) {
   t.obj[0]->setActive(true);
   t.obj[1]->setActive(false);
   t.Collision = 0;
-  t.invoke("Restart", 2.0);
+  // Restart 2 s after the latest stray: one made while the pin still looks
+  // sorry would otherwise be shown for what is left of the earlier one's 2 s.
+  pz::Tweens& tw = t.world().tweens();
+  tw.stop(t.node());
+  tw.holdThenCall(t.node(), 2.0f, "Restart");
 }
 
 // Row 7: rubbing the cheese on the grater.
