@@ -103,6 +103,21 @@ TEST_F(RollingDoughScreen, StrayingIntoTheDangerZoneEarlyStartsTheCountOverWithA
   EXPECT_TRUE(sheetShown());
 }
 
+// A child strays again while the pin still looks sorry: the sorry look
+// lasts two seconds from the latest stray, not from the first.
+TEST_F(RollingDoughScreen, AStrayWhileThePinLooksSorryKeepsTheLookTwoSecondsFromIt) {
+  roll(3);
+  strayIntoDanger();
+  seconds(0.8);
+  ASSERT_EQ(play("drag \"rolling pin\" by 0 120 0.2").code, 0);
+  strayIntoDanger();  // about 1.4 s after the first
+  EXPECT_EQ(passes(), 0);
+  seconds(1.2);
+  EXPECT_TRUE(warning()) << "2.6 s after the first stray, 1.2 s after the second";
+  seconds(1.0);
+  EXPECT_TRUE(calm());
+}
+
 TEST_F(RollingDoughScreen, TheNinthPassIsTheLastThatTheDangerZoneUndoes) {
   roll(8);
   strayIntoDanger();  // the drag crosses the dough once more: the ninth pass, then the hot plate

@@ -33,19 +33,24 @@ class ToolSequences : public steptest::StepWorld {
   bool shown(int i) const { return t->obj[i]->activeSelf(); }
 };
 
-TEST_F(ToolSequences, EachRestartRunsAtItsOwnTime) {
+// A second stray while the pin still looks sorry: the look lasts 2 s from
+// the latest stray, and Restart comes once.
+TEST_F(ToolSequences, TheRestartComesTwoSecondsAfterTheLatestStray) {
   pz::Node* danger = child(root, "dangerZone");
   dispatchContact(contactTable(), *t, *danger);
   EXPECT_TRUE(shown(0));
   EXPECT_FALSE(shown(1));
   seconds(1);
   dispatchContact(contactTable(), *t, *danger);
-  seconds(1);
-  EXPECT_FALSE(shown(0)) << "the first warning ends 2 s after the first contact";
+  seconds(1.5);
+  EXPECT_TRUE(shown(0)) << "2.5 s after the first contact, 1.5 s after the second";
+  EXPECT_FALSE(shown(1));
+  seconds(0.6);
+  EXPECT_FALSE(shown(0)) << "2 s after the second";
   EXPECT_TRUE(shown(1));
   t->obj[0]->setActive(true);
-  seconds(1);
-  EXPECT_FALSE(shown(0)) << "the second one 2 s after the second";
+  seconds(3);
+  EXPECT_TRUE(shown(0)) << "no earlier stray's Restart is left to come";
 }
 
 TEST_F(ToolSequences, LegCuttingAndlegCuttingAreTwoOperations) {
