@@ -4,13 +4,15 @@
 #   ./scripts/setup.sh play [game options]   install what is missing, build, start the game
 #   ./scripts/setup.sh test                  install, build, run the tests, then again
 #                                            under AddressSanitizer and UBSan
+#   ./scripts/setup.sh web [--build-only]    install, build the web page into build-web/www/
+#                                            and serve it on http://127.0.0.1:8080/
 set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-  play | test) shift ;;
+  play | test | web) shift ;;
   *)
-    echo "usage: $0 play [game options] | $0 test" >&2
+    echo "usage: $0 play [game options] | $0 test | $0 web [--build-only]" >&2
     exit 2
     ;;
 esac
@@ -21,6 +23,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev fonts-sil-andika libgtest-dev libbenchmark-dev xvfb xauth
   git libx11-dev dpkg-dev debhelper desktop-file-utils appstream xdotool)
+
+# The web build: Debian's emscripten, and what fetches, checks and unpacks
+# Debian's sources of the libraries.
+web_packages=(emscripten dpkg-dev debian-keyring python3)
+[ "$mode" = web ] && packages+=("${web_packages[@]}")
 
 install_missing() {
   local missing=()
@@ -66,7 +73,23 @@ run_tests() {
   fi
 }
 
+# The libraries for wasm into the cache (once), then the game into build-web/www/.
+build_web() {
+  local prefix
+  prefix=$("$root/scripts/web-deps.sh" | tail -n 1)
+  export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs  # Debian's emscripten needs its acorn
+  emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release -DPZ_WEB_PREFIX="$prefix"
+  cmake --build "$root/build-web" -j"$jobs"
+}
+
 install_missing
+
+if [ "$mode" = web ]; then
+  build_web
+  [ "${1:-}" = --build-only ] && exit 0
+  echo "Serving the game on http://127.0.0.1:8080/ (Ctrl-C stops)"
+  exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$root/build-web/www"
+fi
 
 if [ "$mode" = play ]; then
   build "$root/build" pizzaiolo  # the game alone: the tests take as long again to build

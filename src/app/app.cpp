@@ -126,14 +126,20 @@ int App::boot() {
   // GL driver starting); a fault still stops the game before any frame.
   library_ = std::make_unique<TemplateLibrary>();
   std::string templateError;
-  std::thread checking([this, &templateError] {
+  auto check = [this, &templateError] {
     try {
       library_->loadDir(assetPath("scenes"));
     } catch (const std::exception& e) {  // a TemplateError, or a folder that cannot be read
       templateError = e.what();
       if (templateError.empty()) templateError = "unreadable";
     }
-  });
+  };
+  std::thread checking;
+  try {
+    checking = std::thread(check);
+  } catch (const std::system_error&) {
+    check();  // no threads to be had (a web page): read here, before the window
+  }
   struct Joined {
     std::thread& t;
     ~Joined() {
@@ -160,7 +166,7 @@ int App::boot() {
   }
   services_.audio = audio_.get();
 
-  checking.join();
+  if (checking.joinable()) checking.join();
   if (!templateError.empty()) {
     say("the screen templates are broken:\n" + templateError);
     return 3;
@@ -346,6 +352,9 @@ bool App::pace(double until) {
 }
 
 void App::advance() {
+#ifdef __EMSCRIPTEN__
+  if (window_) return webAdvance();
+#endif
   if (!window_) {
     world_->tick();
     afterTick();
@@ -363,6 +372,9 @@ void App::advance() {
 }
 
 int App::loop() {
+#ifdef __EMSCRIPTEN__
+  if (window_) return webStartLoop(), 0;  // the browser runs the frames
+#endif
   if (!window_) {
     while (!quitRequested()) advance();
     return 0;

@@ -66,6 +66,17 @@ class App : public ScenarioHost {
   bool drawIfNeeded();
   void afterTick();
   bool savePng(const std::string& path);
+#ifdef __EMSCRIPTEN__
+ public:
+  // The frame loop of a web page (web_main.cpp): the browser calls each frame.
+  void webStartLoop();
+
+ private:
+  void webAdvance();
+  void webFrame();
+  void webStep();
+  double webClock_ = 0, webLastYield_ = 0;
+#endif
 
   Options opts_;
   Services services_;

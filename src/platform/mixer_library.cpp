@@ -1,5 +1,30 @@
 #include "platform/mixer_library.h"
 
+#ifdef __EMSCRIPTEN__
+// The web build links SDL_mixer in: a page has no loader to defer it to.
+namespace pz {
+
+bool loadMixerLibrary(std::initializer_list<const char*>, MixerLibrary& out, std::string& why) {
+  out = {};
+  why = "a web page loads no libraries";
+  return false;
+}
+
+const MixerLibrary* mixer(std::string* why) {
+  static const MixerLibrary linked = [] {
+    MixerLibrary l;
+    l.name = "SDL2_mixer";
+#define PZ_MIXER_LINK(fn) l.api.fn = &Mix_##fn;
+    PZ_MIXER_FUNCTIONS(PZ_MIXER_LINK)
+#undef PZ_MIXER_LINK
+    return l;
+  }();
+  if (why) why->clear();
+  return &linked;
+}
+
+}  // namespace pz
+#else
 #include <dlfcn.h>
 
 namespace pz {
@@ -58,3 +83,4 @@ const MixerLibrary* mixer(std::string* why) {
 }
 
 }  // namespace pz
+#endif

@@ -11,7 +11,7 @@
 // routine never runs after its owner is gone. Routines are member functions
 // taking their parameters by value; never a lambda with captures.
 #pragma once
-#include <coroutine>
+#include "platform/compat.h"  // <coroutine>, or its stand-in where the library lacks it
 #include <cstdint>
 #include <utility>
 

@@ -126,7 +126,8 @@ Color asColour(const Json& j) {
 }
 
 void onlyKeys(const Json& obj, std::initializer_list<const char*> keys, const char* of) {
-  for (auto& [k, v] : obj.items()) {
+  for (auto& item : obj.items()) {
+    const std::string& k = item.key();  // not a structured binding: lambdas capture it (clang 14)
     bool known = std::any_of(keys.begin(), keys.end(), [&](const char* n) { return k == n; });
     if (!known) {
       std::vector<std::string> names(keys.begin(), keys.end());
@@ -174,7 +175,9 @@ Keyframe keyframe(const Json& j) {
 AnimStates asAnimStates(const Json& j) {
   if (!j.is_object()) expected("an object of animator states", j);
   AnimStates out;
-  for (auto& [name, st] : j.items()) {
+  for (auto& item : j.items()) {
+    const std::string& name = item.key();  // not structured bindings: lambdas capture them (clang 14)
+    const Json& st = item.value();
     inside(pointerStep(name), [&] {
       if (!st.is_object()) expected("a state { \"loop\": ..., \"keys\": [...] }", st);
       onlyKeys(st, {"loop", "keys"}, "an animator state");

@@ -1,0 +1,288 @@
+#!/usr/bin/python3
+"""Plays the web build in headless Chromium, driven over the DevTools protocol.
+
+    tests/web/run.py [--www build-web/www] [--speed 40] [--keep DIR]
+
+Serves the page from a local folder (the build's www/ with this folder's
+scripts beside it), then checks in one fresh browser profile that:
+  - a new player's map shows the last steps locked (the store starts empty);
+  - the autoplay plays the whole game to the "final" key at a high speed;
+  - a touch drag of the cheese across the grater grates it;
+  - after a reload, the unlock keys are still there and the map shows them;
+and, throughout, that no request leaves the page's origin and the page shows
+no browser error. Exit 0 when all hold, 1 otherwise.
+"""
+import argparse
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+import websocket  # python3-websocket
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+CANVAS_W, CANVAS_H, CANVAS_PER_WORLD = 1024.0, 768.0, 76.8
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-store')
+        super().end_headers()
+
+
+class Page:
+    """One tab of a headless Chromium, its console and its requests."""
+
+    def __init__(self, chromium, profile, width, height, log):
+        flags = [chromium, '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--user-data-dir=' + profile, '--remote-debugging-port=0', '--window-size=%d,%d' % (width, height)]
+        if os.geteuid() == 0:
+            flags.append('--no-sandbox')
+        self.proc = subprocess.Popen(flags + ['about:blank'], stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+        active = os.path.join(profile, 'DevToolsActivePort')
+        deadline = time.time() + 30
+        while not (os.path.exists(active) and len(open(active).read().split('\n')) >= 2):
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise RuntimeError('chromium did not start its DevTools port')
+            time.sleep(0.1)
+        port, path = open(active).read().split('\n')[:2]
+        self.ws = websocket.create_connection('ws://127.0.0.1:%s%s' % (port, path), timeout=60,
+                                              suppress_origin=True)
+        self.next_id = 0
+        self.session = None
+        self.console = []     # (type, text)
+        self.problems = []    # browser errors and foreign requests
+        self.origin = None
+        target = self.call('Target.createTarget', {'url': 'about:blank'}, browser=True)['targetId']
+        self.session = self.call('Target.attachToTarget', {'targetId': target, 'flatten': True},
+                                 browser=True)['sessionId']
+        for domain in ('Runtime', 'Log', 'Network', 'Page'):
+            self.call(domain + '.enable')
+        self.call('Emulation.setDeviceMetricsOverride',
+                  {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
+        self.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+    def _event(self, m):
+        method, p = m.get('method'), m.get('params', {})
+        if method == 'Runtime.consoleAPICalled':
+            text = ' '.join(str(a.get('value', a.get('description', ''))) for a in p.get('args', []))
+            self.console.append((p.get('type'), text))
+            if p.get('type') == 'error':
+                self.problems.append('console error: ' + text)
+        elif method == 'Runtime.exceptionThrown':
+            d = p.get('exceptionDetails', {})
+            self.problems.append('exception: %s %s' % (d.get('text'), d.get('exception', {}).get('description', '')))
+        elif method == 'Log.entryAdded' and p.get('entry', {}).get('level') == 'error':
+            self.problems.append('browser error: %s %s' % (p['entry'].get('text'), p['entry'].get('url', '')))
+        elif method == 'Network.requestWillBeSent':
+            url = p.get('request', {}).get('url', '')
+            scheme = urllib.parse.urlsplit(url).scheme
+            if scheme in ('http', 'https', 'ws', 'wss') and self.origin and not url.startswith(self.origin + '/'):
+                self.problems.append('request off the page origin: ' + url)
+
+    def _receive(self, timeout):
+        self.ws.settimeout(timeout)
+        try:
+            m = json.loads(self.ws.recv())
+        except websocket.WebSocketTimeoutException:
+            return None
+        if 'method' in m:
+            self._event(m)
+        return m
+
+    def call(self, method, params=None, browser=False):
+        self.next_id += 1
+        msg = {'id': self.next_id, 'method': method, 'params': params or {}}
+        if self.session and not browser:
+            msg['sessionId'] = self.session
+        self.ws.send(json.dumps(msg))
+        while True:
+            m = self._receive(60)
+            if m is None:
+                raise RuntimeError(method + ': no answer')
+            if m.get('id') == self.next_id:
+                if 'error' in m:
+                    raise RuntimeError('%s: %s' % (method, m['error']))
+                return m.get('result', {})
+
+    def pump(self, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            self._receive(max(0.01, end - time.time()))
+
+    def evaluate(self, expression):
+        r = self.call('Runtime.evaluate', {'expression': expression, 'returnByValue': True, 'awaitPromise': True})
+        return r.get('result', {}).get('value')
+
+    def open(self, url):
+        self.console = []
+        self.call('Page.navigate', {'url': url})
+
+    def exit_code(self, timeout):
+        """The game's exit line on the console, within `timeout` seconds."""
+        end = time.time() + timeout
+        seen = 0
+        while time.time() < end:
+            for kind, text in self.console[seen:]:
+                if text.startswith('pizzaiolo-exit '):
+                    return int(text.split()[1])
+            seen = len(self.console)
+            self._receive(0.2)
+        raise RuntimeError('no pizzaiolo-exit line within %d s; the console ended:\n  %s' % (
+            timeout, '\n  '.join(t for _, t in self.console[-15:])))
+
+    def trace(self):
+        out = []
+        for kind, text in self.console:
+            if text.startswith('pizzaiolo-trace '):
+                out.append(json.loads(text[len('pizzaiolo-trace '):]))
+        return out
+
+    def touch(self, kind, x, y):
+        points = [] if kind == 'touchEnd' else [{'x': x, 'y': y, 'id': 1, 'radiusX': 6, 'radiusY': 6, 'force': 1}]
+        self.call('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+
+def find_node(tree, name):
+    stack = list(tree if isinstance(tree, list) else tree.get('roots', [tree]))
+    while stack:
+        n = stack.pop()
+        if n.get('name') == name and n.get('activeInHierarchy', True):
+            return n
+        stack.extend(n.get('children', []))
+    return None
+
+
+def world_to_page(world, width, height):
+    s = min(width / CANVAS_W, height / CANVAS_H)
+    return (width / 2 + world['x'] * CANVAS_PER_WORLD * s, height / 2 - world['y'] * CANVAS_PER_WORLD * s)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    ap.add_argument('--www', default=os.path.join(ROOT, 'build-web', 'www'))
+    ap.add_argument('--speed', type=float, default=40)
+    ap.add_argument('--chromium', default=shutil.which('chromium') or '/usr/bin/chromium')
+    ap.add_argument('--keep', help='keep the browser profile and log in this folder')
+    args = ap.parse_args()
+    if not os.path.exists(os.path.join(args.www, 'pizzaiolo.wasm')):
+        print('web test: %s has no build (run ./scripts/setup.sh web --build-only)' % args.www, file=sys.stderr)
+        return 1
+
+    work = args.keep or tempfile.mkdtemp(prefix='pizzaiolo-web-test.')
+    os.makedirs(work, exist_ok=True)
+    site = os.path.join(work, 'site')
+    shutil.rmtree(site, ignore_errors=True)
+    os.makedirs(os.path.join(site, 'tests'))
+    for f in os.listdir(args.www):
+        os.symlink(os.path.join(os.path.abspath(args.www), f), os.path.join(site, f))
+    for f in os.listdir(HERE):
+        if f.endswith('.txt'):
+            shutil.copy(os.path.join(HERE, f), os.path.join(site, 'tests', f))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    origin = 'http://127.0.0.1:%d' % server.server_address[1]
+
+    width, height = 1024, 768
+    failures = []
+    log = open(os.path.join(work, 'chromium.log'), 'w')
+    page = Page(args.chromium, os.path.join(work, 'profile'), width, height, log)
+    page.origin = origin
+
+    def check(name, ok, detail=''):
+        print('%s %s%s' % ('ok  ' if ok else 'FAIL', name, (': ' + detail) if detail and not ok else ''))
+        if not ok:
+            failures.append(name)
+
+    try:
+        # A fresh store: the last step is still locked, so the later check means something.
+        page.open(origin + '/?script=tests/unlocked.txt&speed=4')
+        code = page.exit_code(120)
+        check('a new player has the last step locked', code == 1, 'exit %d' % code)
+
+        t0 = time.time()
+        page.open(origin + '/?autoplay&speed=%g' % args.speed)
+        code = page.exit_code(900)
+        took = time.time() - t0
+        final = [e for e in page.trace() if e.get('event') == 'pref' and e.get('key') == 'final']
+        check('the autoplay plays to the final key (%.0f s)' % took, code == 0 and final,
+              'exit %d, final key %s' % (code, 'set' if final else 'never set'))
+        scenes = [e['scene'] for e in page.trace() if e.get('event') == 'scene']
+        check('the trace shows every screen', {'MAINMENU', 'SELECTION', 'LEVEL0', 'LEVEL5'} <= set(scenes),
+              ' '.join(scenes))
+        stored = page.evaluate("localStorage.getItem('pizzaiolo:prefs.json')") or ''
+        check('the unlock keys are in the browser storage', '"final"' in stored, stored[:200])
+
+        # A finger drags the cheese back and forth across the grater.
+        page.open(origin + '/?script=tests/grate_by_touch.txt')
+        dump = None
+        end = time.time() + 60
+        while dump is None and time.time() < end:
+            page.pump(0.2)
+            dump = page.evaluate("(function(){try{return Module.FS.readFile('/grate.json',{encoding:'utf8'})}"
+                                 "catch(e){return null}})()")
+        cheese = grater = None
+        if dump:
+            tree = json.loads(dump)
+            cheese, grater = find_node(tree, 'cheeseSlice'), find_node(tree, 'grater')
+        check('the cheese and the grater are on the screen', cheese is not None and grater is not None)
+        if cheese and grater:
+            cx, cy = world_to_page(cheese['world'], width, height)
+            gx, gy = world_to_page(grater['world'], width, height)
+            page.touch('touchStart', cx, cy)
+            x, y = cx, cy
+            for rub in range(12):
+                for (tx, ty) in ((gx, gy), (cx, cy)):
+                    for i in range(1, 13):  # a jerky child's finger: uneven steps
+                        f = i / 12.0
+                        page.touch('touchMove', x + (tx - x) * f + (3 if i % 3 else -2), y + (ty - y) * f)
+                        page.pump(0.016)
+                    x, y = tx, ty
+            page.touch('touchEnd', x, y)
+            code = page.exit_code(120)
+            grated = [e for e in page.trace() if e.get('event') == 'progress' and e.get('count', 0) > 0]
+            check('a touch drag grates the cheese', code == 0 and grated,
+                  'exit %d, progress %s' % (code, grated[-1:] or 'none'))
+
+        # A reload keeps what was unlocked: the game reads it back from the storage.
+        page.open(origin + '/?script=tests/unlocked.txt&speed=4')
+        code = page.exit_code(120)
+        check('after a reload the unlock keys are kept', code == 0, 'exit %d' % code)
+        page.pump(0.5)
+        check('no browser error and no request off the origin', not page.problems, '\n  '.join(page.problems))
+    except Exception as e:  # a broken page or browser: reported, not hidden
+        check('the browser ran the page', False, str(e))
+    finally:
+        page.close()
+        server.shutdown()
+        log.close()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    print('web test: %s' % ('passed' if not failures else '%d failed' % len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
