@@ -61,14 +61,15 @@ Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float l
   Pose p{from, 1, 1};
   p.alpha = ramp(t, 0, kIn) * (1 - ramp(t, b.letGoEnd, b.outEnd));
   if (m == HintMove::Press || m == HintMove::Tap) {
-    // Comes down onto the tool, presses (twice for a tap), goes back up.
-    pz::Vec2 above = to + pz::Vec2{0, -lift};
+    // Waits a little below, finger up, reaches up to press the tool (three
+    // short presses for a tap), and draws back.
+    pz::Vec2 ready = to + pz::Vec2{0, -lift};
     float down = ramp(t, kGrab, b.travelEnd) * (1 - ramp(t, b.moveEnd, b.letGoEnd));
     if (m == HintMove::Tap && t > b.travelEnd && t < b.moveEnd) {
       float u = (t - b.travelEnd) / (b.moveEnd - b.travelEnd);  // two taps
       down = 0.5f + 0.5f * std::cos(u * 4 * std::numbers::pi_v<float>);
     }
-    p.at = lerp(above, to, down);
+    p.at = lerp(ready, to, down);
     p.squash = 1 - (1 - kSquash) * down;
     return p;
   }

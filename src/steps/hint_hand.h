@@ -10,14 +10,16 @@
 // rubs over it, presses it or taps it, in a loop.
 //
 // The hand hides while the child holds a press or a drag that began on one of
-// the tools. Once hidden, it shows again after `idle` seconds without
-// progress: a progress action of the step, a new tool or target coming up, or
-// the child holding a tool all restart the wait. It is hidden, and it waits,
-// while one of `unless` shows or one of `when` does not; a hand hidden only
-// for that reason shows again as soon as its hint applies. While no tool can
-// be used yet (still sliding in, not yet free) a hand that the game has shown
-// stays shown but clear, and acts once there is something to act on. The hand is never a raycast target and never touches the
-// game: it only moves, fades and squashes its own node.
+// the tools, for as long as that tool can still be used. Once hidden, it
+// shows again after `idle` seconds without progress: a progress action of the
+// step, a new tool or target coming up, or the child holding a tool all
+// restart the wait. It is hidden, and it waits, while one of `unless` shows
+// or one of `when` does not; a hand hidden only for that reason shows again
+// as soon as its hint applies. While no tool can be used yet (still sliding
+// in, not yet free) a hand that the game has shown stays shown but clear,
+// and acts once there is something to act on. The hand is never a raycast
+// target and never touches the game: it only moves, fades and squashes its
+// own node.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -33,7 +35,7 @@ enum class HintMove : int32_t {
   Drag = 0,   // take the tool to the target and let go
   Rub = 1,    // take the tool to the target and rub back and forth over it
   Press = 2,  // press the tool and hold a moment
-  Tap = 3,    // tap the tool twice
+  Tap = 3,    // tap the tool, quickly and again
 };
 
 namespace hint {
@@ -49,7 +51,7 @@ struct Pose {
 /// Seconds of one loop of a move.
 float period(HintMove m);
 /// The pose at t seconds into the loop (t wraps). `rub` is half a stroke
-/// and `lift` the height the hand presses from, both world units.
+/// and `lift` how far below the tool a press starts, both world units.
 Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float lift);
 
 /// Called with every progress action of a step: each hint waits afresh.
@@ -71,7 +73,7 @@ class HintHand : public pz::ComponentOf<HintHand> {
   pz::Vec2 rub{70, 0};        // canvas units: half a rubbing stroke
   pz::Vec2 toOffset{0, 0};    // canvas units from the target's centre
   pz::Vec2 fromOffset{0, 0};  // canvas units from the tool's centre
-  float lift = 50;            // canvas units a press comes down from
+  float lift = 50;            // canvas units below the tool a press reaches up from
   float idle = 5;             // seconds without progress before it shows again
   bool returns = true;        // false: it shows only when the game shows it
   /// Its move ends with the step's next progress action (the sieve: the flour

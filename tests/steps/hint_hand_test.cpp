@@ -31,7 +31,7 @@ struct PoseCase {
 };
 void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.label; }
 
-constexpr Vec2 kFrom{3, -1}, kTo{-1, 2}, kRub{0.5f, 0}, kAbove{-1, 2 - 0.6f};
+constexpr Vec2 kFrom{3, -1}, kTo{-1, 2}, kRub{0.5f, 0}, kReady{-1, 2 - 0.6f};
 constexpr float kLift = 0.6f;
 
 class HintPose : public ::testing::TestWithParam<PoseCase> {};
@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         PoseCase{"RubGoesToOneSide", HintMove::Rub, 1.55f + 0.15f, kTo + kRub, 1, true},
         PoseCase{"RubGoesToTheOtherSide", HintMove::Rub, 1.55f + 0.45f, kTo - kRub, 1, true},
         PoseCase{"RubKeepsRubbingOnItsThirdPass", HintMove::Rub, 1.55f + 1.2f + 0.15f, kTo + kRub, 1, true},
-        PoseCase{"PressComesFromAbove", HintMove::Press, 0.2f, kAbove, -1, false},
+        PoseCase{"PressReachesUpFromBelow", HintMove::Press, 0.2f, kReady, -1, false},
         PoseCase{"PressHoldsDownOnTheTool", HintMove::Press, 1.0f, kTo, 1, true},
         PoseCase{"TapComesDownOnTheTool", HintMove::Tap, 0.75f, kTo, 1, true},
-        PoseCase{"TapLiftsBetweenItsTaps", HintMove::Tap, 0.75f + 0.15f, kAbove, 1, false},
+        PoseCase{"TapLiftsBetweenItsTaps", HintMove::Tap, 0.75f + 0.15f, kReady, 1, false},
         PoseCase{"TapIsDownAgainForItsNextTap", HintMove::Tap, 0.75f + 0.3f, kTo, 1, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
