@@ -101,11 +101,7 @@ void MixerScript::onPress() {
 }
 
 void MixerScript::onRelease() {
-  SoundManager::instance()->StopMixerSound();
-  mixer->get<pz::Animator>()->setEnabled(false);
-  flourParticle->stop();
-  mixer->get<ActionManager>()->setEnabled(false);
-  world().tweens().pause(*mixer);
+  stopMotor();
   rig->setGravityScale(1);
   goingUp = false;
   speedCount = 0;
@@ -131,8 +127,19 @@ void MixerScript::speedMotor() {
       bowl->child(4)->get<pz::Animator>()->play("onScreen");
       invoke("ShowLevelFail", 1.0);
       failing_ = true;
+      // The dough splats and the motor cuts out under the finger: the child
+      // hears and sees that holding on did it, not only a panel later.
+      stopMotor();
     }
   }
+}
+
+void MixerScript::stopMotor() {
+  SoundManager::instance()->StopMixerSound();
+  mixer->get<pz::Animator>()->setEnabled(false);
+  flourParticle->stop();
+  mixer->get<ActionManager>()->setEnabled(false);
+  world().tweens().pause(*mixer);
 }
 
 void MixerScript::warn(bool on) {

@@ -56,5 +56,7 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
 
  private:
   void warn(bool on);
+  /// The motor's sound, its running look, its dust and its punch stop.
+  void stopMotor();
   bool failing_ = false;
 };

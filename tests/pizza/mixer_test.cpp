@@ -216,6 +216,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Presses{"TwoPressesHeldTooLong", {95, 95, 5, 5, 5, 5, 5}}),
     [](const ::testing::TestParamInfo<Presses>& i) { return std::string(i.param.label); });
 
+TEST_F(Mixer, AtTheThresholdTheMotorStopsUnderTheFingerThatStillHolds) {
+  press();
+  frames(94);
+  EXPECT_TRUE(kf->mixer->get<pz::Animator>()->enabled());
+  log.clear();
+  frames(1);
+  EXPECT_TRUE(saw("sound:StopMixerSound"));
+  EXPECT_FALSE(kf->mixer->get<pz::Animator>()->enabled());
+  EXPECT_FALSE(mix->flourParticle->isEmitting());
+  pz::Vec3 stopped = kf->mixer->localPosition();
+  frames(10);
+  EXPECT_EQ(kf->mixer->localPosition(), stopped);
+  EXPECT_TRUE(mix->goingUp) << "the press itself goes on to its release";
+  EXPECT_FLOAT_EQ(gauge(), 0.9f) << "and the gauge on into the red";
+  release();
+}
+
 TEST_F(Mixer, PressesAfterTheThresholdMixNothingAndTheFailPanelTakesThem) {
   pressFor(95);
   int count = kf->count, presses = mix->mixerCount;
