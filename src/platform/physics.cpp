@@ -169,10 +169,11 @@ struct Physics::Impl : b2ContactListener {
         continue;
       }
       if (back.Length() < 0.5f * length) continue;
-      // A new leg from the far point; it is a turn when it heads back (more
-      // than about 100 degrees), not a corner such as from arriving across
-      // the food to stroking along it.
-      bool reverses = b2Dot(back, leg) < -0.2f * back.Length() * leg.Length();
+      // A new leg from the far point; it is a turn when it heads back, by a
+      // little more than a right angle, so that circling counts each half
+      // turn while a corner (arriving across the food, then stroking along
+      // it) mostly does not.
+      bool reverses = b2Dot(back, leg) < -0.05f * back.Length() * leg.Length();
       if (reverses && leg.Length() >= length && r.turns++ > 0)
         pairs.emplace_back(r.tool->GetUserData().pointer, r.other->GetUserData().pointer);
       r.start = r.far;

@@ -525,6 +525,15 @@ std::vector<Vec2> upAndDown(float a, int n, Vec2 centre = {0, 0}) {
   for (int i = 0; i < n; ++i) p.push_back({centre.x + 0.05f * float(i % 3), centre.y + (i % 2 ? -a : a)});
   return p;
 }
+// From the left onto the middle, then n turns round a circle of radius r.
+std::vector<Vec2> circles(float r, int n) {
+  std::vector<Vec2> p{{-3, 0}, {0, 0}, {r, 0}};
+  for (int i = 1; i <= n * 24; ++i) {
+    float a = 6.2831853f * float(i) / 24.f;
+    p.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return p;
+}
 std::vector<Vec2> inAndOut(int n) {
   std::vector<Vec2> p{{-3, 0}};
   for (int i = 0; i < n; ++i) p.insert(p.end(), {{0, 0}, {-3, 0}});
@@ -576,6 +585,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RubCase{"without_a_stroke_only_arriving_counts", 0, true, upAndDown(0.5f, 12), 1},
                       RubCase{"moved_by_the_game_not_by_a_hand", 0.5f, false, upAndDown(0.5f, 12), 1},
                       RubCase{"on_and_off_again_counts_each_arrival_once", 0.5f, true, inAndOut(6), 6},
+                      RubCase{"circling_counts_each_half_turn", 0.5f, true, circles(0.6f, 4), 8},
+                      RubCase{"circling_within_half_a_stroke_counts_nothing", 0.5f, true, circles(0.1f, 4), 1},
                       RubCase{"on_and_off_without_a_stroke", 0, true, inAndOut(6), 6}),
     [](const auto& info) { return std::string(info.param.name); });
 

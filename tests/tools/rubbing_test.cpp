@@ -90,27 +90,28 @@ TEST_P(Rubbing, EachStrokeOnTheFoodCountsOnce) {
 }
 
 // Strokes of about a third of the food's height (or the sieve's reach), never
-// leaving it: the first turn ends the move onto the food, every later one counts.
+// leaving it: the first turn ends the move onto the food, every later one
+// counts; the corner from arriving to stroking may count one more.
 INSTANTIATE_TEST_SUITE_P(
     Tools, Rubbing,
     ::testing::Values(
         RubCase{"cheese_up_and_down_the_grater", GameScene::LEVEL3, "level3", "wait 2", "cheeseSlice", "grater",
-                {0, 0}, {0, 50}, 20, 19, 21},
+                {0, 0}, {0, 50}, 20, 19, 22},
         RubCase{"cheese_near_the_top_of_the_grater", GameScene::LEVEL3, "level3", "wait 2", "cheeseSlice", "grater",
-                {10, 60}, {0, 40}, 20, 19, 21},
+                {10, 60}, {0, 40}, 20, 19, 22},
         RubCase{"rolling_pin_up_and_down_the_dough", GameScene::LEVEL1, "level1", "wait 2", "rolling pin",
-                "kneadedflour", {0, 0}, {0, 25}, 20, 19, 21},
+                "kneadedflour", {0, 0}, {0, 25}, 20, 19, 22},
         RubCase{"red_spoon_across_the_pizza", GameScene::LEVEL5, "level5", "wait 2", "spoon", "dough", {0, 0},
-                {53, 0}, 10, 9, 11},
+                {53, 0}, 10, 9, 12},
         RubCase{"white_spoon_up_and_down_the_pizza", GameScene::LEVEL5, "level5",
                 "wait 2\nrub spoon on dough 15\ndrag spoon to dough 0.3\nwait 1", "spoon1", "dough", {-30, 20},
-                {0, 53}, 10, 9, 11},
+                {0, 53}, 10, 9, 12},
         RubCase{"sieve_shaken_sideways_over_the_bowl", GameScene::LEVEL0, "level0",
                 "wait 3.2\ndrag KneadFlour.flour to KneadFlour.sieve 0.8\nwait 6.2", "sieve", "kneadingCollider",
-                {0, 40}, {30, 0}, 20, 19, 21},
+                {0, 40}, {30, 0}, 20, 19, 22},
         RubCase{"sieve_shaken_up_and_down_over_the_bowl", GameScene::LEVEL0, "level0",
                 "wait 3.2\ndrag KneadFlour.flour to KneadFlour.sieve 0.8\nwait 6.2", "sieve", "kneadingCollider",
-                {-20, 55}, {0, 20}, 20, 19, 21}),
+                {-20, 55}, {0, 20}, 20, 19, 22}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
