@@ -140,7 +140,6 @@ void HintHand::fields(pz::FieldVisitor& v) {
   v.visit("fromOffset", fromOffset);
   v.visit("lift", lift);
   v.visit("idle", idle);
-  v.visit("returns", returns);
   v.visit("doneAtProgress", doneAtProgress);
   v.visit("stray", stray);
   v.visit("rubWith", rubWith);
@@ -303,7 +302,6 @@ void HintHand::update() {
       return;
     }
     if (progressed) idle_ = 0;
-    if (!returns) return;
     idle_ += dt;
     if (idle_ >= idle) {
       idle_ = 0;

@@ -75,7 +75,6 @@ class HintHand : public pz::ComponentOf<HintHand> {
   pz::Vec2 fromOffset{0, 0};  // canvas units from the tool's centre
   float lift = 50;            // canvas units below the tool a press reaches up from
   float idle = 5;             // seconds without progress before it shows again
-  bool returns = true;        // false: it shows only when the game shows it
   /// Its move ends with the step's next progress action (the sieve: the flour
   /// is through), after which the tool may still be moved but is done with.
   bool doneAtProgress = false;
