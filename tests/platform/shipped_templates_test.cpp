@@ -236,5 +236,42 @@ TEST_F(ShippedTools, APressAnywhereOnAToolsPicturePicksItUp) {
   }
 }
 
+// A child aims at the bowl, not at one piece: a press anywhere on the basket
+// of a topping bowl takes a piece of that topping.
+TEST_F(ShippedTools, APressAnywhereOnAToppingBowlTakesAPiece) {
+  int bowls = 0;
+  for (size_t k = 0;; ++k) {
+    auto s = open("level5");  // each bowl on a screen of its own, as the step shows them
+    Node* tool = nullptr;
+    size_t seen = 0;
+    for (Node* t : s->tools) {
+      Node* b = t->parent();
+      if (!t->tag().empty() && b->name().find("Tray") != std::string::npos && b->child(0) == t && seen++ == k) tool = t;
+    }
+    if (!tool) break;
+    Node* bowl = tool->parent();
+    SCOPED_TRACE(bowl->path());
+    ++bowls;
+    present(*s, tool);
+    Picture p = drawn(bowl);
+    Surface art(bowl->get<Image>()->sprite);
+    ASSERT_NE(art.s, nullptr);
+    Affine m = bowl->worldMatrix();
+    int pressed = 0, taken = 0;
+    for (int i = 0; i < 20; ++i)
+      for (int j = 0; j < 20; ++j) {
+        float fx = (static_cast<float>(i) + 0.5f) / 20, fy = (static_cast<float>(j) + 0.5f) / 20;
+        if (art.alpha(fx, fy) < 160) continue;
+        Node* got = grabbedAt(s->world, m.apply(Vec2{p.min.x + fx * p.size.x, p.min.y + fy * p.size.y}) *
+                                            kCanvasPerWorld);
+        ++pressed;
+        if (got && got->get<ApplicatorListener>() && sameKind(*got, *tool)) ++taken;
+      }
+    EXPECT_GT(pressed, 100);
+    EXPECT_GE(taken, pressed * 19 / 20) << taken << " of " << pressed << " presses on the bowl take a piece";
+  }
+  EXPECT_EQ(bowls, 7);
+}
+
 }  // namespace
 }  // namespace pz
