@@ -138,6 +138,28 @@ struct Renderer::Impl {
   bool collect = false;  // a walk over the hidden nodes: note what they need, draw nothing
   SDL_Rect canvasPx{};
   float batchW = 0, batchH = 0;
+
+  // The letterbox: the bars beside (or above and below) the canvas show the
+  // picture that covers it continued, mirrored at the canvas edge and softly
+  // shaded, not black. The picture is the topmost opaque node over the whole
+  // canvas; drawn again only when it, the output or the whole frame changes.
+  struct Backdrop {
+    SDL_Texture* tex = nullptr;
+    uint64_t serial = 0;
+    int texW = 0, texH = 0;
+    SDL_FRect dst{};  // where the texture lies, in output pixels
+    SDL_Color color{90, 62, 44, 255};  // a warm wood, where nothing covers the canvas
+    bool operator==(const Backdrop& o) const {
+      return tex == o.tex && serial == o.serial && texW == o.texW && texH == o.texH && dst.x == o.dst.x &&
+             dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h && color.r == o.color.r &&
+             color.g == o.color.g && color.b == o.color.b;
+    }
+  };
+  Backdrop backdrop, barsShown;
+  int barsW = 0, barsH = 0;
+  bool barsValid = false;
+  void noteBackdrop(const Affine& P, float x0, float y0, float x1, float y1, const Tex* t, SDL_Color c);
+  void drawBars(int ow, int oh, const SDL_Rect& canvas);
   unsigned long long framesDrawn = 0;
 
   void walk();
@@ -241,8 +263,10 @@ void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
 
   if (img.sprite.empty()) {
     if (collect) return;
-    if (solid && img.cornerRadius <= 0 && coversCanvas(P, x0, y0, x1, y1))
+    if (solid && img.cornerRadius <= 0 && coversCanvas(P, x0, y0, x1, y1)) {
       covers.push_back({current, 1});
+      noteBackdrop(P, x0, y0, x1, y1, nullptr, c);
+    }
     Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
     if (img.cornerRadius > 0) {
       roundedRect(x0, y0, x1, y1, img.cornerRadius, f, P, c);
@@ -274,7 +298,10 @@ void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
   if (st.empty) return;
   bool exact;
   Affine snapped = snapToPixels(P, x0, y0, x1, y1, st.tex.w, st.tex.h, exact);
-  if (solid && coversCanvas(snapped, x0, y0, x1, y1)) covers.push_back({current, st.opaque ? 1 : 0});
+  if (solid && coversCanvas(snapped, x0, y0, x1, y1)) {
+    covers.push_back({current, st.opaque ? 1 : 0});
+    noteBackdrop(snapped, x0, y0, x1, y1, &st.tex, c);  // a texel left clear shows the bar's colour
+  }
   batch.use(st.tex, exact);
   Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
   filled(trimmed(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), st), f, snapped, c);
@@ -430,6 +457,7 @@ void Renderer::draw(World& w) {
 void Renderer::Impl::walk() {
   cache.forgetPending();
   covers.clear();
+  backdrop = {};
   visit = 0;
   rootStarts.clear();
   batch.begin(batchW, batchH);
@@ -482,6 +510,103 @@ bool Renderer::Impl::drawsFirst(const std::vector<uint8_t>& member) const {
       if (overlap(o, i)) return false;
   }
   return true;
+}
+
+void Renderer::Impl::noteBackdrop(const Affine& P, float x0, float y0, float x1, float y1, const Tex* t,
+                                  SDL_Color c) {
+  Backdrop b;
+  b.color = c;
+  // Only an upright picture can be continued by copying its edge.
+  if (t && t->tex && std::fabs(P.b) < 1e-4f && std::fabs(P.c) < 1e-4f) {
+    Vec2 a = P.apply({x0, y0}), z = P.apply({x1, y1});
+    b.tex = t->tex;
+    b.serial = t->serial;
+    b.texW = t->w;
+    b.texH = t->h;
+    // Which way the texture runs on screen: its first row is the quad's top.
+    b.dst = {std::min(a.x, z.x), std::min(a.y, z.y), std::fabs(z.x - a.x), std::fabs(z.y - a.y)};
+    if (P.a < 0 || P.d > 0) b.tex = nullptr;  // mirrored art: fall back to its colour
+  }
+  if (t) b.color = Backdrop{}.color;  // under art, or in place of art that cannot be continued
+  backdrop = b;  // drawn later, so on top: the last one wins
+}
+
+// A bar beside the canvas is the strip of the picture next to it turned over
+// at the canvas edge, so the scene runs on without a seam; a bar above or
+// below draws the edge rows out. Either is darkened a little more towards
+// the outer edge, so the play area still reads as the middle.
+void Renderer::Impl::drawBars(int ow, int oh, const SDL_Rect& c) {
+  SDL_RenderSetClipRect(r, nullptr);
+  struct Bar {
+    SDL_Rect area;
+    bool sideways;  // beside the canvas (else above or below it)
+    bool before;    // left of it, or above it
+  };
+  const Bar bars[4] = {{{0, 0, c.x, oh}, true, true},
+                       {{c.x + c.w, 0, ow - c.x - c.w, oh}, true, false},
+                       {{c.x, 0, c.w, c.y}, false, true},
+                       {{c.x, c.y + c.h, c.w, oh - c.y - c.h}, false, false}};
+  const Backdrop& b = backdrop;
+  for (const Bar& bar : bars) {
+    const SDL_Rect& a = bar.area;
+    if (a.w <= 0 || a.h <= 0) continue;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, b.color.r, b.color.g, b.color.b, 255);
+    SDL_RenderFillRect(r, &a);
+    if (b.tex && b.dst.w > 0 && b.dst.h > 0) {
+      // The strip of the canvas beside the bar, as wide as the bar (at most
+      // the canvas), in output pixels and then in texels.
+      SDL_FRect strip, to;
+      if (bar.sideways) {
+        float w = static_cast<float>(std::min(a.w, c.w));
+        strip = {bar.before ? static_cast<float>(c.x) : static_cast<float>(c.x + c.w) - w, static_cast<float>(c.y), w,
+                 static_cast<float>(c.h)};
+        to = {bar.before ? static_cast<float>(c.x) - w : static_cast<float>(c.x + c.w), static_cast<float>(c.y), w,
+              static_cast<float>(c.h)};
+      } else {
+        // Above and below, a mirror would stand the scene on its head (windows,
+        // shelves): the edge's own few rows are drawn out instead, so the wall
+        // or the floor runs on.
+        constexpr float kRows = 3;
+        strip = {static_cast<float>(c.x), bar.before ? static_cast<float>(c.y) : static_cast<float>(c.y + c.h) - kRows,
+                 static_cast<float>(c.w), kRows};
+        to = {static_cast<float>(c.x), static_cast<float>(a.y), static_cast<float>(c.w), static_cast<float>(a.h)};
+      }
+      float sx = b.texW / b.dst.w, sy = b.texH / b.dst.h;
+      SDL_Rect src{static_cast<int>(std::lround((strip.x - b.dst.x) * sx)),
+                   static_cast<int>(std::lround((strip.y - b.dst.y) * sy)),
+                   std::max(1, static_cast<int>(std::lround(strip.w * sx))),
+                   std::max(1, static_cast<int>(std::lround(strip.h * sy)))};
+      src.x = std::clamp(src.x, 0, std::max(0, b.texW - src.w));
+      src.y = std::clamp(src.y, 0, std::max(0, b.texH - src.h));
+      SDL_SetTextureColorMod(b.tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(b.tex, 255);
+      SDL_RenderCopyExF(r, b.tex, &src, &to, 0, nullptr, bar.sideways ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+    // The shade: bands from clear at the seam to a soft dusk at the far edge.
+    constexpr int kBands = 12;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    int depth = bar.sideways ? a.w : a.h;
+    for (int k = 0; k < kBands; ++k) {
+      int from = depth * k / kBands, to = depth * (k + 1) / kBands;
+      if (to <= from) continue;
+      // Bands counted from the seam outwards.
+      SDL_Rect band = a;
+      if (bar.sideways) {
+        band.w = to - from;
+        band.x = bar.before ? a.x + a.w - to : a.x + from;
+      } else {
+        band.h = to - from;
+        band.y = bar.before ? a.y + a.h - to : a.y + from;
+      }
+      SDL_SetRenderDrawColor(r, 40, 24, 16, static_cast<Uint8>(10 + 100 * k / (kBands - 1)));
+      SDL_RenderFillRect(r, &band);
+    }
+  }
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  barsShown = backdrop;
+  barsW = ow, barsH = oh;
+  barsValid = true;
 }
 
 void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
@@ -640,6 +765,11 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
     redrawn = static_cast<long long>(ow) * oh;
     drawWhole();
   }
+  // Bars, where there are any: after every whole frame (which painted them
+  // black), and on a kept output whenever the picture they continue changed.
+  bool hasBars = canvas.x > 0 || canvas.y > 0 || canvas.x + canvas.w < ow || canvas.y + canvas.h < oh;
+  if (hasBars && (!part || !barsValid || barsW != ow || barsH != oh || !(barsShown == backdrop)))
+    drawBars(ow, oh, canvas);
   SDL_RenderSetClipRect(r, nullptr);
   outputKept = partial;
   keptW = ow, keptH = oh;

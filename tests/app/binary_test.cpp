@@ -184,12 +184,14 @@ TEST_F(Binary, FullScreenWithoutAWindowManagerShowsTheWholeFirstScreen) {
     const auto* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
     return p[0] + p[1] + p[2];
   };
-  // The canvas keeps 4:3 in the middle of the display; what is beside it stays black.
+  // The canvas keeps 4:3 in the middle of the display; what is beside it
+  // carries the picture on, in shade, rather than black.
   double canvasW = std::min(1.0, (shot->h * 4.0 / 3.0) / shot->w), side = (1 - canvasW) / 2;
   for (double fx : {0.1, 0.5, 0.9})
     for (double fy : {0.05, 0.5, 0.95}) EXPECT_GT(rgb(side + fx * canvasW, fy), 60) << fx << ", " << fy;
   if (side > 0.02) {
-    EXPECT_EQ(rgb(side / 2, 0.5), 0);
+    EXPECT_GT(rgb(side / 2, 0.5), 60) << "the bar beside the canvas";
+    EXPECT_LT(rgb(side / 2, 0.5), rgb(side + 0.02 * canvasW, 0.5) + 1) << "in shade";
   }
   SDL_FreeSurface(shot);
 }

@@ -263,18 +263,19 @@ TEST_F(RenderTest, AnimatorOffsetsMoveTheSubtree) {
   EXPECT_TRUE(near(at(100, 0), kBlack));
 }
 
-TEST_F(RenderTest, LetterboxKeepsTheCanvasShapeWithBlackBars) {
+TEST_F(RenderTest, LetterboxKeepsTheCanvasShapeWithShadedBars) {
   renderer_.reset();
   target_ = std::make_unique<OffscreenTarget>(1280, 720);
   renderer_ = std::make_unique<Renderer>(target_->renderer());
   box(canvas_, {0, 0}, {3000, 3000}, kWhite);  // far larger than the canvas
   draw();
-  // 720 / 768 = 0.9375: the canvas is 960 x 720, centred, bars of 160 each side.
-  EXPECT_TRUE(near(target_->pixel(100, 360), kBlack));
-  EXPECT_TRUE(near(target_->pixel(158, 10), kBlack));
+  // 720 / 768 = 0.9375: the canvas is 960 x 720, centred, bars of 160 each
+  // side, which carry the white on in shade and draw nothing of the box.
+  EXPECT_FALSE(near(target_->pixel(100, 360), kWhite));
+  EXPECT_FALSE(near(target_->pixel(158, 10), kWhite));
   EXPECT_TRUE(near(target_->pixel(162, 10), kWhite));
   EXPECT_TRUE(near(target_->pixel(1117, 710), kWhite));
-  EXPECT_TRUE(near(target_->pixel(1122, 710), kBlack));
+  EXPECT_FALSE(near(target_->pixel(1122, 710), kWhite));
   EXPECT_FLOAT_EQ(renderer_->pixelsPerCanvasUnit(), 0.9375f);
 }
 

@@ -1,0 +1,199 @@
+// The letterbox bars beside the canvas, through the software renderer: they
+// carry on the picture that covers the canvas, mirrored at its edge and
+// shaded, on wide and tall outputs, follow screen changes on an output that
+// keeps its pixels, and cost nothing on frames where nothing changed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/components.h"
+#include "platform/events.h"
+#include "platform/render.h"
+#include "platform/sprites.h"
+#include "platform/world.h"
+
+namespace pz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 1024 x 768 wall in four quarters (red, blue above; yellow, white below)
+// with a green stripe down its first 40 units: a mirror shows the stripe next
+// to the left seam and the red beyond it, where a stretched edge would be all
+// green. A cyan band a little below the top shows above the canvas only if
+// the top is mirrored. Its paint runs past the edges so the raster is opaque.
+constexpr const char* kQuarters =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1024 768" width="1024" height="768">)"
+    R"(<rect x="-8" y="-8" width="528" height="392" fill="#ff0000"/>)"
+    R"(<rect x="512" y="-8" width="520" height="392" fill="#0000ff"/>)"
+    R"(<rect x="-8" y="384" width="528" height="392" fill="#ffff00"/>)"
+    R"(<rect x="512" y="384" width="520" height="392" fill="#ffffff"/>)"
+    R"(<rect x="-8" y="-8" width="48" height="784" fill="#00ff00"/>)"
+    R"(<rect x="100" y="20" width="824" height="40" fill="#00ffff"/></svg>)";
+
+enum class Hue { Red, Green, Blue, Yellow, White, Grey, Black, Other };
+const char* name(Hue h) {
+  const char* n[] = {"red", "green", "blue", "yellow", "white", "grey", "black", "other"};
+  return n[static_cast<int>(h)];
+}
+// The colour a pixel reads as, shade or no shade.
+Hue hue(Color c) {
+  auto hi = [](int v) { return v > 120; };
+  auto lo = [](int v) { return v < 60; };
+  if (lo(c.r) && lo(c.g) && lo(c.b)) return Hue::Black;
+  if (hi(c.r) && lo(c.g) && lo(c.b)) return Hue::Red;
+  if (lo(c.r) && hi(c.g) && lo(c.b)) return Hue::Green;
+  if (lo(c.r) && lo(c.g) && hi(c.b)) return Hue::Blue;
+  if (hi(c.r) && hi(c.g) && lo(c.b)) return Hue::Yellow;
+  if (hi(c.r) && hi(c.g) && hi(c.b)) return Hue::White;
+  if (std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 20) return Hue::Grey;
+  return Hue::Other;
+}
+
+class LetterboxBars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pz_letterbox_" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "art" / "test");
+    std::ofstream(dir_ / "art" / "test" / "quarters.svg") << kQuarters;
+    oldAssets_ = assetDir();
+    setAssetDir(dir_.string());
+  }
+  void TearDown() override {
+    renderer_.reset();
+    target_.reset();
+    setAssetDir(oldAssets_);
+    fs::remove_all(dir_);
+  }
+  void output(int w, int h) {
+    renderer_.reset();
+    target_ = std::make_unique<OffscreenTarget>(w, h);
+    ASSERT_TRUE(target_->ok());
+    renderer_ = std::make_unique<Renderer>(target_->renderer());
+  }
+  Node* screen(int sortOrder = 0) {
+    auto root = std::make_unique<Node>("canvas");
+    root->add<Canvas>()->sortOrder = sortOrder;
+    root->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1 / kCanvasPerWorld});
+    root->sizeDelta = {kCanvasWidth, kCanvasHeight};
+    return world_.addRoot(std::move(root));
+  }
+  Node* picture(Node* parent, Vec2 pos, Vec2 size, Color color, std::string sprite = "") {
+    Node* n = parent->addChild(std::make_unique<Node>("picture"));
+    n->sizeDelta = size;
+    n->setAnchoredPosition(pos);
+    Image* img = n->add<Image>();
+    img->color = color;
+    img->sprite = std::move(sprite);
+    return n;
+  }
+  Node* wall(Node* parent) {
+    return picture(parent, {0, 0}, {kCanvasWidth, kCanvasHeight}, {255, 255, 255, 255}, "test/quarters.svg");
+  }
+  Hue at(int x, int y) { return hue(target_->pixel(x, y)); }
+  void draw() { renderer_->draw(world_); }
+
+  fs::path dir_;
+  std::string oldAssets_;
+  Services services_;
+  World world_{services_};
+  std::unique_ptr<OffscreenTarget> target_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+struct Probe {
+  int x, y;
+  Hue want;
+  const char* where;
+};
+
+TEST_F(LetterboxBars, WideOutputCarriesThePictureOnMirroredBesideIt) {
+  output(1366, 768);  // the canvas spans x 171 to 1194
+  wall(screen());
+  draw();
+  const Probe probes[] = {
+      {180, 100, Hue::Green, "the stripe on the canvas"},
+      {160, 100, Hue::Green, "the stripe again, just beyond the left seam"},
+      {120, 100, Hue::Red, "past the stripe's mirror, the red quarter"},
+      {5, 100, Hue::Red, "at the far left, shaded but still red"},
+      {120, 700, Hue::Yellow, "below the middle, the yellow quarter"},
+      {1200, 100, Hue::Blue, "right of the canvas, the blue quarter"},
+      {1360, 700, Hue::White, "far right and low, the white quarter"},
+  };
+  for (const Probe& p : probes) EXPECT_STREQ(name(at(p.x, p.y)), name(p.want)) << p.where;
+  // Shaded more towards the outer edge.
+  Color seam = target_->pixel(125, 100), edge = target_->pixel(2, 100);
+  EXPECT_GT(seam.r, edge.r + 40);
+}
+
+// Above and below, the edge rows run on: a mirror would stand the scene on
+// its head. The top rows are red and blue, the bottom ones yellow and white.
+TEST_F(LetterboxBars, TallOutputDrawsTheEdgeRowsOutAboveAndBelow) {
+  output(768, 1024);  // the canvas spans y 224 to 799 at 0.75 a unit
+  wall(screen());
+  draw();
+  const Probe probes[] = {
+      {600, 200, Hue::Blue, "above, on the right"},
+      {200, 195, Hue::Red, "no cyan band: the scene is not stood on its head"},
+      {10, 150, Hue::Green, "above, on the left: the stripe"},
+      {200, 10, Hue::Red, "at the very top, red as the top row"},
+      {200, 850, Hue::Yellow, "below, on the left"},
+      {600, 1015, Hue::White, "at the very bottom, on the right"},
+  };
+  for (const Probe& p : probes) EXPECT_STREQ(name(at(p.x, p.y)), name(p.want)) << p.where;
+}
+
+TEST_F(LetterboxBars, ThePictureOnTopIsTheOneCarriedOn) {
+  output(1366, 768);
+  wall(screen());
+  Node* cover = screen(100);  // a loading panel over the screen, flat grey
+  picture(cover, {0, 0}, {kCanvasWidth, kCanvasHeight}, {128, 128, 128, 255});
+  draw();
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Grey));
+  EXPECT_STREQ(name(at(1300, 700)), name(Hue::Grey));
+  cover->setActive(false);  // it lifts: the wall shows beside the canvas too
+  draw();
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Red));
+  EXPECT_STREQ(name(at(1300, 700)), name(Hue::White));
+}
+
+TEST_F(LetterboxBars, AKeptOutputRedrawsTheBarsOnlyWhenTheirPictureChanges) {
+  output(1366, 768);
+  renderer_->setPartialRedraw(true);
+  Node* title = screen();
+  wall(title);
+  Node* ball = picture(title, {0, 0}, {40, 40}, {0, 0, 0, 255});
+  draw();
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Red));
+  ball->setAnchoredPosition({10, 0});
+  draw();
+  EXPECT_LT(renderer_->pixelsRedrawn(), 100 * 100) << "a small move redraws only around it";
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Red)) << "the bars stay as they were";
+  draw();
+  EXPECT_EQ(renderer_->pixelsRedrawn(), 0) << "nothing changed, nothing drawn";
+
+  // Another screen, a flat blue one: the bars follow it.
+  title->setActive(false);
+  Node* next = screen();
+  picture(next, {0, 0}, {kCanvasWidth, kCanvasHeight}, {0, 0, 255, 255});
+  draw();
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Blue));
+  EXPECT_STREQ(name(at(1300, 700)), name(Hue::Blue));
+  renderer_->outputDamaged();  // an expose: drawn whole, bars included
+  draw();
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Blue));
+}
+
+TEST_F(LetterboxBars, AnOutputOfTheCanvasShapeHasNoBars) {
+  output(1024, 768);
+  wall(screen());
+  draw();
+  EXPECT_STREQ(name(at(0, 0)), name(Hue::Green));
+  EXPECT_STREQ(name(at(1023, 767)), name(Hue::White));
+}
+
+}  // namespace
+}  // namespace pz
