@@ -1,0 +1,80 @@
+// Grabbing as a child grabs, on the real screens and through the event system:
+// a press where the tool shows but off its own outline (beside the rolling
+// pin's thin picture, on the bowl that holds a spoon, low in a topping bowl)
+// picks the tool up, and the tool then does what its drag rows say.
+#include <string>
+
+#include "../steps/screen_play.h"
+#include "platform/node.h"
+#include "tools/applicator_listener.h"
+
+namespace {
+
+constexpr float kU = pz::kCanvasPerWorld;
+
+struct GrabCase {
+  const char* name;
+  GameScene scene;
+  const char* templateName;
+  const char* before;  // scenario lines that bring the tool up
+  const char* shownBy;  // the node the press aims at
+  pz::Vec2 offset;      // canvas units from its centre
+  const char* tool;     // name, or tag for a topping piece
+};
+void PrintTo(const GrabCase& c, std::ostream* os) { *os << c.name; }
+
+class Grab : public steptest::ScreenPlay, public ::testing::WithParamInterface<GrabCase> {
+ protected:
+  void openScreen(const GrabCase& c) {
+    world->instantiate = [](std::string_view name) { return steptest::templates().instantiate(name); };
+    nav = NavigationManager::instance();
+    nav->level.assign(6, pz::TemplateRef{});
+    nav->level[static_cast<int>(c.scene) - static_cast<int>(GameScene::LEVEL0)] = pz::TemplateRef{c.templateName};
+    nav->SetGameScene(c.scene);
+    frames(1);
+  }
+};
+
+TEST_P(Grab, APressOnTheToolsPictureOffItsOutlinePicksItUp) {
+  const GrabCase& c = GetParam();
+  openScreen(c);
+  ASSERT_EQ(play(c.before).code, 0);
+  pz::Node* shown = node(c.shownBy);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->activeInHierarchy());
+  pz::Vec2 at = shown->worldPosition().xy() * kU + c.offset;
+  world->events().pointerDown(at);
+  frames(1);
+  world->events().pointerMove(at + pz::Vec2{6, 6});
+  frames(1);
+  pz::Node* held = world->events().dragging();
+  ASSERT_NE(held, nullptr) << "nothing picked up at " << at.x << ", " << at.y;
+  EXPECT_TRUE(held->name() == c.tool || held->tag() == c.tool) << held->path();
+  EXPECT_NE(held->get<ApplicatorListener>(), nullptr);
+  world->events().pointerMove(at + pz::Vec2{40, 60});
+  frames(1);
+  EXPECT_NEAR(held->worldPosition().x * kU, at.x + 40, 1) << "the tool follows the pointer";
+  if (held->name() == "spoon") {
+    EXPECT_NEAR(held->localEuler().z, 0, 0.01) << "upright while held";
+    EXPECT_EQ(held->get<pz::Image>()->color.a, 255) << "shown while held";
+  }
+  world->events().pointerUp(at + pz::Vec2{40, 60});
+  frames(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, Grab,
+    ::testing::Values(
+        GrabCase{"rolling_pin_just_above_its_picture", GameScene::LEVEL1, "level1", "wait 2", "rolling pin",
+                 {100, 42}, "rolling pin"},
+        GrabCase{"rolling_pin_just_below_its_picture", GameScene::LEVEL1, "level1", "wait 2", "rolling pin",
+                 {-120, -45}, "rolling pin"},
+        GrabCase{"red_spoon_by_the_bowl_that_holds_it", GameScene::LEVEL5, "level5", "wait 2", "spoonBowl",
+                 {-80, -40}, "spoon"},
+        GrabCase{"mushroom_low_in_its_bowl", GameScene::LEVEL5, "level5",
+                 "wait 2\nrub spoon on dough 15\ndrag spoon to dough 0.3\nrub spoon1 on dough 14\n"
+                 "drag spoon1 to dough 0.3\nwait 1",
+                 "mashroomTray", {-60, -62}, "mashroom"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
