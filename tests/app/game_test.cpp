@@ -2,6 +2,7 @@
 // the command line: screen changes, the back key, and random input on every
 // screen with the invariants checked after every frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 class Game : public ::testing::Test {
  protected:
   fs::path data = fs::path(::testing::TempDir()) /
-                  ("pz_game_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("pz_game_" + std::to_string(::getpid()) + "_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   std::unique_ptr<App> app;
 
   void SetUp() override {

@@ -2,6 +2,7 @@
 #include "app/script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,7 +56,7 @@ TEST(ScriptParse, UnclosedQuoteNamesFileAndLine) {
 class ScriptFiles : public ::testing::Test {
  protected:
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("pz_script_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                              ("pz_script_" + std::to_string(::getpid()) + "_" +
                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir / "sub"); }
   void TearDown() override { std::filesystem::remove_all(dir); }
