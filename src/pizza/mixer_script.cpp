@@ -74,9 +74,6 @@ void MixerScript::update() {
 }
 
 void MixerScript::onPress() {
-  // Splattered: the fail panel follows within the second, and a press now
-  // must not mix on or finish the mixing under it.
-  if (failing_) return;
   ++mixerCount;
   mixer->get<pz::Animator>()->setEnabled(true);
   flourParticle->play();
@@ -106,7 +103,8 @@ void MixerScript::onRelease() {
   goingUp = false;
   speedCount = 0;
   if (!failing_) warn(false);
-  // A press held to the threshold fails the step, the seventh one too: the
+  // A press held to the threshold fails the step, the seventh one too, and
+  // so does an earlier one that quick presses follow within the second: the
   // mixer and its control stay (the fail's routine lives on this node) and
   // the next panel is not offered under the fail panel.
   if (mixerCount == kMixedAt && !failing_) {
@@ -150,6 +148,9 @@ void MixerScript::warn(bool on) {
 void MixerScript::UpdateVelocity() { rig->setVelocity({rig->velocity().x, goingUp ? upSpeed : 0.f}); }
 
 void MixerScript::ShowLevelFail() {
+  // Once: a press begun before the panel opened can reach the threshold
+  // again under it, and the panel's sound and the chef's slide would repeat.
+  if (levelfail->activeSelf()) return;
   step::showLevelFail(levelfail, character, characterPos);
   startRoutine(wait());
 }

@@ -51,7 +51,8 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
   pz::Routine wait();
   void MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType);
 
-  /// A press has reached the fail threshold: the fail panel is on its way.
+  /// A press has reached the fail threshold: the fail panel is on its way,
+  /// and the seventh release no longer finishes the mixing.
   bool failing() const { return failing_; }
 
  private:

@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Presses{"SeventhHeldToTheThresholdOnly", {5, 5, 5, 5, 5, 5, 95}},
                       Presses{"FifthHeldThenTwoQuickPresses", {5, 5, 5, 5, 95, 5, 5}},
                       Presses{"FirstHeldThenSixQuickPresses", {95, 1, 1, 1, 1, 1, 1}},
-                      Presses{"TwoPressesHeldTooLong", {95, 95, 5, 5, 5, 5, 5}}),
+                      Presses{"TwoPressesHeldTooLong", {95, 95, 5, 5, 5, 5, 5}},
+                      Presses{"HeldAgainThroughThePanel", {95, 200}}),
     [](const ::testing::TestParamInfo<Presses>& i) { return std::string(i.param.label); });
 
 TEST_F(Mixer, AtTheThresholdTheMotorStopsUnderTheFingerThatStillHolds) {
@@ -233,18 +234,21 @@ TEST_F(Mixer, AtTheThresholdTheMotorStopsUnderTheFingerThatStillHolds) {
   release();
 }
 
-TEST_F(Mixer, PressesAfterTheThresholdMixNothingAndTheFailPanelTakesThem) {
+TEST_F(Mixer, QuickPressesBeforeTheFailPanelMixOnButFinishNothingAndThePanelTakesTheRest) {
   pressFor(95);
-  int count = kf->count, presses = mix->mixerCount;
-  log.clear();
-  pressFor(5);
-  EXPECT_EQ(mix->mixerCount, presses);
-  EXPECT_EQ(kf->count, count);
-  EXPECT_FALSE(saw("sound:PlayMixerSound"));
-  seconds(1.5);
+  for (int n = 2; n <= 7; ++n) {
+    pressFor(3);
+    frames(2);
+  }
+  EXPECT_EQ(mix->mixerCount, 7);
+  EXPECT_EQ(colour(2).a, 255) << "the bowl is mixed";
+  EXPECT_EQ(kf->count, 3) << "and the mixer's two progress actions were made";
+  EXPECT_TRUE(mix->node().parent()->activeSelf()) << "but the control stays for the fail";
+  EXPECT_FALSE(kf->nextPanelbtn->activeSelf());
+  seconds(1);
   ASSERT_TRUE(mix->levelfail->activeSelf());
   tap(&mix->node());
-  EXPECT_EQ(mix->mixerCount, presses) << "the panel covers the control";
+  EXPECT_EQ(mix->mixerCount, 7) << "the panel covers the control";
 }
 
 }  // namespace
