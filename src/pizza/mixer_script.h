@@ -51,13 +51,11 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
   pz::Routine wait();
   void MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType);
 
-  /// A press has reached the fail threshold: the fail panel is on its way,
-  /// and the seventh release no longer finishes the mixing.
-  bool failing() const { return failing_; }
-
  private:
   void warn(bool on);
   /// The motor's sound, its running look, its dust and its punch stop.
   void stopMotor();
+  /// A press has reached the fail threshold: the fail panel is on its way,
+  /// and the seventh release no longer finishes the mixing.
   bool failing_ = false;
 };
