@@ -4,6 +4,7 @@
 // may cross the edge on its way; one that stays across it for over a second
 // was put, or tweened, where the screen cuts it off.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -70,7 +71,9 @@ const char* const kPlays[] = {
 
 class OnCanvas : public ::testing::TestWithParam<const char*> {
  protected:
-  fs::path data = fs::path(::testing::TempDir()) / ("pz_on_canvas_" + fs::path(GetParam()).stem().string());
+  // Other builds run the same suite at the same time: the folder is this process's own.
+  fs::path data = fs::path(::testing::TempDir()) /
+                  ("pz_on_canvas_" + fs::path(GetParam()).stem().string() + "_" + std::to_string(::getpid()));
   void SetUp() override { fs::remove_all(data); }
   void TearDown() override { fs::remove_all(data); }
 };
