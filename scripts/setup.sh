@@ -28,6 +28,8 @@ packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-de
 # Debian's sources of the libraries.
 web_packages=(emscripten dpkg-dev debian-keyring python3)
 [ "$mode" = web ] && packages+=("${web_packages[@]}")
+# Its test: Debian's Chromium, driven over the DevTools protocol from Python.
+[ "$mode" = test ] && packages+=("${web_packages[@]}" chromium python3-websocket)
 
 install_missing() {
   local missing=()
@@ -108,3 +110,7 @@ run_tests "$root/build-sanitize"
 
 # The Debian package, built with Debian's tools and played as installed.
 "$root/scripts/test-install.sh" "$root/build-deb"
+
+# The web page in headless Chromium, last: a web failure never hides the desktop results.
+build_web
+/usr/bin/python3 "$root/tests/web/run.py" --www "$root/build-web/www"

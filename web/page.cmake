@@ -38,3 +38,16 @@ foreach(f index.html pizzaiolo-shell.js)
   configure_file("${CMAKE_SOURCE_DIR}/web/${f}" "${PZ_WWW}/${f}" COPYONLY)
 endforeach()
 configure_file("${CMAKE_SOURCE_DIR}/assets/art/loading/pizza.svg" "${PZ_WWW}/icon.svg" COPYONLY)
+
+# The yardstick of bench/web_startup.py: an empty SDL2 page, linked the same way
+# without the game's assets, in the same page (build it with --target pz_web_empty_page).
+add_executable(pz_web_empty_page EXCLUDE_FROM_ALL bench/web_empty/empty_page.cpp)
+target_link_libraries(pz_web_empty_page PRIVATE PkgConfig::SDL2)
+set_target_properties(pz_web_empty_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-empty"
+  OUTPUT_NAME pizzaiolo SUFFIX ".js")
+target_link_options(pz_web_empty_page PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864 -sDYNAMIC_EXECUTION=0 "SHELL:-sEXPORTED_RUNTIME_METHODS=FS" -lGL
+  "@${CMAKE_BINARY_DIR}/web-link.rsp")
+foreach(f index.html pizzaiolo-shell.js)
+  configure_file("${CMAKE_SOURCE_DIR}/web/${f}" "${CMAKE_BINARY_DIR}/bench-empty/${f}" COPYONLY)
+endforeach()

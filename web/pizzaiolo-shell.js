@@ -12,6 +12,7 @@
   if (params.get('launch')) args.push('--launch', params.get('launch'));
   if (params.get('speed')) args.push('--speed', params.get('speed'));
   if (params.get('fps')) args.push('--fps', params.get('fps'));
+  if (params.has('bench-first-frame')) args.push('--bench-first-frame');
   var scripted = params.has('autoplay') || params.has('script');
 
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
@@ -146,6 +147,7 @@
     monitorRunDependencies: function () {},
     onAbort: function (what) { fail('stopped: ' + what, 1); },
     pzSyncStore: syncStore,
+    pzSoundStates: function () { return contexts.map(function (ctx) { return ctx.state; }); },
     pzLeave: leave,
   };
   window.addEventListener('pagehide', syncStore);

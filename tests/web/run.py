@@ -7,7 +7,8 @@ Serves the page from a local folder (the build's www/ with this folder's
 scripts beside it), then checks in one fresh browser profile that:
   - a new player's map shows the last steps locked (the store starts empty);
   - the autoplay plays the whole game to the "final" key at a high speed;
-  - a touch drag of the cheese across the grater grates it;
+  - the sound starts on the first touch, and a touch drag of the cheese
+    across the grater grates it;
   - after a reload, the unlock keys are still there and the map shows them;
 and, throughout, that no request leaves the page's origin and the page shows
 no browser error. Exit 0 when all hold, 1 otherwise.
@@ -251,6 +252,16 @@ def main():
         if cheese and grater:
             cx, cy = world_to_page(cheese['world'], width, height)
             gx, gy = world_to_page(grater['world'], width, height)
+            before = page.evaluate('Module.pzSoundStates()') or []
+            # Browsers let a page's sound start when a tap ends (a drag does not count): a tap
+            # on the bare cupboard first.
+            page.touch('touchStart', width - 100, height - 60)
+            page.pump(0.05)
+            page.touch('touchEnd', width - 100, height - 60)
+            page.pump(0.3)
+            after = page.evaluate('Module.pzSoundStates()') or []
+            check('the sound starts on the first touch', before and 'running' not in before and 'running' in after,
+                  'before %s, after %s' % (before, after))
             page.touch('touchStart', cx, cy)
             x, y = cx, cy
             for rub in range(12):
