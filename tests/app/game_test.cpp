@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "app/desktop_platform.h"
 #include "app/scenario.h"
+#include "platform/components.h"
+#include "platform/node.h"
 #include "platform/world.h"
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
@@ -83,6 +85,7 @@ TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
   for (auto& l : nav->level) screens.insert(l.name);
   int64_t checked = 0;
   std::string broken;
+  int failPanelFrames = 0;  // frames a fail panel has shown without its try-again button
 
   auto check = [&] {
     ++checked;
@@ -105,6 +108,15 @@ TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
       if (running->name() != expected)
         return void(broken = "history top " + std::string(gameSceneName(top)) + " but " + running->name() + " runs");
     }
+    // No screen is left without a way on: a fail panel offers try again once
+    // its sequence has played.
+    Node* fail = w.findByName("levelfail");
+    Node* again = w.findByName("tryAgainButton");
+    bool failShown = fail && fail->alive() && fail->activeInHierarchy();
+    bool canTryAgain = again && again->alive() && again->activeInHierarchy() && again->get<Button>() &&
+                       again->get<Button>()->enabled() && again->get<Button>()->interactable;
+    failPanelFrames = failShown && !canTryAgain ? failPanelFrames + 1 : 0;
+    if (failPanelFrames > 6 * 60) return void(broken = "a fail panel with no try-again button");
     for (const char* k : keys) {
       int v = app->services().prefs->getInt(k, 0);
       if (v < unlock[k]) return void(broken = std::string("unlock key ") + k + " went down");
