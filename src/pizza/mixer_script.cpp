@@ -117,7 +117,10 @@ void MixerScript::onRelease() {
 }
 
 void MixerScript::speedMotor() {
-  if (speedCount == kWarnAt) warn(true);
+  if (speedCount == kWarnAt) {
+    warn(true);
+    SoundManager::instance()->PlayWarningSound();
+  }
   for (const GaugeStep& g : kGauge) {
     if (g.speedCount != speedCount) continue;
     slider->get<pz::Image>()->setFill(g.fill);

@@ -249,6 +249,18 @@ Buf locked(int sr) {
   return b;
 }
 
+// "Careful!": a quick, springy wobble going up and a little down again, a
+// call to look, not a scolding; short, so a release that stops the cues
+// does not cut it in half.
+Buf warning(int sr) {
+  Buf b = make(0.36f, sr);
+  addTone(b, sr, {.dur = 0.15f, .f0 = 520, .f1 = 700, .amp = 0.7f, .attack = 0.008f, .decay = 0.08f,
+                  .wave = Wave::Triangle, .vibHz = 18, .vibDepth = 0.04f});
+  addTone(b, sr, {.start = 0.17f, .dur = 0.18f, .f0 = 700, .f1 = 560, .amp = 0.7f, .attack = 0.008f,
+                  .decay = 0.09f, .wave = Wave::Triangle, .vibHz = 18, .vibDepth = 0.04f});
+  return b;
+}
+
 struct Recipe {
   const char* name;
   Buf (*make)(int);
@@ -259,7 +271,7 @@ const Recipe kCues[] = {
     {"particle", particle}, {"mixer", mixer},         {"kneading", kneading}, {"rolling", rolling},
     {"chopping", chopping}, {"cheese", cheese},       {"ovenWork", ovenWork}, {"ovenbtn", ovenButton},
     {"ovenReady", ovenReady},
-    {"locked", locked},
+    {"locked", locked},     {"warning", warning},
 };
 
 // Cues share one loudness; the music sits well below them.

@@ -27,6 +27,7 @@ static const pz::Register<SoundManager> reg(
      {"PlayEatSound", &SoundManager::PlayEatSound},
      {"PlaySwipeSound", &SoundManager::PlaySwipeSound},
      {"PlayLockedSound", &SoundManager::PlayLockedSound},
+     {"PlayWarningSound", &SoundManager::PlayWarningSound},
      {"StopMixerSound", &SoundManager::StopMixerSound}});
 
 SoundManager* SoundManager::instance() { return findResidentInstance(_instance); }
@@ -50,6 +51,7 @@ void SoundManager::fields(pz::FieldVisitor& v) {
   v.visit("ovenbtn", ovenbtn);
   v.visit("ovenReady", ovenReady);
   v.visit("locked", locked);
+  v.visit("warning", warning);
   v.visit("Background", Background);
 }
 
@@ -79,6 +81,7 @@ void SoundManager::PlayOvenReadySound() { cue("PlayOvenReadySound", ovenReady); 
 void SoundManager::PlayEatSound() { cue("PlayEatSound", eating); }
 void SoundManager::PlaySwipeSound() { cue("PlaySwipeSound", swipe); }
 void SoundManager::PlayLockedSound() { cue("PlayLockedSound", locked, 0.6f); }
+void SoundManager::PlayWarningSound() { cue("PlayWarningSound", warning, 0.8f); }
 
 void SoundManager::StopMixerSound() {
   if (auto* source = node().get<pz::AudioSource>()) source->stop();

@@ -22,6 +22,7 @@ class SoundManager : public pz::ComponentOf<SoundManager> {
   std::string eating, itemclick, swipe, peel, chop, play, amazing, levelup, particle, mixer,
       kneading, rolling, chopping, cheese, ovenWork, ovenbtn, ovenReady;
   std::string locked = "locked";  // a tap on a stall that is not open yet
+  std::string warning = "warning";  // a danger a child is heading into
   pz::AudioSource* Background = nullptr;
 
   void fields(pz::FieldVisitor& v) override;
@@ -46,6 +47,8 @@ class SoundManager : public pz::ComponentOf<SoundManager> {
   void PlaySwipeSound();
   /// Softer than the other cues: an answer, not a reward.
   void PlayLockedSound();
+  /// A danger is near: the mixer held nearly too long, the rolling pin off the dough.
+  void PlayWarningSound();
 
   /// Stops the cue source: every cue still sounding, not only the mixer's.
   void StopMixerSound();

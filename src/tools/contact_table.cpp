@@ -127,6 +127,7 @@ void rollingPinOnDough(ApplicatorListener& t, pz::Node& dough) {
 bool beforeFirstRollStage(const ApplicatorListener& t) { return t.Collision <= 9; }
 
 void rollingPinInDanger(ApplicatorListener& t, pz::Node&) {
+  sound().PlayWarningSound();
   t.obj[0]->setActive(true);
   t.obj[1]->setActive(false);
   t.Collision = 0;

@@ -33,7 +33,7 @@ struct SynthClips : ::testing::Test {
 TEST_F(SynthClips, EveryCueTheSoundManagerNeedsIsThere) {
   const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",    "chop",     "play",
                                 "amazing",  "levelup",   "particle", "mixer",   "kneading", "rolling",
-                                "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "locked",
+                                "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "locked", "warning",
                                 "music"};
   std::vector<std::string> names = pz::clipNames();
   for (const char* n : needed) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
