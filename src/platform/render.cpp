@@ -160,6 +160,7 @@ struct Renderer::Impl {
   bool barsValid = false;
   void noteBackdrop(const Affine& P, float x0, float y0, float x1, float y1, const Tex* t, SDL_Color c);
   void drawBars(int ow, int oh, const SDL_Rect& canvas);
+  SDL_Rect seamless(const SDL_Rect& canvas) const;
   unsigned long long framesDrawn = 0;
 
   void walk();
@@ -263,10 +264,9 @@ void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
 
   if (img.sprite.empty()) {
     if (collect) return;
-    if (solid && img.cornerRadius <= 0 && coversCanvas(P, x0, y0, x1, y1)) {
+    if (solid && img.cornerRadius <= 0 && coversCanvas(P, x0, y0, x1, y1))
       covers.push_back({current, 1});
-      noteBackdrop(P, x0, y0, x1, y1, nullptr, c);
-    }
+    if (solid && img.cornerRadius <= 0) noteBackdrop(P, x0, y0, x1, y1, nullptr, c);
     Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
     if (img.cornerRadius > 0) {
       roundedRect(x0, y0, x1, y1, img.cornerRadius, f, P, c);
@@ -298,10 +298,8 @@ void Renderer::Impl::image(const Node& n, Image& img, const Affine& P) {
   if (st.empty) return;
   bool exact;
   Affine snapped = snapToPixels(P, x0, y0, x1, y1, st.tex.w, st.tex.h, exact);
-  if (solid && coversCanvas(snapped, x0, y0, x1, y1)) {
-    covers.push_back({current, st.opaque ? 1 : 0});
-    noteBackdrop(snapped, x0, y0, x1, y1, &st.tex, c);  // a texel left clear shows the bar's colour
-  }
+  if (solid && coversCanvas(snapped, x0, y0, x1, y1)) covers.push_back({current, st.opaque ? 1 : 0});
+  if (solid) noteBackdrop(snapped, x0, y0, x1, y1, &st.tex, c);  // a texel left clear shows the bar's colour
   batch.use(st.tex, exact);
   Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
   filled(trimmed(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), st), f, snapped, c);
@@ -512,8 +510,32 @@ bool Renderer::Impl::drawsFirst(const std::vector<uint8_t>& member) const {
   return true;
 }
 
+// The canvas without the edge columns and rows its picture leaves bare: snapped
+// to whole pixels, a full-canvas picture may start a pixel inside the clip,
+// and that pixel would show as a dark line beside the bar.
+SDL_Rect Renderer::Impl::seamless(const SDL_Rect& c) const {
+  const Backdrop& b = backdrop;
+  if (!(b.dst.w > 0 && b.dst.h > 0)) return c;
+  int x0 = std::clamp(static_cast<int>(std::ceil(b.dst.x - 0.5f)), c.x, c.x + 2);
+  int y0 = std::clamp(static_cast<int>(std::ceil(b.dst.y - 0.5f)), c.y, c.y + 2);
+  int x1 = std::clamp(static_cast<int>(std::floor(b.dst.x + b.dst.w - 0.5f)) + 1, c.x + c.w - 2, c.x + c.w);
+  int y1 = std::clamp(static_cast<int>(std::floor(b.dst.y + b.dst.h - 0.5f)) + 1, c.y + c.h - 2, c.y + c.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void Renderer::Impl::noteBackdrop(const Affine& P, float x0, float y0, float x1, float y1, const Tex* t,
                                   SDL_Color c) {
+  // Only a picture over the whole canvas; a pixel short at an edge, as the
+  // snapping to whole pixels may leave it, still is one.
+  if (std::fabs(P.b) > 1e-4f || std::fabs(P.c) > 1e-4f) {
+    if (!coversCanvas(P, x0, y0, x1, y1)) return;
+  } else {
+    Vec2 a = P.apply({x0, y0}), z = P.apply({x1, y1});
+    constexpr float kSlack = 1.5f;
+    if (std::min(a.x, z.x) > canvasPx.x + kSlack || std::max(a.x, z.x) < canvasPx.x + canvasPx.w - kSlack ||
+        std::min(a.y, z.y) > canvasPx.y + kSlack || std::max(a.y, z.y) < canvasPx.y + canvasPx.h - kSlack)
+      return;
+  }
   Backdrop b;
   b.color = c;
   // Only an upright picture can be continued by copying its edge.
@@ -542,11 +564,12 @@ void Renderer::Impl::drawBars(int ow, int oh, const SDL_Rect& c) {
     bool sideways;  // beside the canvas (else above or below it)
     bool before;    // left of it, or above it
   };
-  const Bar bars[4] = {{{0, 0, c.x, oh}, true, true},
-                       {{c.x + c.w, 0, ow - c.x - c.w, oh}, true, false},
-                       {{c.x, 0, c.w, c.y}, false, true},
-                       {{c.x, c.y + c.h, c.w, oh - c.y - c.h}, false, false}};
   const Backdrop& b = backdrop;
+  SDL_Rect e = seamless(c);
+  const Bar bars[4] = {{{0, 0, e.x, oh}, true, true},
+                       {{e.x + e.w, 0, ow - e.x - e.w, oh}, true, false},
+                       {{e.x, 0, e.w, e.y}, false, true},
+                       {{e.x, e.y + e.h, e.w, oh - e.y - e.h}, false, false}};
   for (const Bar& bar : bars) {
     const SDL_Rect& a = bar.area;
     if (a.w <= 0 || a.h <= 0) continue;
@@ -558,19 +581,19 @@ void Renderer::Impl::drawBars(int ow, int oh, const SDL_Rect& c) {
       // the canvas), in output pixels and then in texels.
       SDL_FRect strip, to;
       if (bar.sideways) {
-        float w = static_cast<float>(std::min(a.w, c.w));
-        strip = {bar.before ? static_cast<float>(c.x) : static_cast<float>(c.x + c.w) - w, static_cast<float>(c.y), w,
-                 static_cast<float>(c.h)};
-        to = {bar.before ? static_cast<float>(c.x) - w : static_cast<float>(c.x + c.w), static_cast<float>(c.y), w,
-              static_cast<float>(c.h)};
+        float w = static_cast<float>(std::min(a.w, e.w));
+        strip = {bar.before ? static_cast<float>(e.x) : static_cast<float>(e.x + e.w) - w, static_cast<float>(e.y), w,
+                 static_cast<float>(e.h)};
+        to = {bar.before ? static_cast<float>(e.x) - w : static_cast<float>(e.x + e.w), static_cast<float>(e.y), w,
+              static_cast<float>(e.h)};
       } else {
         // Above and below, a mirror would stand the scene on its head (windows,
         // shelves): the edge's own few rows are drawn out instead, so the wall
         // or the floor runs on.
         constexpr float kRows = 3;
-        strip = {static_cast<float>(c.x), bar.before ? static_cast<float>(c.y) : static_cast<float>(c.y + c.h) - kRows,
-                 static_cast<float>(c.w), kRows};
-        to = {static_cast<float>(c.x), static_cast<float>(a.y), static_cast<float>(c.w), static_cast<float>(a.h)};
+        strip = {static_cast<float>(e.x), bar.before ? static_cast<float>(e.y) : static_cast<float>(e.y + e.h) - kRows,
+                 static_cast<float>(e.w), kRows};
+        to = {static_cast<float>(e.x), static_cast<float>(a.y), static_cast<float>(e.w), static_cast<float>(a.h)};
       }
       float sx = b.texW / b.dst.w, sy = b.texH / b.dst.h;
       SDL_Rect src{static_cast<int>(std::lround((strip.x - b.dst.x) * sx)),
@@ -768,7 +791,13 @@ void Renderer::Impl::present(int ow, int oh, const SDL_Rect& canvas) {
   // Bars, where there are any: after every whole frame (which painted them
   // black), and on a kept output whenever the picture they continue changed.
   bool hasBars = canvas.x > 0 || canvas.y > 0 || canvas.x + canvas.w < ow || canvas.y + canvas.h < oh;
-  if (hasBars && (!part || !barsValid || barsW != ow || barsH != oh || !(barsShown == backdrop)))
+  bool seamTouched = false;  // a redrawn rectangle reached a bare edge pixel the bars cover
+  if (hasBars && part) {
+    SDL_Rect e = seamless(canvas);
+    for (const SDL_Rect& d : dirty)
+      seamTouched = seamTouched || d.x < e.x || d.y < e.y || d.x + d.w > e.x + e.w || d.y + d.h > e.y + e.h;
+  }
+  if (hasBars && (!part || seamTouched || !barsValid || barsW != ow || barsH != oh || !(barsShown == backdrop)))
     drawBars(ow, oh, canvas);
   SDL_RenderSetClipRect(r, nullptr);
   outputKept = partial;

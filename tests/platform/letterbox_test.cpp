@@ -187,6 +187,19 @@ TEST_F(LetterboxBars, AKeptOutputRedrawsTheBarsOnlyWhenTheirPictureChanges) {
   EXPECT_STREQ(name(at(120, 100)), name(Hue::Blue));
 }
 
+// Snapped to whole pixels, a picture a little off the canvas's edge leaves
+// its first column bare; the bar covers it rather than show a dark line.
+TEST_F(LetterboxBars, NoDarkLineAtTheSeam) {
+  output(1366, 768);  // the canvas clip starts at x 171
+  Node* w = wall(screen());
+  w->setAnchoredPosition({0.7f, 0});
+  draw();
+  for (int x = 168; x <= 174; ++x) EXPECT_STRNE(name(at(x, 400)), name(Hue::Black)) << "x " << x;
+  w->setAnchoredPosition({-0.7f, 0});  // and on the right
+  draw();
+  for (int x = 1191; x <= 1197; ++x) EXPECT_STRNE(name(at(x, 400)), name(Hue::Black)) << "x " << x;
+}
+
 TEST_F(LetterboxBars, AnOutputOfTheCanvasShapeHasNoBars) {
   output(1024, 768);
   wall(screen());
