@@ -325,7 +325,11 @@ bool App::drawIfNeeded() {
     firstFramePending_ = false;
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
+#ifdef __EMSCRIPTEN__
+    webOpenAudio_ = true;  // a page shows the frame only once this callback returns: a frame later
+#else
     deferredAudio_->attach(std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
+#endif
     // After the first frame too: nothing on screen waits for it.
     if (!window_->setIcon(assetPath(kWindowIcon)))
       platform_->log("window: no icon (" + std::string(SDL_GetError()) + ")");

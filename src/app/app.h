@@ -75,7 +75,9 @@ class App : public ScenarioHost {
   void webAdvance();
   void webFrame();
   void webStep();
+  void webOpenAudio();
   double webClock_ = 0, webLastYield_ = 0;
+  bool webOpenAudio_ = false;  // the first frame is drawn: the sound opens with the next
 #endif
 
   Options opts_;

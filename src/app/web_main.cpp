@@ -17,8 +17,10 @@
 
 #include "app/app.h"
 #include "app/cli.h"
+#include "app/deferred_audio.h"
 #include "app/desktop_platform.h"
 #include "app/window.h"
+#include "platform/audio.h"
 #include "platform/events.h"
 #include "platform/world.h"
 
@@ -66,7 +68,15 @@ void App::webStep() {
   if (back) world_->events().setBackKey(false);
 }
 
+// The sound opens (its cues synthesised, the browser's audio started: 0.1 s)
+// after the first frame is on the screen, not before it is shown.
+void App::webOpenAudio() {
+  if (!std::exchange(webOpenAudio_, false)) return;
+  deferredAudio_->attach(std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
+}
+
 void App::webAdvance() {
+  webOpenAudio();
   const double step = 1.0 / world_->fps();
   double now = realSeconds();
   if (webClock_ == 0) webClock_ = now, webLastYield_ = now;
@@ -91,6 +101,7 @@ void App::webFrame() {
     pz_web_leave();
     return;
   }
+  webOpenAudio();
   const double step = 1.0 / world_->fps();
   double now = realSeconds();
   if (webClock_ == 0) webClock_ = now;

@@ -329,13 +329,7 @@ TextureCache::Sprite& TextureCache::load(const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;
   Sprite& s = sprites_[name];
-  std::ifstream f(spritePath(name), std::ios::binary);
-  if (f) {
-    std::ostringstream text;
-    text << f.rdbuf();
-    s.svg = text.str();
-    s.ok = svgSize(s.svg, s.native);
-  }
+  if (readFile(spritePath(name), s.svg)) s.ok = svgSize(s.svg, s.native);
   if (!s.ok) SDL_Log("sprite \"%s\": not a readable SVG with a size under %s", name.c_str(),
                      spritePath(name).c_str());
   return s;

@@ -1,5 +1,6 @@
 #include "platform/sprites.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,17 @@ uint64_t assetDirRevision() { return state().revision; }
 
 std::string assetPath(const std::string& rel) { return state().dir + "/" + rel; }
 
+bool readFile(const std::string& path, std::string& out) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  if (!f) return false;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 std::string spritePath(const std::string& sprite) { return state().dir + "/art/" + sprite; }
 
 bool svgSize(const std::string& svg, Vec2& out) {
@@ -141,13 +153,8 @@ bool spriteNativeSize(const std::string& sprite, Vec2& out) {
   std::string path = spritePath(sprite);
   auto it = s.sizes.find(path);
   if (it == s.sizes.end()) {
-    std::ifstream f(path, std::ios::binary);
     std::pair<bool, Vec2> entry{false, {}};
-    if (f) {
-      std::ostringstream text;
-      text << f.rdbuf();
-      entry.first = svgSize(text.str(), entry.second);
-    }
+    if (std::string text; readFile(path, text)) entry.first = svgSize(text, entry.second);
     it = s.sizes.emplace(std::move(path), entry).first;
   }
   if (it->second.first) out = it->second.second;

@@ -25,6 +25,11 @@ void setAssetDir(std::string dir);
 uint64_t assetDirRevision();
 /// A file under the asset folder: assetPath("scenes/LEVEL0.json").
 std::string assetPath(const std::string& rel);
+
+/// A whole file into `out` in a few reads; false when it cannot be opened. (A
+/// stream's rdbuf() copies it a character at a time: a tenth of a second of
+/// the web page's start over the art and the screens.)
+bool readFile(const std::string& path, std::string& out);
 /// The file of a sprite: spritePath("common/chef.svg") is assets/art/common/chef.svg.
 std::string spritePath(const std::string& sprite);
 /// The sprite's viewBox width and height (cached); false when the file is

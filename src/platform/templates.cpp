@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sprites.h"
 #include "platform/template_expand.h"
 #include "platform/world.h"
 
@@ -98,17 +99,15 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
   files.push_back({p.string(), p.stem().string(), {}, false, false});
   paths.push_back(p.string());
   tpl::Where top{index, "", -1};
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readFile(p.string(), text)) {
     problems.add(top, "cannot be read");
     return;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   tpl::Source& src = files.back();
   std::vector<std::string> duplicates;
   try {
-    src.doc = parseChecked(text.str(), duplicates);
+    src.doc = parseChecked(text, duplicates);
   } catch (const TooDeep& deep) {
     problems.add({index, deep.pointer, -1}, "nested more than " + std::to_string(tpl::kMaxNesting) + " levels deep");
     return;
@@ -143,12 +142,11 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
 void TemplateLibrary::Impl::reread(size_t file) {
   tpl::Source& src = files[file];
   if (!src.parsed || !src.doc.is_null()) return;
-  std::ifstream in(src.path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  readFile(src.path, text);
   std::vector<std::string> duplicates;
   try {
-    src.doc = parseChecked(text.str(), duplicates);
+    src.doc = parseChecked(text, duplicates);
   } catch (const tpl::Json::exception&) {
     src.doc = tpl::Json();  // changed since: what uses it is reported as missing there
   }

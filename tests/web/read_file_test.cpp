@@ -1,0 +1,51 @@
+// readFile, which the art and the screens are read through at
+// start: the whole file, byte for byte, past its read buffer and through NUL
+// bytes; false for what cannot be read as a file.
+#include "platform/sprites.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReadFile : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("pz_read_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  }
+};
+
+TEST_F(ReadFile, ReadsEveryByteOfFilesOfAnySize) {
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big.push_back(static_cast<char>(i * 7 % 256));  // NULs included
+  struct Case {
+    const char* label;
+    std::string bytes;
+  } cases[] = {{"empty", ""}, {"one byte", "x"}, {"text", "<svg viewBox=\"0 0 10 10\"/>\n"},
+               {"a NUL inside", std::string("a\0b", 3)}, {"three read buffers and more", big}};
+  for (const Case& c : cases) {
+    std::string out = "left over";
+    EXPECT_TRUE(pz::readFile(write("f", c.bytes), out)) << c.label;
+    EXPECT_EQ(out, c.bytes) << c.label;
+  }
+}
+
+TEST_F(ReadFile, FailsOnWhatIsNoReadableFile) {
+  std::string out = "left over";
+  EXPECT_FALSE(pz::readFile((dir / "missing.svg").string(), out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(pz::readFile(dir.string(), out));  // a folder opens, but reading it fails
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
