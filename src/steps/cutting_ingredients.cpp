@@ -1,5 +1,7 @@
 #include "steps/cutting_ingredients.h"
 
+#include <algorithm>
+
 #include "platform/components.h"
 #include "platform/node.h"
 
@@ -61,4 +63,31 @@ void CuttingIngredients::reactToStroke(pz::Node& piece) {
     }
     return;
   }
+}
+
+void CuttingIngredients::landWhenFallen(pz::Node& piece) {
+  if (std::find(falling_.begin(), falling_.end(), &piece) == falling_.end()) falling_.push_back(&piece);
+}
+
+void CuttingIngredients::update() {
+  for (auto it = falling_.begin(); it != falling_.end();) {
+    pz::Node* n = *it;
+    pz::Vec3 p = n->worldPosition();
+    // The piece's rectangle below its centre, in world units (as it is turned).
+    pz::Vec2 half = n->worldMatrix().applyLinear({0, n->sizeDelta.y * 0.5f});
+    float restY = kCounterY + half.length();
+    if (p.y > restY) {
+      ++it;
+      continue;
+    }
+    if (auto* body = n->get<pz::RigidBody2D>()) {
+      body->setGravityScale(0);
+      body->setVelocity({0, 0});
+    }
+    n->setWorldPosition({p.x, restY, p.z});
+    landed_.push_back({n, {p.x, restY, p.z}});
+    it = falling_.erase(it);
+  }
+  for (const Landed& l : landed_)
+    if (l.piece->worldPosition() != l.at) l.piece->setWorldPosition(l.at);
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/math.h"
 #include "steps/step_progress.h"
 
 class CuttingIngredients : public StepController<CuttingIngredients> {
@@ -40,4 +41,23 @@ class CuttingIngredients : public StepController<CuttingIngredients> {
   /// only count towards a cut, and a young child must still see each land.
   /// It changes nothing that the cut depends on.
   void reactToStroke(pz::Node& piece);
+
+  /// A piece that has come off (an onion end, peel, the capsicum's stalk, an
+  /// olive) falls, and lands on the counter in front of the board rather than
+  /// dropping out of the picture: the child sees where the cut part went.
+  void landWhenFallen(pz::Node& piece);
+  void update() override;
+
+  /// The height, in world units, of the counter a fallen piece's foot rests
+  /// on: a little above the canvas's foot (-5), so the whole piece shows.
+  static constexpr float kCounterY = -4.75f;
+
+ private:
+  struct Landed {
+    pz::Node* piece;
+    pz::Vec3 at;
+  };
+  std::vector<pz::Node*> falling_;
+  // Pieces stay where they landed when the item they came off is put aside.
+  std::vector<Landed> landed_;
 };

@@ -24,10 +24,16 @@ void felt(pz::Node& piece) {
 void collider(pz::Node* n, bool on) { n->get<pz::BoxCollider2D>()->setEnabled(on); }
 void gravity(pz::Node& n, float g) { n.get<pz::RigidBody2D>()->setGravityScale(g); }
 
+// A piece that comes off drops, and lands on the counter in front of the board.
+void drop(pz::Node& n) {
+  gravity(n, 1);
+  if (CuttingIngredients* ci = CuttingIngredients::instance()) ci->landWhenFallen(n);
+}
+
 // The touched piece comes off: no more contacts, and it drops.
 void fallAway(pz::Node& n) {
   collider(&n, false);
-  gravity(n, 1);
+  drop(n);
 }
 
 // A cut slice tips over where it lies; only the next slice can be cut.
@@ -139,7 +145,7 @@ void knifeOnCapsicum(ApplicatorListener& t, pz::Node& slice) {
     // The stalk end drops where it is.
     collider(&slice, false);
     collider(slices->child(1), true);
-    gravity(slice, 1);
+    drop(slice);
   }
   for (const SliceStage& s : kCapsicumSlices)
     if (t.Collision == s.collision) tipSlice(slice, slices, s.collision, s.x);
@@ -157,7 +163,7 @@ void knifeOnOlive(ApplicatorListener& t, pz::Node& olive) {
   felt(olive);
   ++t.Collision;
   if (t.Collision >= kOliveFrom) {
-    gravity(olive, 1);
+    drop(olive);
     progress();
   }
 }

@@ -107,6 +107,14 @@ TEST_F(VegetableScreen, EachEndComesOffAtItsSecondCutAndTheTailIsTheFirstProgres
   float y = head()->worldPosition().y;
   seconds(0.5);
   EXPECT_LT(head()->worldPosition().y, y - 0.5f) << "the cut end drops";
+  // ... and lands on the counter in front of the board, still in the picture.
+  pz::Vec3 landed = head()->worldPosition();
+  seconds(3);
+  float half = head()->worldMatrix().applyLinear({0, head()->sizeDelta.y * 0.5f}).length();
+  EXPECT_NEAR(head()->worldPosition().y - half, CuttingIngredients::kCounterY, 1e-4) << "its foot on the counter";
+  EXPECT_FLOAT_EQ(head()->worldPosition().x, landed.x) << "it drops straight down";
+  EXPECT_GT(head()->worldPosition().y - half, -5.f) << "inside the canvas, whose foot is at -5";
+  EXPECT_TRUE(head()->activeInHierarchy());
 
   EXPECT_EQ(step->count, 5);
   ok("rub knife on tail 2");
