@@ -3,6 +3,8 @@
 // key table, duplicates, and a screen changed from its own button.
 #include "shell/navigation.h"
 
+#include "frontend/loading.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -208,6 +210,25 @@ TEST_F(ScreenNavigation, HoldingTheBackKeyMovesOnlyOnce) {
   world->events().setBackKey(false);
   world->tick();
   EXPECT_EQ(nav->history(), (std::vector<GameScene>{GameScene::LEVEL1, GameScene::SELECTION}));
+}
+
+// Under the loading cover nothing changes screen out of sight; once it lifts
+// the back key works again.
+TEST_F(ScreenNavigation, TheBackKeyDoesNothingUnderTheLoadingCover) {
+  auto cover = std::make_unique<pz::Node>("loading");
+  auto* l = cover->add<loading>();
+  auto panel = std::make_unique<pz::Node>("loadingPanel");
+  l->loadingPanel = cover->addChild(std::move(panel));
+  auto bar = std::make_unique<pz::Node>("bar");
+  bar->add<pz::Image>();
+  l->slider = cover->addChild(std::move(bar));
+  world->addRoot(std::move(cover));
+  launch(GameScene::LEVEL2);
+  pressBack();
+  EXPECT_EQ(nav->history(), (std::vector<GameScene>{GameScene::LEVEL2}));
+  l->loadingPanel->setActive(false);
+  pressBack();
+  EXPECT_EQ(nav->history(), (std::vector<GameScene>{GameScene::LEVEL2, GameScene::SELECTION}));
 }
 
 TEST_F(ScreenNavigation, ADuplicateRemovesItsOwnNodeAndTouchesNothing) {
