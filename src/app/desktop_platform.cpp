@@ -8,6 +8,10 @@
 
 #include "app/window.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pz::app {
 
 namespace {
@@ -105,7 +109,12 @@ void DesktopPlatform::openUrl(std::string_view keyOrUrl) {
     return;
   }
   services_.observers.emit({Observed::Url, url, {}, 0, 0.f});
+#ifdef __EMSCRIPTEN__
+  // A new tab that cannot reach back into the game's page.
+  if (openBrowser_) EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+#else
   if (openBrowser_ && SDL_OpenURL(url.c_str()) != 0) log("could not open " + url + ": " + SDL_GetError());
+#endif
 }
 
 void DesktopPlatform::quit() {
