@@ -230,7 +230,7 @@ void TemplateLibrary::installInto(World& w) const {
     // Built first, so a bad name leaves the running scene alone.
     auto roots = instantiateStored(name);
     w.destroyNonResident();
-    for (auto& r : roots) w.addRoot(std::move(r));
+    for (auto& r : roots) w.noteStoredSceneRoot(w.addRoot(std::move(r)));
   };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/world.h"
 
+#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,18 @@ void World::destroyNonResident() {
   std::vector<Node*> doomed;
   for (auto& r : roots_)
     if (!r->resident()) doomed.push_back(r.get());
+  for (Node* n : doomed) destroy(n);
+}
+
+void World::noteStoredSceneRoot(Node* root) {
+  if (root) storedSceneRoots_.emplace_back(root, root->id());
+}
+
+void World::destroyStoredSceneRoots() {
+  std::vector<Node*> doomed;
+  for (auto [n, id] : std::exchange(storedSceneRoots_, {}))
+    for (auto& r : roots_)
+      if (r.get() == n && r->id() == id && !r->resident()) doomed.push_back(n);
   for (Node* n : doomed) destroy(n);
 }
 

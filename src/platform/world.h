@@ -48,6 +48,11 @@ class World {
   void destroy(Node* n);
   /// Destroys every root that is not resident (loading another stored scene).
   void destroyNonResident();
+  /// Remembers a root that a stored-scene load made (the promotion page), so
+  /// that a change of screen can take it away with the running screen.
+  void noteStoredSceneRoot(Node* root);
+  /// Destroys the live, non-resident roots that stored-scene loads made.
+  void destroyStoredSceneRoots();
 
   // Time.
   int64_t frame() const { return frame_; }
@@ -111,6 +116,7 @@ class World {
   uint64_t revision_ = 1;
   uint64_t seq_ = 0;
   std::vector<std::unique_ptr<Node>> roots_;
+  std::vector<std::pair<Node*, uint64_t>> storedSceneRoots_;  // pointer and id: trusted only while both match
   std::vector<std::unique_ptr<Node>> graveyard_;
   std::multimap<std::pair<int64_t, uint64_t>, Timer> timers_;
   std::vector<std::pair<Component*, uint64_t>> scratch_;

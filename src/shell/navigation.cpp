@@ -65,6 +65,9 @@ const pz::TemplateRef* NavigationManager::templateFor(GameScene scene) const {
 
 void NavigationManager::SetGameScene(GameScene scene) {
   if (pz::Node* old = runningScene()) world().destroy(old);
+  // A stored page (the promotion page) is no screen of the history, but it
+  // must not stay alive, unseen and tappable, under the new screen.
+  world().destroyStoredSceneRoots();
   runningScene_ = nullptr;
   runningSceneId_ = 0;
 
