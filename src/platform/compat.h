@@ -1,8 +1,8 @@
-// What the web build's C++ library (libc++ 13, of emscripten 3.1.6) lacks of
-// C++20 and of glibc, in one place: <coroutine> lives in std::experimental there, and
-// std::from_chars has no floating-point overloads. Every web translation unit
-// includes this first (the build forces it); elsewhere it only adds
-// pz::compat::parseDouble, which the desktop tests hold to std::from_chars.
+// What the web build's libraries (libc++ 13 and the libc of emscripten 3.1.6)
+// lack, in one place: <coroutine> lives in std::experimental there, std::from_chars
+// has no floating-point overloads, and there is no malloc_trim. Every web
+// translation unit includes this first (the build forces it); elsewhere it only
+// adds pz::compat::parseDouble, which the desktop tests hold to std::from_chars.
 #pragma once
 #include <cctype>
 #include <cerrno>

@@ -7,9 +7,12 @@ Serves the page from a local folder (the build's www/ with this folder's
 scripts beside it), then checks in one fresh browser profile that:
   - a new player's map shows the last steps locked (the store starts empty);
   - the autoplay plays the whole game to the "final" key at a high speed;
-  - the sound starts on the first touch, and a touch drag of the cheese
+  - a damaged store in the browser's storage does not stop the game;
+  - the sound starts on the first tap, and a touch drag of the cheese
     across the grater grates it;
   - after a reload, the unlock keys are still there and the map shows them;
+  - Escape and the browser's back are the back key;
+  - the canvas follows the page as it is turned and resized;
 and, throughout, that no request leaves the page's origin and the page shows
 no browser error. Exit 0 when all hold, 1 otherwise.
 """
@@ -51,6 +54,9 @@ class Page:
                  '--user-data-dir=' + profile, '--remote-debugging-port=0', '--window-size=%d,%d' % (width, height)]
         if os.geteuid() == 0:
             flags.append('--no-sandbox')
+        # A container's /dev/shm is often a few MB: the renderer would crash on it.
+        if os.statvfs('/dev/shm').f_blocks * os.statvfs('/dev/shm').f_frsize < (512 << 20):
+            flags.append('--disable-dev-shm-usage')
         self.proc = subprocess.Popen(flags + ['about:blank'], stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         active = os.path.join(profile, 'DevToolsActivePort')
         deadline = time.time() + 30
@@ -223,6 +229,15 @@ def main():
         code = page.exit_code(120)
         check('a new player has the last step locked', code == 1, 'exit %d' % code)
 
+        # Half a file (or anything else) under the store's keys: the game starts, plays and says so.
+        page.evaluate("localStorage.setItem('pizzaiolo:prefs.json', '{\"final\": 1, \"pizzaB');"
+                      "localStorage.setItem('pizzaiolo:settings.json', '\\u0000[')")
+        page.open(origin + '/?script=tests/unlocked.txt&speed=4')
+        code = page.exit_code(120)
+        told = [t for _, t in page.console if 'was not usable' in t]
+        check('a damaged store does not stop the game', code == 1 and len(told) == 2 and not page.problems,
+              'exit %d, %d files put aside, %s' % (code, len(told), page.problems))
+
         t0 = time.time()
         page.open(origin + '/?autoplay&speed=%g' % args.speed)
         code = page.exit_code(900)
@@ -260,7 +275,7 @@ def main():
             page.touch('touchEnd', width - 100, height - 60)
             page.pump(0.3)
             after = page.evaluate('Module.pzSoundStates()') or []
-            check('the sound starts on the first touch', before and 'running' not in before and 'running' in after,
+            check('the sound starts on the first tap', before and 'running' not in before and 'running' in after,
                   'before %s, after %s' % (before, after))
             page.touch('touchStart', cx, cy)
             x, y = cx, cy
@@ -277,10 +292,34 @@ def main():
             check('a touch drag grates the cheese', code == 0 and grated,
                   'exit %d, progress %s' % (code, grated[-1:] or 'none'))
 
+            # The script has ended and the step plays on: Escape is the back key, to the map.
+            seen = len(page.trace())
+            for kind in ('keyDown', 'keyUp'):
+                page.call('Input.dispatchKeyEvent', {'type': kind, 'key': 'Escape', 'code': 'Escape',
+                                                     'windowsVirtualKeyCode': 27})
+            page.pump(1.5)
+            scenes = [e['scene'] for e in page.trace()[seen:] if e.get('event') == 'scene']
+            check('Escape is the back key', scenes == ['SELECTION'], ' '.join(scenes) or 'no screen change')
+
         # A reload keeps what was unlocked: the game reads it back from the storage.
         page.open(origin + '/?script=tests/unlocked.txt&speed=4')
         code = page.exit_code(120)
         check('after a reload the unlock keys are kept', code == 0, 'exit %d' % code)
+
+        # The browser's back (button or gesture) is the back key too: from the map to the title.
+        seen = len(page.trace())
+        page.evaluate('history.back()')
+        page.pump(1.5)
+        scenes = [e['scene'] for e in page.trace()[seen:] if e.get('event') == 'scene']
+        check("the browser's back is the back key", scenes == ['MAINMENU'], ' '.join(scenes) or 'no screen change')
+
+        # A tablet turned upright, then a wide window: the canvas follows the page each time.
+        for w, h in ((600, 900), (1366, 600), (width, height)):
+            page.call('Emulation.setDeviceMetricsOverride',
+                      {'width': w, 'height': h, 'deviceScaleFactor': 1, 'mobile': w < h})
+            page.pump(1.0)
+            size = page.evaluate("[Module.canvas.width, Module.canvas.height].join('x')")
+            check('the canvas follows the page to %dx%d' % (w, h), size == '%dx%d' % (w, h), size)
         page.pump(0.5)
         check('no browser error and no request off the origin', not page.problems, '\n  '.join(page.problems))
     except Exception as e:  # a broken page or browser: reported, not hidden
