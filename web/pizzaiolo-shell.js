@@ -146,6 +146,7 @@
     },
     monitorRunDependencies: function () {},
     onAbort: function (what) { fail('stopped: ' + what, 1); },
+    pzFailed: function () { show('Sorry, the game cannot start here.'); },
     pzSyncStore: syncStore,
     pzSoundStates: function () { return contexts.map(function (ctx) { return ctx.state; }); },
     pzLeave: leave,

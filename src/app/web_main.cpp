@@ -47,6 +47,11 @@ EM_JS(void, pz_web_sync_store, (), {
   if (Module.pzSyncStore) Module.pzSyncStore();
 });
 
+// The game could not start (a bad query, a broken asset): the page says so.
+EM_JS(void, pz_web_failed, (), {
+  if (Module.pzFailed) Module.pzFailed();
+});
+
 // The game asked to quit: the page leaves as an app closes.
 EM_JS(void, pz_web_leave, (), {
   if (Module.pzLeave) Module.pzLeave();
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end || !std::isfinite(v) || v < 0.1 || v > 1000) {
       std::fprintf(stderr, "pizzaiolo: speed must be a number from 0.1 to 1000\n");
       std::printf("pizzaiolo-exit 2\n");
+      pz_web_failed();
       return 2;
     }
     gSpeed = v;
@@ -149,11 +155,13 @@ int main(int argc, char** argv) {
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "pizzaiolo: %s\n", parsed.error.c_str());
     std::printf("pizzaiolo-exit 2\n");
+    pz_web_failed();
     return 2;
   }
   gApp = std::make_unique<pz::app::App>(parsed.options);
   if (int code = gApp->boot(); code != 0) {
     if (scripted) std::printf("pizzaiolo-exit %d\n", code);
+    pz_web_failed();
     return code;
   }
   int code = gApp->run();
