@@ -8,6 +8,7 @@ scripts beside it), then checks in one fresh browser profile that:
   - a new player's map shows the last steps locked (the store starts empty);
   - the autoplay plays the whole game to the "final" key at a high speed;
   - a damaged store in the browser's storage does not stop the game;
+  - scripts that cannot run (another origin, not served, wrong) end with exit 2;
   - the sound starts on the first tap, and a touch drag of the cheese
     across the grater grates it;
   - after a reload, the unlock keys are still there and the map shows them;
@@ -237,6 +238,16 @@ def main():
         told = [t for _, t in page.console if 'was not usable' in t]
         check('a damaged store does not stop the game', code == 1 and len(told) == 2 and not page.problems,
               'exit %d, %d files put aside, %s' % (code, len(told), page.problems))
+
+        # Scripts that cannot run end as they do on the desktop: exit 2, and the page says why.
+        for label, query in (('from another origin', '?script=http://example.invalid/x.txt'),
+                             ('not served', '?script=tests/no-such-script.txt'),
+                             ('wrong after a while of play', '?script=tests/wrong_late.txt'),
+                             ('with a speed out of bounds', '?autoplay&speed=0')):
+            page.open(origin + '/' + query)
+            code = page.exit_code(60)
+            check('a script %s ends with exit 2' % label, code == 2, 'exit %d' % code)
+        page.problems = [p for p in page.problems if 'no-such-script' not in p]  # the 404 asked for
 
         t0 = time.time()
         page.open(origin + '/?autoplay&speed=%g' % args.speed)
