@@ -22,6 +22,7 @@
 #include "platform/templates.h"
 #include "platform/world.h"
 #include "shell/game_scene.h"
+#include "shell/child_mode.h"
 #include "shell/navigation.h"
 
 
@@ -102,6 +103,7 @@ int App::boot() {
   unlock_ = std::make_unique<ObservedPrefStore>(*unlockFile_, services_.observers);
   services_.prefs = unlock_.get();
   services_.settings = settingsFile_.get();
+  if (opts_.childMode) forceChildMode(true);
 
   scripted_ = opts_.autoplay || !opts_.script.empty();
   if (scripted_) {

@@ -30,6 +30,9 @@ std::string usageText() {
          "  --screenshots DIR           where `shot` writes PNG files (and one per screen change\n"
          "                              under --autoplay)\n"
          "  --trace FILE                observable events as JSON lines\n"
+         "  --child-mode                nothing leads out of the game: no links, no promotion, no\n"
+         "                              quit from the title, no advertisement (also the setting\n"
+         "                              \"childMode\": 1 in settings.json in the data folder)\n"
          "  --bench-first-frame         print the time from start to the first drawn frame and exit\n"
          "  --help, --version\n"
          "exit codes with --script: 0 passed (or the game quit by itself), 1 an expectation failed,\n"
@@ -87,6 +90,9 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--version") {
       if (!noValue()) return r;
       o.version = true;
+    } else if (flag == "--child-mode") {
+      if (!noValue()) return r;
+      o.childMode = true;
     } else if (flag == "--bench-first-frame") {
       if (!noValue()) return r;
       o.benchFirstFrame = true;

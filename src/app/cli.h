@@ -16,6 +16,7 @@ struct Options {
   std::string launch;      // "" = the configured launch screen
   std::string screenshots; // "" = the current folder
   std::string trace;
+  bool childMode = false;  // nothing leads out of the game in this run
   bool help = false, version = false;
   bool benchFirstFrame = false;  // print the time of the first presented frame, then exit
 };

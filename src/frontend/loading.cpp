@@ -1,6 +1,7 @@
 #include "frontend/loading.h"
 
 #include "frontend/promo_links.h"
+#include "shell/child_mode.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
@@ -32,7 +33,14 @@ bool loading::covering(pz::World& w) {
   return l && l->loadingPanel && l->loadingPanel->activeInHierarchy();
 }
 
-void loading::start() { startRoutine(loadScene()); }
+void loading::start() {
+  if (childMode(world()) && loadingPanel) {
+    // No tiles that lead out of the game.
+    for (const char* name : {"apps", "moreByUs"})
+      if (pz::Node* n = loadingPanel->findChild(name)) n->setActive(false);
+  }
+  startRoutine(loadScene());
+}
 
 pz::Routine loading::loadScene() {
   pz::Image* bar = slider->get<pz::Image>();

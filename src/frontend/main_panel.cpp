@@ -1,10 +1,12 @@
 #include "frontend/main_panel.h"
 
 #include "frontend/loading.h"
+#include "frontend/parent_gate.h"
 #include "frontend/promo_links.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ads_manager.h"
+#include "shell/child_mode.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
 
@@ -27,6 +29,13 @@ void MainPanel::fields(pz::FieldVisitor& v) {
   v.visit("storyPanel", storyPanel);
   v.visit("exitGame", exitGame);
   v.visit("convo", convo);
+}
+
+void MainPanel::start() {
+  if (!childMode(world())) return;
+  // Nothing on the title leads out of the game.
+  for (const char* name : {"rateButton", "moreAppButton", "moreGamesButton"})
+    if (pz::Node* n = mainPanel ? mainPanel->findChild(name) : nullptr) n->setActive(false);
 }
 
 void MainPanel::update() { OnBackKeyPressed(); }
@@ -52,17 +61,24 @@ void MainPanel::onFuncbtn() {
   }
   if (selectedIs("rateButton")) openLink(world(), "rateUsUrl");
   if (selectedIs("moreAppButton")) openLink(world(), "developerPageUrl");
-  if (selectedIs("yesButton"))
-    if (auto* p = world().services().platform) p->quit();
+  if (selectedIs("yesButton")) {
+    pz::World& w = world();
+    ParentGate::ask(w, [&w] {
+      if (auto* p = w.services().platform) p->quit();
+    });
+  }
   if (selectedIs("noButton")) exitGame->setActive(false);
 }
 
 void MainPanel::OnBackKeyPressed() {
+  // Under child mode the back key leaves nothing: the window manager's close is the only way out.
+  if (childMode(world())) return;
   auto* platform = world().services().platform;
   bool held = world().events().backHeld();
   // A key pressed under the loading cover would open the dialog out of sight;
   // it counts again only once it has been let go.
-  if (loading::covering(world())) backUnderCover_ = held;
+  // The same for a press that the parent gate took (it goes back on the key).
+  if (loading::covering(world()) || ParentGate::backKeyTaken(world())) backUnderCover_ = held;
   if (!held) backUnderCover_ = false;
   if (platform && platform->hasBackKey() && held && !backUnderCover_) exitGame->setActive(true);
 }

@@ -15,6 +15,7 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
   std::vector<pz::Node*> convo;  // the story's panels, 0 .. 11
 
   void fields(pz::FieldVisitor& v) override;
+  void start() override;
   void update() override;
 
   /// Bound to every title button; the selected control's name picks the case.
@@ -27,5 +28,5 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
 
  private:
   bool selectedIs(std::string_view name) const;
-  bool backUnderCover_ = false;  // the held key went down under the loading cover
+  bool backUnderCover_ = false;  // the held key went down under the loading cover or the gate
 };

@@ -1,5 +1,6 @@
 #include "frontend/scene_buttons.h"
 
+#include "frontend/parent_gate.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/navigation.h"
@@ -14,11 +15,21 @@ void playClickSound() {
 }
 }  // namespace
 
-void OpenStoredScene::fields(pz::FieldVisitor& v) { v.visit("scene", scene); }
+void OpenStoredScene::fields(pz::FieldVisitor& v) {
+  v.visit("scene", scene);
+  v.visit("gated", gated);
+}
 
 void OpenStoredScene::open() {
   playClickSound();
-  if (world().loadStoredScene) world().loadStoredScene(scene.name);
+  pz::World& w = world();
+  auto load = [&w, name = scene.name] {
+    if (w.loadStoredScene) w.loadStoredScene(name);
+  };
+  if (gated)
+    ParentGate::ask(w, load);
+  else
+    load();
 }
 
 void OpenScreen::fields(pz::FieldVisitor& v) { v.visit("screen", screen, gameSceneEnumNames()); }

@@ -9,6 +9,7 @@
 class OpenStoredScene : public pz::ComponentOf<OpenStoredScene> {
  public:
   pz::TemplateRef scene;
+  bool gated = false;  // the page leads out of the game (promotion): a grown-up opens it
   void fields(pz::FieldVisitor& v) override;
   void open();
 };

@@ -1,8 +1,10 @@
 #include "shell/ads_manager.h"
 
+#include "frontend/parent_gate.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ad_backends.h"
+#include "shell/child_mode.h"
 #include "shell/observe.h"
 #include "shell/resident.h"
 
@@ -78,7 +80,8 @@ void AdsManager::wire(int index) {
 void AdsManager::start() {
   for (int i = 1; i <= 3; ++i) {
     if (!networks_[i - 1]) {
-      if (demoAds)
+      // Under child mode not even the demo panel shows.
+      if (demoAds && !childMode(world()))
         networks_[i - 1] = std::make_unique<DemoAdNetwork>(world(), i, i == 3);
       else
         networks_[i - 1] = std::make_unique<OfflineAdNetwork>();
@@ -133,6 +136,11 @@ bool AdsManager::showAt(const Try& t, bool checkReady) {
 }
 
 void AdsManager::showFirst(const char* op, std::initializer_list<Try> order) {
+  if (childMode(world())) {
+    log(std::string(op) + ": child mode, no ad");
+    observe(world(), pz::Observed::Ad, op);
+    return;
+  }
   for (const Try& t : order)
     if (showAt(t, true)) {
       log(std::string(op) + ": " + kNetworkNames[t.net - 1] + " " + adKindName(t.kind) + " shown");
@@ -178,7 +186,7 @@ void AdsManager::ShowNetwork3RewardedVideo() {
 
 void AdsManager::ShowNetwork3Video() {
   const char* op = "ShowNetwork3Video";
-  if (showAt({3, kVideo, ""}, false)) {
+  if (!childMode(world()) && showAt({3, kVideo, ""}, false)) {
     log(std::string(op) + ": network3 video shown");
     observe(world(), pz::Observed::Ad, op, kNetworkNames[2]);
   } else {
@@ -188,7 +196,10 @@ void AdsManager::ShowNetwork3Video() {
 }
 
 void AdsManager::openLink(const std::string& url) {
-  if (auto* p = world().services().platform) p->openUrl(url);
+  pz::World& w = world();
+  ParentGate::ask(w, [&w, url] {
+    if (auto* p = w.services().platform) p->openUrl(url);
+  });
 }
 void AdsManager::RateUs() { openLink(rateUsUrl); }
 void AdsManager::MoreApps() { openLink(moreAppsUrl); }

@@ -134,10 +134,21 @@ TEST_F(Binary, NoDisplayIsSaidAndEndsTheRun) {
 
 TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
   fs::path trace = dir / "trace.jsonl";
-  Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nwait 1\nexpect scene LEVEL5\n",
+  Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nhold tag:gateAnswer 3\nwait 1\nexpect scene LEVEL5\n",
                    "--trace " + quote(trace.string()));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(slurp(trace).find("\"event\":\"quit\""), std::string::npos) << slurp(trace);
+}
+
+TEST_F(Binary, AMonkeyOnTheTitleOpensGatesButNeverPassesOne) {
+  // Random taps, presses up to a second, drags and back presses: a small child.
+  fs::path trace = dir / "trace.jsonl";
+  Outcome r = headless("wait 12.5\nmonkey 1500 3\nwait 1\n", "--trace " + quote(trace.string()));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("parent gate: shown"), std::string::npos) << "the monkey never reached a way out";
+  EXPECT_EQ(r.out.find("parent gate: passed"), std::string::npos) << r.out;
+  EXPECT_EQ(slurp(trace).find("\"event\":\"url\""), std::string::npos);
+  EXPECT_EQ(slurp(trace).find("\"event\":\"quit\""), std::string::npos);
 }
 
 // In a window the game stays open to play on after a script passes to its

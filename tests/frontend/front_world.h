@@ -16,8 +16,10 @@
 
 #include <unistd.h>
 
+#include "support/gate.h"
 #include "support/mem_prefs.h"
 #include "support/observed_log.h"
+#include "frontend/parent_gate.h"
 #include "platform/components.h"
 #include "platform/templates.h"
 #include "platform/world.h"
@@ -71,7 +73,7 @@ inline const pz::TemplateLibrary& frontTemplates() {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("pz_front_templates_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    for (const char* f : {"mainMenu.json", "Selection.json", "loading.json", "moreApps.json", "more game scene.json"})
+    for (const char* f : {"mainMenu.json", "Selection.json", "loading.json", "moreApps.json", "more game scene.json", "parentGate.json"})
       fs::copy_file(fs::path(PZ_ASSET_DIR "/scenes") / f, dir / f, fs::copy_options::overwrite_existing);
     std::ofstream(dir / "stepStandIn.json")
         << R"({ "name": "stepStandIn", "root": { "name": "stepStandIn", "components": [ { "type": "Canvas" } ] } })";
@@ -151,6 +153,15 @@ class FrontWorld : public ::testing::Test {
     pz::Vec2 mid = (corners[0] + corners[2]) * 0.5f;
     return mid * pz::kCanvasPerWorld;
   }
+
+  /// The open parent gate, or nullptr.
+  ParentGate* gate() const { return ParentGate::open(*world); }
+  /// The gate's key for `digit`, wherever the shuffle put it.
+  pz::Node* gateKey(int digit) const { return world->findByName("gateNumber" + std::to_string(digit)); }
+  /// Presses `key`, keeps it down for `seconds`, lets go.
+  void holdFor(pz::Node* key, double seconds) { pztest::holdKey(*world, key, seconds); }
+  /// Passes the open gate as a grown-up does: the asked key, held three seconds.
+  void passGate() { pztest::passGate(*world); }
 
   std::vector<std::string> only(const std::string& prefix) const {
     std::vector<std::string> out;

@@ -52,18 +52,37 @@ TEST_F(FrontLoadingScreen, TemplateFillIsNotAlreadyOneOfTheSteps) {
   for (float step : {0.2f, 0.5f, 0.7f, 0.8f, 0.9f, 1.0f}) EXPECT_NE(f, step);
 }
 
-TEST_F(FrontLoadingScreen, EveryPromotionButtonOpensItsLinkAndTheTimetableGoesOn) {
+TEST_F(FrontLoadingScreen, EveryPromotionButtonOpensItsLinkPastTheGate) {
   // Button k of the panel is bound to onbtnAD<k>; the links are not in order.
+  // Bound, not tapped: passing fifteen gates takes longer than the panel shows.
   const int links[14] = {1, 2, 3, 4, 12, 7, 15, 10, 28, 27, 29, 20, 30, 9};
+  auto press = [this](const std::string& name) {
+    log.clear();
+    pz::invokeBinding(find(name)->get<pz::Button>()->clickHandlers.at(0));
+    EXPECT_TRUE(only("url:").empty()) << name << ": not before the gate";
+    passGate();
+  };
+  for (int k = 1; k <= 14; ++k) {
+    press("ad" + std::to_string(k));
+    EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo" + std::to_string(links[k - 1])}) << "ad" << k;
+  }
+  press("moreByUs");
+  EXPECT_EQ(only("url:"), std::vector<std::string>{"url:developerPageUrl"});
+}
+
+TEST_F(FrontLoadingScreen, TappedTilesWaitForTheGateAndTheTimetableGoesOn) {
   for (int k = 1; k <= 14; ++k) {
     log.clear();
     tap(find("ad" + std::to_string(k)));
-    EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo" + std::to_string(links[k - 1])}) << "ad" << k;
+    ASSERT_NE(gate(), nullptr) << "ad" << k;
+    tap(find("closeButton"));
+    EXPECT_EQ(gate(), nullptr) << "ad" << k;
   }
   log.clear();
   tap(find("moreByUs"));
-  EXPECT_EQ(only("url:"), std::vector<std::string>{"url:developerPageUrl"});
-  EXPECT_TRUE(only("sound:").empty()) << "links play no sound";
+  ASSERT_NE(gate(), nullptr);
+  tap(find("closeButton"));
+  EXPECT_TRUE(only("url:").empty()) << "a closed gate opens nothing";
 
   toFrameAfterStart(119);
   EXPECT_FLOAT_EQ(fill(), 0.05f);

@@ -37,9 +37,19 @@ struct ButtonCase {
 };
 
 TEST_F(FrontTitleMenu, EachButtonDoesItsActionsInOrder) {
-  const ButtonCase cases[] = {
+  // A link waits for the parent gate: what it does shows once the gate is passed.
+  const ButtonCase links[] = {
       {"mainPanel/rateButton", {"url:rateUsUrl"}},
       {"mainPanel/moreAppButton", {"url:developerPageUrl"}},
+  };
+  for (const ButtonCase& c : links) {
+    log.clear();
+    tap(title(c.path));
+    EXPECT_TRUE(only("url:").empty()) << c.path;
+    passGate();
+    EXPECT_EQ(only("url:"), c.actions) << c.path;
+  }
+  const ButtonCase cases[] = {
       {"mainPanel/playButton", {"ad:ShowNetwork2Interstitial", "sound:PlayClickSound"}},
   };
   for (const ButtonCase& c : cases) {
@@ -66,7 +76,9 @@ TEST_F(FrontTitleMenu, ExitDialogButtons) {
 
   title("exitGame")->setActive(true);
   tap(title("exitGame/yesButton"));
-  EXPECT_EQ(log, std::vector<std::string>{"quit"});
+  EXPECT_TRUE(only("quit").empty()) << "not before the parent gate";
+  passGate();
+  EXPECT_EQ(only("quit"), std::vector<std::string>{"quit"});
 }
 
 TEST_F(FrontTitleMenu, AControlOfAnotherNameDoesNothing) {

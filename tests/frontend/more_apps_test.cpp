@@ -17,6 +17,9 @@ class FrontPromotionPage : public FrontWorld {
     frames(2);
     log.clear();
     tap(find("moreGamesButton"));  // the title's corner button
+    ASSERT_EQ(world->findFirst<moreAPPs>(), nullptr) << "the page waits for the parent gate";
+    passGate();
+    platform.lines.clear();  // the gate's own line
     frames(1);
     page = world->findFirst<moreAPPs>();
     ASSERT_NE(page, nullptr);
@@ -39,22 +42,29 @@ TEST_F(FrontPromotionPage, EachAppButtonOpensItsOwnLink) {
     ASSERT_EQ(bound.size(), 1u) << n;
     log.clear();
     pz::invokeBinding(bound[0]);
-    EXPECT_EQ(log, std::vector<std::string>{"url:promo" + std::to_string(n)}) << "game" << n;
+    EXPECT_TRUE(only("url:").empty()) << "game" << n << ": not before the gate";
+    passGate();
+    EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo" + std::to_string(n)}) << "game" << n;
   }
 }
 
 TEST_F(FrontPromotionPage, TappingAVisibleTileOpensItsLink) {
   log.clear();
   tap(find("game3"));
+  EXPECT_TRUE(only("url:").empty());
+  passGate();
   EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo3"});
 }
 
 TEST_F(FrontPromotionPage, LinksShareTheirPlacesWithTheLoadingScreen) {
   log.clear();
   page->game12();
+  passGate();
   auto* load = world->addRoot(frontTemplates().instantiate("loading"))->get<loading>();
   load->onbtnAD5();
+  passGate();
   load->onbtnAD11();
+  passGate();
   EXPECT_EQ(only("url:"), (std::vector<std::string>{"url:promo12", "url:promo12", "url:promo29"}));
 }
 

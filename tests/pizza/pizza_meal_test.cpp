@@ -69,6 +69,8 @@ TEST_F(Meal, BitesAfterTheFourthOnlyPlayTheEatCue) {
 TEST_F(Meal, TheRatingPromptOpensTheStorePageAndLaterClosesIt) {
   run("tap nexteatingButton");
   run("tap rateButton");
+  EXPECT_TRUE(platform.urls.empty()) << "not before the parent gate";
+  run("hold tag:gateAnswer 3");
   EXPECT_EQ(platform.urls, std::vector<std::string>{"rateUsUrl"});
   EXPECT_TRUE(pm->feedback->activeSelf());
   EXPECT_EQ(pm->count, 3);

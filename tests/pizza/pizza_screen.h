@@ -31,7 +31,7 @@ class PizzaScreen : public steptest::ScreenPlay {
     ScreenPlay::SetUp();
     services.platform = &platform;
     world->instantiate = [](std::string_view name) -> std::unique_ptr<pz::Node> {
-      if (name == "level5") return steptest::templates().instantiate(name);
+      if (name == "level5" || name == "parentGate") return steptest::templates().instantiate(name);
       return nullptr;
     };
     nav = NavigationManager::instance();

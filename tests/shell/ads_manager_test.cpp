@@ -16,6 +16,7 @@
 #include "shell/ad_backends.h"
 #include "shell/ad_demo_panel.h"
 #include "shell_fakes.h"
+#include "support/gate.h"
 
 namespace {
 
@@ -247,11 +248,15 @@ TEST_F(AdFacade, RewardedVideoResultsAreOnlyLogged) {
 }
 
 TEST_F(AdFacade, LinksOpenTheConfiguredUrls) {
+  world->instantiate = pztest::buildGate;
   started();
   platform.calls.clear();
-  ads->RateUs();
-  ads->MoreApps();
-  ads->PrivacyPolicy();
+  for (void (AdsManager::*link)() : {&AdsManager::RateUs, &AdsManager::MoreApps, &AdsManager::PrivacyPolicy}) {
+    size_t before = platform.calls.size();
+    (ads->*link)();
+    EXPECT_EQ(platform.calls.size(), before) << "not before the parent gate";
+    pztest::passGate(*world);
+  }
   EXPECT_EQ(platform.calls, (std::vector<std::string>{"url https://example.com/rate", "url https://example.com/more",
                                                        "url https://example.com/privacy"}));
 }

@@ -1,0 +1,15 @@
+#include "shell/child_mode.h"
+
+#include "platform/world.h"
+
+namespace {
+bool forced = false;
+}
+
+bool childMode(pz::World& world) {
+  if (forced) return true;
+  auto* settings = world.services().settings;
+  return settings && settings->getInt(kChildModeKey, 0) != 0;
+}
+
+void forceChildMode(bool on) { forced = on; }

@@ -1,0 +1,15 @@
+// Child mode: a grown-up's setting under which nothing leads out of the game
+// (no links, no promotion, no quit from the title, no advertisement). It is
+// the settings key "childMode", or the --child-mode flag for one run.
+#pragma once
+
+namespace pz {
+class World;
+}
+
+/// The settings key that keeps child mode on between runs.
+inline constexpr const char* kChildModeKey = "childMode";
+
+bool childMode(pz::World& world);
+/// Turns child mode on for this run whatever the settings say (the flag).
+void forceChildMode(bool on);
