@@ -34,6 +34,7 @@ Json nodeJson(const Node& n) {
                   {"sprite", img->sprite}};
   }
   if (auto* anim = n.get<Animator>()) j["animator"] = {{"state", anim->state}};
+  if (auto* text = n.get<Text>()) j["text"] = text->text;  // what a reader sees, as typed so far
   Json comps = Json::array();
   for (auto& c : n.components()) comps.push_back(c->info().name);
   j["components"] = std::move(comps);
@@ -49,7 +50,8 @@ std::string dumpTree(const World& world) {
   Json roots = Json::array();
   for (auto& r : world.roots())
     if (r->alive()) roots.push_back(nodeJson(*r));
-  return roots.dump(1) + "\n";
+  // A string that is not UTF-8 is written with replacement characters, not thrown on.
+  return roots.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace pz::app

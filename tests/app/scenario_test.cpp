@@ -352,6 +352,7 @@ TEST_F(Scenario, DumpWritesTheTreeWithTheContractKeys) {
   knob->setTag("dial");
   knob->add<Image>()->fillAmount = 0.5f;
   t.add("inner", {}, {}, knob)->setActive(false);
+  t.add("caption")->add<Text>()->text = "Let's make pizza \xff!";  // a stray byte must not stop the dump
   std::string path = ::testing::TempDir() + "pz_dump_test_" + std::to_string(::getpid()) + ".json";
   ASSERT_EQ(run("dump " + path + "\n").code, 0);
   std::ifstream in(path);
@@ -360,7 +361,8 @@ TEST_F(Scenario, DumpWritesTheTreeWithTheContractKeys) {
   std::string j = ss.str();
   for (const char* key : {"\"name\"", "\"tag\"", "\"active\"", "\"activeInHierarchy\"", "\"world\"",
                           "\"localPosition\"", "\"localScale\"", "\"localRotation\"", "\"image\"", "\"fill\"",
-                          "\"color\"", "\"enabled\"", "\"children\"", "\"dial\"", "\"inner\""})
+                          "\"color\"", "\"enabled\"", "\"children\"", "\"dial\"", "\"inner\"",
+                          "\"text\": \"Let's make pizza"})
     EXPECT_NE(j.find(key), std::string::npos) << key;
   EXPECT_EQ(j.front(), '[');
   std::remove(path.c_str());
