@@ -22,9 +22,13 @@ const pz::EnumNames kActionTypeNames = {
 constexpr pz::Vec3 kVisible{1, 1, 1}, kHidden{0, 0, 0};
 }  // namespace
 
-void ActionManager::fields(pz::FieldVisitor& v) { v.visit("actionType", actionType, kActionTypeNames); }
+void ActionManager::fields(pz::FieldVisitor& v) {
+  v.visit("actionType", actionType, kActionTypeNames);
+  v.visit("ambient", ambient);
+}
 
 void ActionManager::start() {
+  if (ambient && world().services().reducedMotion()) return;
   // Seeded per component so that two blinking eyes do not blink in step.
   rng_.seed(static_cast<unsigned>(id()));
   switch (actionType) {

@@ -23,6 +23,9 @@ enum class TweenActionType : int32_t {
 class ActionManager : public pz::ComponentOf<ActionManager> {
  public:
   TweenActionType actionType = TweenActionType::SCALE;
+  /// Decoration (the default): under reduced motion the preset never starts.
+  /// A motion that shows a step working (the mixer's) sets it false.
+  bool ambient = true;
 
   void fields(pz::FieldVisitor& v) override;
   void start() override;

@@ -135,9 +135,11 @@ static const Register<PressTrigger> regPress("PressTrigger");
 void Animator::fields(FieldVisitor& v) {
   v.visit("states", states);
   v.visit("defaultState", defaultState);
+  v.visit("ambient", ambient);
 }
 
 void Animator::start() {
+  if (ambient && world().services().reducedMotion()) return;
   if (state.empty() && !defaultState.empty()) play(defaultState);
 }
 

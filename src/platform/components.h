@@ -114,6 +114,8 @@ class Animator : public ComponentOf<Animator> {
   std::string defaultState;
   std::string state;  // last state played
   float time = 0;
+  /// Decoration only: under reduced motion the default state is not played.
+  bool ambient = false;
 
   void fields(FieldVisitor& v) override;
   void play(const std::string& s);

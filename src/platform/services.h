@@ -79,6 +79,9 @@ struct Services {
   /// The configuration of the stored app scene: link keys to URLs.
   std::vector<std::pair<std::string, std::string>> links;
   std::string linkUrl(std::string_view key) const;
+  /// The "reducedMotion" setting: decorative endless motion (a title's pulse
+  /// and spin, the map's bobbing) stays still; a step's own motion does not.
+  bool reducedMotion() const { return settings && settings->getInt("reducedMotion") != 0; }
 };
 
 }  // namespace pz

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/components.h"
 #include "platform/world.h"
+#include "support/mem_prefs.h"
 
 namespace {
 
@@ -162,6 +164,38 @@ TEST_F(MotionPresets, StaticOperationsReachTheWholeSubtree) {
   ActionManager::StopAllInScene(&a->node());
   frames(1);
   EXPECT_EQ(world.tweens().count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Reduced motion: a decoration's endless motion stays still, a step's own
+// motion (the mixer's punch) goes on; the map's bobbing animators rest.
+class ReducedMotion : public MotionPresets {
+ protected:
+  pztest::MemPrefs settings;
+  void SetUp() override { services.settings = &settings; }
+};
+
+TEST_F(ReducedMotion, StillsDecorationsAndKeepsAStepsOwnMotion) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced" : "full");
+    settings.values["reducedMotion"] = reduced ? 1 : 0;
+    ActionManager* pulse = decorate(TweenActionType::SCALE);
+    ActionManager* mixer = decorate(TweenActionType::PUNCH);
+    mixer->ambient = false;
+    auto bobbing = std::make_unique<pz::Node>("popUp");
+    auto* anim = bobbing->add<pz::Animator>();
+    anim->states["bob"].loop = true;
+    anim->defaultState = "bob";
+    anim->ambient = true;
+    root->addChild(std::move(bobbing));
+    frames(1 + 15);
+    EXPECT_EQ(pulse->node().localScale() != (pz::Vec3{1, 1, 1}), !reduced) << "the title's pulse";
+    EXPECT_TRUE(world.tweens().has(mixer->node())) << "the mixer still punches";
+    EXPECT_EQ(anim->state, reduced ? "" : "bob") << "the map's bobbing";
+  }
 }
 
 }  // namespace
