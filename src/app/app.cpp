@@ -21,8 +21,8 @@
 #include "platform/sprites.h"
 #include "platform/templates.h"
 #include "platform/world.h"
-#include "shell/game_scene.h"
 #include "shell/child_mode.h"
+#include "shell/game_scene.h"
 #include "shell/navigation.h"
 
 

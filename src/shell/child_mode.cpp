@@ -1,6 +1,9 @@
 #include "shell/child_mode.h"
 
+#include "platform/node.h"
 #include "platform/world.h"
+
+static const pz::Register<HideInChildMode> reg("HideInChildMode");
 
 namespace {
 bool forced = false;
@@ -13,3 +16,7 @@ bool childMode(pz::World& world) {
 }
 
 void forceChildMode(bool on) { forced = on; }
+
+void HideInChildMode::start() {
+  if (childMode(world())) node().setActive(false);
+}

@@ -2,10 +2,7 @@
 // (no links, no promotion, no quit from the title, no advertisement). It is
 // the settings key "childMode", or the --child-mode flag for one run.
 #pragma once
-
-namespace pz {
-class World;
-}
+#include "platform/component.h"
 
 /// The settings key that keeps child mode on between runs.
 inline constexpr const char* kChildModeKey = "childMode";
@@ -13,3 +10,10 @@ inline constexpr const char* kChildModeKey = "childMode";
 bool childMode(pz::World& world);
 /// Turns child mode on for this run whatever the settings say (the flag).
 void forceChildMode(bool on);
+
+/// On a control that leads out of the game: under child mode it hides itself
+/// as soon as it would first show.
+class HideInChildMode : public pz::ComponentOf<HideInChildMode> {
+ public:
+  void start() override;
+};

@@ -151,6 +151,21 @@ TEST_F(Binary, AMonkeyOnTheTitleOpensGatesButNeverPassesOne) {
   EXPECT_EQ(slurp(trace).find("\"event\":\"quit\""), std::string::npos);
 }
 
+TEST_F(Binary, ChildModeFromTheFlagOrTheSettingsFileLeavesNoWayOut) {
+  // The back key on the title opens no exit dialog; the ways out are not shown.
+  const char* text =
+      "wait 12.5\nhold-key back 0.5\nwait 0.5\nexpect inactive exitGame\nexpect inactive rateButton\n"
+      "expect inactive moreAppButton\nexpect inactive moreGamesButton\nexpect active playButton\n";
+  Outcome flag = headless(text, "--child-mode");
+  EXPECT_EQ(flag.code, 0) << flag.out;
+  Outcome plain = headless(text);
+  EXPECT_EQ(plain.code, 1) << "without it the dialog shows: " << plain.out;
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "settings.json") << R"({"childMode": 1})";
+  Outcome setting = headless(text);
+  EXPECT_EQ(setting.code, 0) << setting.out;
+}
+
 // In a window the game stays open to play on after a script passes to its
 // end, but `quit` or a failure ends the run there too, with its exit code (a
 // checker waits for the exit). The window is SDL's dummy one, with no X

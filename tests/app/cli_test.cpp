@@ -31,6 +31,13 @@ TEST(Cli, EveryFlagTakesItsValue) {
   EXPECT_EQ(o.trace, "t.jsonl");
 }
 
+TEST(Cli, ChildModeIsOffUnlessAsked) {
+  EXPECT_FALSE(parse({}).options.childMode);
+  EXPECT_TRUE(parse({"--child-mode"}).options.childMode);
+  EXPECT_NE(parse({"--child-mode=0"}).error.find("takes no value"), std::string::npos);
+  EXPECT_NE(usageText().find("--child-mode"), std::string::npos);
+}
+
 TEST(Cli, LastWindowModeWinsAndEqualsFormWorks) {
   Options o = parse({"--windowed", "--fullscreen", "--fps=24"}).options;
   EXPECT_FALSE(o.windowed);

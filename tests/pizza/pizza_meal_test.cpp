@@ -2,6 +2,7 @@
 // bites eat it (the last three are progress actions), the panel opens 2 s
 // after the last, and the next button writes "final" before leaving.
 #include "pizza_screen.h"
+#include "shell/child_mode.h"
 
 namespace {
 
@@ -81,6 +82,16 @@ TEST_F(Meal, TheRatingPromptOpensTheStorePageAndLaterClosesIt) {
   EXPECT_TRUE(stage(4)->activeSelf()) << "shown again even after the fourth bite";
   EXPECT_TRUE(stage(5)->activeSelf());
   EXPECT_TRUE(only("sound:").empty());
+}
+
+TEST_F(Meal, TheRatingButtonIsGoneUnderChildMode) {
+  forceChildMode(true);
+  run("tap nexteatingButton");
+  frames(2);
+  forceChildMode(false);
+  EXPECT_TRUE(pm->feedback->activeSelf());
+  EXPECT_FALSE(named("rateButton")->activeSelf());
+  EXPECT_TRUE(named("laterButton")->activeSelf()) << "the card still goes away";
 }
 
 TEST_F(Meal, ThePanelOpensTwoSecondsAfterTheLastBiteAndNextWritesFinalBeforeLeaving) {

@@ -15,6 +15,7 @@
 #include "platform/world.h"
 #include "shell/ad_backends.h"
 #include "shell/ad_demo_panel.h"
+#include "shell/child_mode.h"
 #include "shell_fakes.h"
 #include "support/gate.h"
 
@@ -342,3 +343,52 @@ TEST_F(DemoAds, Network3IsReadyFromItsStartOn) {
 }
 
 }  // namespace
+
+namespace {
+// Under child mode not even the demo panel shows, whether the mode was on
+// when the facade started or was turned on later.
+struct ChildModeDemo : DemoAds {
+  void TearDown() override {
+    forceChildMode(false);
+    DemoAds::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(ChildModeDemo, NoShowOperationBuildsAPanel) {
+  forceChildMode(true);
+  for (void (AdsManager::*show)() :
+       {&AdsManager::ShowInterstitial, &AdsManager::ShowNetwork2Interstitial, &AdsManager::ShowRewardedVideo,
+        &AdsManager::ShowNetwork3RewardedVideo, &AdsManager::ShowNetwork1Interstitial, &AdsManager::ShowNetwork3Video,
+        &AdsManager::ShowInterstitialOrder213, &AdsManager::ShowInterstitialOrder231,
+        &AdsManager::ShowInterstitialOrder132}) {
+    (ads->*show)();
+    world->tick();
+    EXPECT_EQ(seen.back().network, "");
+  }
+  EXPECT_EQ(panelsBuilt, 0);
+  EXPECT_EQ(world->findByName("adDemo"), nullptr);
+}
+
+TEST(ChildModeAds, FromTheStartTheDemoNetworksAreNotEvenMade) {
+  pz::Services services;
+  FakePlatform platform;
+  services.platform = &platform;
+  pz::World world(services, 60.0);
+  int built = 0;
+  world.instantiate = [&built](std::string_view) -> std::unique_ptr<pz::Node> {
+    ++built;
+    return nullptr;
+  };
+  forceChildMode(true);
+  auto n = std::make_unique<pz::Node>("AdsManager");
+  auto* ads = n->add<AdsManager>();
+  ads->enableNetwork1 = ads->setupNetwork1Interstitial = true;
+  ads->demoAds = true;
+  world.addRoot(std::move(n));
+  world.tick();
+  forceChildMode(false);  // a later change of mind brings no demo network back
+  ads->ShowInterstitial();
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(dynamic_cast<DemoAdNetwork*>(ads->network(1)), nullptr);
+}
