@@ -31,11 +31,13 @@ void MainPanel::fields(pz::FieldVisitor& v) {
   v.visit("convo", convo);
 }
 
-void MainPanel::start() {
-  if (!childMode(world())) return;
-  // Nothing on the title leads out of the game.
+void MainPanel::start() { applyChildMode(); }
+
+void MainPanel::applyChildMode() {
+  // Under child mode nothing on the title leads out of the game.
+  bool shown = !childMode(world());
   for (const char* name : {"rateButton", "moreAppButton", "moreGamesButton"})
-    if (pz::Node* n = mainPanel ? mainPanel->findChild(name) : nullptr) n->setActive(false);
+    if (pz::Node* n = mainPanel ? mainPanel->findChild(name) : nullptr) n->setActive(shown);
 }
 
 void MainPanel::update() { OnBackKeyPressed(); }

@@ -17,6 +17,8 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
   void fields(pz::FieldVisitor& v) override;
   void start() override;
   void update() override;
+  /// Hides the title's ways out under child mode and shows them again without it.
+  void applyChildMode();
 
   /// Bound to every title button; the selected control's name picks the case.
   void onFuncbtn();

@@ -33,8 +33,8 @@ ParentGate* ParentGate::open(pz::World& world) {
   return nullptr;
 }
 
-bool ParentGate::ask(pz::World& world, std::function<void()> passed) {
-  if (childMode(world)) {
+bool ParentGate::ask(pz::World& world, std::function<void()> passed, bool leavesGame) {
+  if (leavesGame && childMode(world)) {
     log(world, "child mode: this way out stays closed");
     return false;
   }

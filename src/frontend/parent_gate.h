@@ -21,8 +21,9 @@ class ParentGate : public pz::ComponentOf<ParentGate> {
 
   /// Shows the gate on top of everything; `passed` runs once it is passed,
   /// never otherwise. While a gate is open a second ask is ignored.
-  /// Returns false when no gate could open (child mode, no template).
-  static bool ask(pz::World& world, std::function<void()> passed);
+  /// Returns false when no gate could open (no template, or child mode for
+  /// a way out of the game; the parents' own settings still open).
+  static bool ask(pz::World& world, std::function<void()> passed, bool leavesGame = true);
   /// The open gate, or nullptr.
   static ParentGate* open(pz::World& world);
   /// The back key is the gate's in this frame: a gate is open, or the key
