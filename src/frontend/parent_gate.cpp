@@ -22,10 +22,16 @@ void log(pz::World& world, const std::string& line) {
   if (auto* p = world.services().platform) p->log("parent gate: " + line);
 }
 uint32_t gatesOpened = 0;
-int64_t backClosedAt = -1;  // the frame the back key last closed a gate
+// The world and frame in which the back key last closed a gate.
+struct {
+  const pz::World* world = nullptr;
+  int64_t frame = -1;
+} backClosed;
 }  // namespace
 
-bool ParentGate::backKeyTaken(pz::World& world) { return open(world) || backClosedAt == world.frame(); }
+bool ParentGate::backKeyTaken(pz::World& world) {
+  return open(world) || (backClosed.world == &world && backClosed.frame == world.frame());
+}
 
 ParentGate* ParentGate::open(pz::World& world) {
   for (auto& root : world.roots())
@@ -115,7 +121,7 @@ void ParentGate::keyUp(pz::Node& key) {
 void ParentGate::update() {
   if (done_) return;
   if (world().events().backWentDown()) {
-    backClosedAt = world().frame();
+    backClosed = {&world(), world().frame()};
     Close();
     return;
   }
