@@ -104,6 +104,7 @@ int App::boot() {
   services_.prefs = unlock_.get();
   services_.settings = settingsFile_.get();
   if (opts_.childMode) forceChildMode(true);
+  if (opts_.parentGate) forceParentGate(true);
 
   scripted_ = opts_.autoplay || !opts_.script.empty();
   if (scripted_) {

@@ -33,6 +33,8 @@ std::string usageText() {
          "  --child-mode                nothing leads out of the game: no links, no promotion, no\n"
          "                              quit from the title, no advertisement (also the setting\n"
          "                              \"childMode\": 1 in settings.json in the data folder)\n"
+         "  --parent-gate               every way out (links, promotion, quitting) first asks a\n"
+         "                              grown-up to hold a named number (also \"parentGate\": 1)\n"
          "  --bench-first-frame         print the time from start to the first drawn frame and exit\n"
          "  --help, --version\n"
          "exit codes with --script: 0 passed (or the game quit by itself), 1 an expectation failed,\n"
@@ -90,6 +92,9 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--version") {
       if (!noValue()) return r;
       o.version = true;
+    } else if (flag == "--parent-gate") {
+      if (!noValue()) return r;
+      o.parentGate = true;
     } else if (flag == "--child-mode") {
       if (!noValue()) return r;
       o.childMode = true;

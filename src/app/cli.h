@@ -17,6 +17,7 @@ struct Options {
   std::string screenshots; // "" = the current folder
   std::string trace;
   bool childMode = false;  // nothing leads out of the game in this run
+  bool parentGate = false;  // every way out asks a grown-up first, in this run
   bool help = false, version = false;
   bool benchFirstFrame = false;  // print the time of the first presented frame, then exit
 };

@@ -44,6 +44,10 @@ bool ParentGate::ask(pz::World& world, std::function<void()> passed, bool leaves
     log(world, "child mode: this way out stays closed");
     return false;
   }
+  if (leavesGame && !parentGateOn(world)) {
+    if (passed) passed();
+    return true;
+  }
   if (open(world)) return true;
   if (!world.instantiate) return false;
   std::unique_ptr<pz::Node> root = world.instantiate(kTemplate);

@@ -11,6 +11,7 @@
 static const pz::Register<ParentsPanel> reg("ParentsPanel", {{"Open", &ParentsPanel::Open},
                                                              {"Close", &ParentsPanel::Close},
                                                              {"ToggleChildMode", &ParentsPanel::ToggleChildMode},
+                                                             {"ToggleParentGate", &ParentsPanel::ToggleParentGate},
                                                              {"ToggleMusic", &ParentsPanel::ToggleMusic},
                                                              {"ToggleCues", &ParentsPanel::ToggleCues}});
 
@@ -23,6 +24,7 @@ void playClickSound() {
 void ParentsPanel::fields(pz::FieldVisitor& v) {
   v.visit("panel", panel);
   v.visit("childModeOn", childModeOn);
+  v.visit("parentGateOn", parentGateOn);
   v.visit("musicOn", musicOn);
   v.visit("cuesOn", cuesOn);
 }
@@ -57,6 +59,13 @@ void ParentsPanel::ToggleChildMode() {
   refresh();
 }
 
+void ParentsPanel::ToggleParentGate() {
+  if (pz::PrefStore* settings = world().services().settings)
+    settings->setInt(kParentGateKey, ::parentGateOn(world()) ? 0 : 1);
+  playClickSound();
+  refresh();
+}
+
 void ParentsPanel::ToggleMusic() {
   if (auto* toggles = world().findFirst<SoundToggles>()) toggles->ToggleMusic();
   refresh();
@@ -70,6 +79,7 @@ void ParentsPanel::ToggleCues() {
 void ParentsPanel::refresh() {
   auto* toggles = world().findFirst<SoundToggles>();
   if (childModeOn) childModeOn->setActive(childMode(world()));
+  if (parentGateOn) parentGateOn->setActive(::parentGateOn(world()));
   if (musicOn) musicOn->setActive(!toggles || !toggles->musicMuted());
   if (cuesOn) cuesOn->setActive(!toggles || !toggles->cuesMuted());
 }

@@ -9,6 +9,7 @@ class ParentsPanel : public pz::ComponentOf<ParentsPanel> {
  public:
   pz::Node* panel = nullptr;
   pz::Node* childModeOn = nullptr;
+  pz::Node* parentGateOn = nullptr;  // the "ask a grown-up first" switch
   pz::Node* musicOn = nullptr;
   pz::Node* cuesOn = nullptr;
 
@@ -18,6 +19,7 @@ class ParentsPanel : public pz::ComponentOf<ParentsPanel> {
   void Open();
   void Close();
   void ToggleChildMode();
+  void ToggleParentGate();
   void ToggleMusic();
   void ToggleCues();
 

@@ -134,7 +134,7 @@ TEST_F(Binary, NoDisplayIsSaidAndEndsTheRun) {
 
 TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
   fs::path trace = dir / "trace.jsonl";
-  Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nhold tag:gateAnswer 3\nwait 1\nexpect scene LEVEL5\n",
+  Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nwait 1\nexpect scene LEVEL5\n",
                    "--trace " + quote(trace.string()));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(slurp(trace).find("\"event\":\"quit\""), std::string::npos) << slurp(trace);
@@ -143,7 +143,7 @@ TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
 TEST_F(Binary, AMonkeyOnTheTitleOpensGatesButNeverPassesOne) {
   // Random taps, presses up to a second, drags and back presses: a small child.
   fs::path trace = dir / "trace.jsonl";
-  Outcome r = headless("wait 12.5\nmonkey 1500 3\nwait 1\n", "--trace " + quote(trace.string()));
+  Outcome r = headless("wait 12.5\nmonkey 1500 3\nwait 1\n", "--parent-gate --trace " + quote(trace.string()));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("parent gate: shown"), std::string::npos) << "the monkey never reached a way out";
   EXPECT_EQ(r.out.find("parent gate: passed"), std::string::npos) << r.out;
@@ -297,7 +297,12 @@ TEST_P(ScenarioFile, EndsWithTheExitCodeItNames) {
   std::getline(std::ifstream(file) >> std::ws, first);
   std::smatch m;
   int want = std::regex_search(first, m, std::regex(R"(^# exit (\d))")) ? std::stoi(m[1]) : 0;
-  Outcome r = pizzaiolo("--headless --data-dir " + quote((data / "prefs").string()) + " --screenshots " +
+  // A "# flags: ..." line among the opening comments adds options (--parent-gate).
+  std::string flags;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;)
+    if (std::regex_search(line, m, std::regex(R"(^# flags: (.*)$)"))) flags = m[1];
+  Outcome r = pizzaiolo("--headless " + flags + " --data-dir " + quote((data / "prefs").string()) + " --screenshots " +
                     quote((data / "shots").string()) + " --script " + quote(file.string()));
   EXPECT_EQ(r.code, want) << file.filename() << ":\n" << r.out;
   fs::remove_all(data);

@@ -31,11 +31,15 @@ TEST(Cli, EveryFlagTakesItsValue) {
   EXPECT_EQ(o.trace, "t.jsonl");
 }
 
-TEST(Cli, ChildModeIsOffUnlessAsked) {
+TEST(Cli, ChildModeAndTheParentGateAreOffUnlessAsked) {
   EXPECT_FALSE(parse({}).options.childMode);
+  EXPECT_FALSE(parse({}).options.parentGate);
   EXPECT_TRUE(parse({"--child-mode"}).options.childMode);
-  EXPECT_NE(parse({"--child-mode=0"}).error.find("takes no value"), std::string::npos);
+  EXPECT_TRUE(parse({"--parent-gate"}).options.parentGate);
+  for (const char* bad : {"--child-mode=0", "--parent-gate=1"})
+    EXPECT_NE(parse({bad}).error.find("takes no value"), std::string::npos) << bad;
   EXPECT_NE(usageText().find("--child-mode"), std::string::npos);
+  EXPECT_NE(usageText().find("--parent-gate"), std::string::npos);
 }
 
 TEST(Cli, LastWindowModeWinsAndEqualsFormWorks) {

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "shell/child_mode.h"
 #include "support/gate.h"
 #include "support/mem_prefs.h"
 #include "support/observed_log.h"
@@ -101,6 +102,8 @@ class FrontWorld : public ::testing::Test {
     services.platform = &platform;
     services.prefs = &prefs;
     services.settings = &settings;
+    // The family here asked for the parent gate; ParentGateDefault checks the game without it.
+    if (!settings.has(kParentGateKey)) settings.values[kParentGateKey] = 1;
     services.audio = &audio;
     for (int i = 1; i <= 30; ++i)
       services.links.emplace_back("promo" + std::to_string(i), "https://example.com/promo/" + std::to_string(i));

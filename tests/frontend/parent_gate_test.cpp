@@ -242,5 +242,36 @@ TEST_P(FrontChildMode, TheLoadingScreenShowsNoTiles) {
 INSTANTIATE_TEST_SUITE_P(SettingOrFlag, FrontChildMode, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Flag" : "Setting"; });
 
+
+// The gate is a family's choice. Until a grown-up turns it on, the title's
+// ways out do what they always did: the link opens, the game quits, at once.
+class ParentGateDefault : public FrontWorld {
+ protected:
+  void SetUp() override {
+    settings.values[kParentGateKey] = 0;
+    boot(GameScene::MAINMENU);
+    frames(2);
+    log.clear();
+  }
+  pz::Node* title(const std::string& path) { return at("mainMenu", path); }
+};
+
+TEST_F(ParentGateDefault, WaysOutActAtOnceUntilAGrownUpAsksForTheGate) {
+  tap(title("mainPanel/rateButton"));
+  EXPECT_EQ(gate(), nullptr);
+  EXPECT_EQ(only("url:"), std::vector<std::string>{"url:rateUsUrl"});
+  title("exitGame")->setActive(true);
+  tap(title("exitGame/yesButton"));
+  EXPECT_EQ(gate(), nullptr);
+  EXPECT_EQ(only("quit"), std::vector<std::string>{"quit"});
+
+  title("exitGame")->setActive(false);
+  settings.values[kParentGateKey] = 1;  // the grown-ups' switch
+  log.clear();
+  tap(title("mainPanel/rateButton"));
+  EXPECT_NE(gate(), nullptr) << "from now on the gate comes first";
+  EXPECT_TRUE(only("url:").empty());
+}
+
 }  // namespace
 }  // namespace fronttest

@@ -59,6 +59,25 @@ TEST_F(FrontParentsPanel, ChildModeSwitchHidesAndBringsBackTheWaysOut) {
     EXPECT_TRUE(title(std::string("mainPanel/") + name)->activeSelf()) << name;
 }
 
+// The family's choice of the gate: off, the title's rating button opens its
+// page at once; on, the gate comes first. The panel itself always asks.
+TEST_F(FrontParentsPanel, TheGateSwitchDecidesWhetherWaysOutAskFirst) {
+  settings.setInt(kParentGateKey, 0);
+  openPanel();
+  EXPECT_FALSE(on("askFirst"));
+  flip("askFirst");
+  EXPECT_EQ(settings.getInt(kParentGateKey), 1);
+  EXPECT_TRUE(on("askFirst"));
+  flip("askFirst");
+  EXPECT_EQ(settings.getInt(kParentGateKey), 0);
+  EXPECT_FALSE(on("askFirst"));
+  tap(find("parentsCloseButton"));
+  log.clear();
+  tap(title("mainPanel/rateButton"));
+  EXPECT_EQ(gate(), nullptr);
+  EXPECT_EQ(only("url:"), std::vector<std::string>{"url:rateUsUrl"});
+}
+
 class FrontParentsPanelInChildMode : public FrontParentsPanel {
  protected:
   void SetUp() override { start(true); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/child_mode.h"
 #include "../steps/screen_play.h"
 #include "pizza/pizza_making.h"
 #include "platform/node.h"
@@ -27,8 +28,13 @@ class PizzaScreen : public steptest::ScreenPlay {
   pz::Node* dough = nullptr;
   RecordingPlatform platform;
 
+  void TearDown() override {
+    forceParentGate(false);
+    ScreenPlay::TearDown();
+  }
   void SetUp() override {
     ScreenPlay::SetUp();
+    forceParentGate(true);  // the rate card's tests pass the gate as a grown-up
     services.platform = &platform;
     world->instantiate = [](std::string_view name) -> std::unique_ptr<pz::Node> {
       if (name == "level5" || name == "parentGate") return steptest::templates().instantiate(name);

@@ -75,13 +75,17 @@ class AdFacade : public ::testing::Test {
   AdsManager* ads = nullptr;
 
   void SetUp() override {
+    forceParentGate(true);  // the links' tests pass the gate as a grown-up
     services.platform = &platform;
     world = std::make_unique<pz::World>(services, 60.0);
     services.observers.subscribe([this](const pz::Observed& o) {
       if (o.kind == pz::Observed::Ad) seen.push_back({o.text, o.extra});
     });
   }
-  void TearDown() override { world.reset(); }
+  void TearDown() override {
+    world.reset();
+    forceParentGate(false);
+  }
 
   AdsManager* configured(const std::string& name = "AdsManager") {
     auto n = std::make_unique<pz::Node>(name);
