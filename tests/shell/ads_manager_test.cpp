@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -256,9 +258,13 @@ TEST_F(AdFacade, LinksOpenTheConfiguredUrls) {
   world->instantiate = pztest::buildGate;
   started();
   platform.calls.clear();
-  for (void (AdsManager::*link)() : {&AdsManager::RateUs, &AdsManager::MoreApps, &AdsManager::PrivacyPolicy}) {
+  // Lambdas, not a braced list of member pointers: GCC 12's UBSan misreads
+  // a call through one as a misaligned access of the fixture.
+  const std::function<void()> links[] = {[this] { ads->RateUs(); }, [this] { ads->MoreApps(); },
+                                         [this] { ads->PrivacyPolicy(); }};
+  for (const auto& link : links) {
     size_t before = platform.calls.size();
-    (ads->*link)();
+    link();
     EXPECT_EQ(platform.calls.size(), before) << "not before the parent gate";
     pztest::passGate(*world);
   }
@@ -361,12 +367,10 @@ struct ChildModeDemo : DemoAds {
 
 TEST_F(ChildModeDemo, NoShowOperationBuildsAPanel) {
   forceChildMode(true);
-  for (void (AdsManager::*show)() :
-       {&AdsManager::ShowInterstitial, &AdsManager::ShowNetwork2Interstitial, &AdsManager::ShowRewardedVideo,
-        &AdsManager::ShowNetwork3RewardedVideo, &AdsManager::ShowNetwork1Interstitial, &AdsManager::ShowNetwork3Video,
-        &AdsManager::ShowInterstitialOrder213, &AdsManager::ShowInterstitialOrder231,
-        &AdsManager::ShowInterstitialOrder132}) {
-    (ads->*show)();
+  for (const char* show : {"ShowInterstitial", "ShowNetwork2Interstitial", "ShowRewardedVideo",
+                           "ShowNetwork3RewardedVideo", "ShowNetwork1Interstitial", "ShowNetwork3Video",
+                           "ShowInterstitialOrder213", "ShowInterstitialOrder231", "ShowInterstitialOrder132"}) {
+    ASSERT_TRUE(ads->call(show)) << show;
     world->tick();
     EXPECT_EQ(seen.back().network, "");
   }
