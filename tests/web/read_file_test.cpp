@@ -4,6 +4,7 @@
 #include "platform/sprites.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,8 @@ namespace fs = std::filesystem;
 
 class ReadFile : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("pz_read_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  // One folder a process: ctest runs each test in its own, in parallel.
+  fs::path dir = fs::temp_directory_path() / ("pz_read_file_" + std::to_string(::getpid()));
   void SetUp() override { fs::create_directories(dir); }
   void TearDown() override { fs::remove_all(dir); }
   std::string write(const std::string& name, const std::string& bytes) {
