@@ -48,14 +48,14 @@ source_of() {
 # Fetches a source package (the archive's signed index checks its files) and
 # unpacks it only if its .dsc carries a valid signature of a Debian developer.
 unpack() {  # unpack PACKAGE=VERSION -> prints the unpacked folder
-  local spec=$1 name=${1%%=*} version=${1#*=}
+  local wanted=$1 name=${1%%=*} version=${1#*=}
   local upstream=${version#*:}
   upstream=${upstream%-*}
   local dir=$cache/src/$name-$upstream
   if [ ! -f "$dir/.unpacked" ]; then
     ensure_deb_src
     rm -rf "$dir"
-    (cd "$cache/src" && apt-get -q source --download-only "$spec" >&2)
+    (cd "$cache/src" && apt-get -q source --download-only "$wanted" >&2)
     local dsc
     dsc=$(ls "$cache/src/${name}_${version#*:}.dsc")
     dpkg-source --require-valid-signature -x "$dsc" "$dir" >&2
