@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/mixer_library.h"
+#include "platform/internal/mixer_library.h"
 #include "platform/synth.h"
 
 namespace pz {

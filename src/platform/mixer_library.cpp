@@ -1,4 +1,4 @@
-#include "platform/mixer_library.h"
+#include "platform/internal/mixer_library.h"
 
 #ifdef __EMSCRIPTEN__
 // The web build links SDL_mixer in: a page has no loader to defer it to.

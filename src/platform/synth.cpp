@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/synth_dsp.h"
+#include "platform/internal/synth_dsp.h"
 
 namespace pz {
 

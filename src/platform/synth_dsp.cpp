@@ -1,4 +1,4 @@
-#include "platform/synth_dsp.h"
+#include "platform/internal/synth_dsp.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/synth_dsp.h"
+#include "platform/internal/synth_dsp.h"
 
 namespace pz::synth {
 

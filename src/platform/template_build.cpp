@@ -1,4 +1,4 @@
-#include "platform/template_plan.h"
+#include "platform/internal/template_plan.h"
 
 namespace pz::tpl {
 

@@ -1,7 +1,7 @@
 // Expands a template file into a Draft: follows `use` layers (a prefab of the
 // file, or another template's root), merges their keys, components and
 // children, makes the copies of `repeat`, and reads each node's own keys.
-#include "platform/template_expand.h"
+#include "platform/internal/template_expand.h"
 
 #include <algorithm>
 

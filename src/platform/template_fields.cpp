@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/template_json.h"
+#include "platform/internal/template_json.h"
 
 namespace pz::tpl {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/template_json.h"
+#include "platform/internal/template_json.h"
 
 namespace pz::tpl {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/sprites.h"
-#include "platform/template_json.h"
+#include "platform/internal/template_json.h"
 
 namespace pz::tpl {
 

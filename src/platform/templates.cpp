@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/sprites.h"
-#include "platform/template_expand.h"
+#include "platform/internal/template_expand.h"
 #include "platform/world.h"
 
 namespace pz {

@@ -4,7 +4,7 @@
 // plays. And the run-time loading of SDL_mixer: a library that is missing,
 // or lacks a function, fails with a reason.
 #include "platform/audio.h"
-#include "platform/mixer_library.h"
+#include "platform/internal/mixer_library.h"
 #include "platform/synth.h"
 
 #include <gtest/gtest.h>

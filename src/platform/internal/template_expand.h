@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/template_json.h"
+#include "platform/internal/template_json.h"
 
 namespace pz::tpl {
 

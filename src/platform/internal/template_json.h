@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/template_plan.h"
+#include "platform/internal/template_plan.h"
 
 namespace pz::tpl {
 
