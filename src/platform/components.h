@@ -198,18 +198,25 @@ class RigidBody2D : public ComponentOf<RigidBody2D> {
   void freezeAll();
   /// Moves the body to `p` at the next physics step.
   void movePosition(Vec2 p);
+  /// Is its body awake? A sleeping body reports no contacts until something
+  /// moves or appears where it lies. False while it has no body.
+  bool awake() const;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
 
-  // Bridge state, owned by the physics world.
-  void* body = nullptr;
-  Vec2 pendingVelocity{0, 0};
-  bool hasPendingVelocity = false;
-  bool hasMove = false;
-  Vec2 move{0, 0};
-  Vec2 lastVelocity{0, 0};
-  bool dirty = true;
+ private:
+  friend struct PhysicsBridge;
+  // The physics world's working state (physics.cpp): the body, and what
+  // waits for the next step or for a body to exist.
+  struct Bridge {
+    void* body = nullptr;  // its b2Body
+    Vec2 pendingVelocity{0, 0};
+    bool hasPendingVelocity = false;
+    bool hasMove = false;
+    Vec2 move{0, 0};
+    Vec2 lastVelocity{0, 0};  // kept while the body is gone (disabled node)
+  } bridge_;
 };
 
 /// A box collider in the node's own units; a trigger senses without pushing.
@@ -226,9 +233,12 @@ class BoxCollider2D : public ComponentOf<BoxCollider2D> {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
-  void* fixture = nullptr;
-  void* body = nullptr;  // a static body of its own when the node has no RigidBody2D
-  bool dirty = true;
+
+ private:
+  friend struct PhysicsBridge;
+  struct Bridge {
+    void* fixture = nullptr;  // its b2Fixture, on the node's body
+  } bridge_;
 };
 
 /// The platform's scroll view: while dragged it moves its content.

@@ -86,6 +86,12 @@ float thinExtent(const b2PolygonShape& s) {
 
 }  // namespace
 
+// The one door to the components' working state, which is the bridge's alone.
+struct PhysicsBridge {
+  static RigidBody2D::Bridge& of(RigidBody2D& rb) { return rb.bridge_; }
+  static BoxCollider2D::Bridge& of(BoxCollider2D& col) { return col.bridge_; }
+};
+
 struct Physics::Impl : b2ContactListener {
   struct Fix {
     BoxCollider2D* col;
@@ -233,14 +239,15 @@ struct Physics::Impl : b2ContactListener {
     d.position = toB2(r->leftAt);
     d.userData.pointer = n.id();
     if (rb) {
+      auto& state = PhysicsBridge::of(*rb);
       d.gravityScale = rb->gravityScale;
       d.fixedRotation = rb->freezeRotation;
       d.allowSleep = rb->sleepingAllowed;
-      d.linearVelocity = toB2(rb->hasPendingVelocity ? rb->pendingVelocity : rb->lastVelocity);
-      rb->hasPendingVelocity = false;
+      d.linearVelocity = toB2(state.hasPendingVelocity ? state.pendingVelocity : state.lastVelocity);
+      state.hasPendingVelocity = false;
     }
     r->body = world.CreateBody(&d);
-    if (rb) rb->body = r->body;
+    if (rb) PhysicsBridge::of(*rb).body = r->body;
     Rec& ref = *r;
     recs.emplace(n.id(), std::move(r));
     return ref;
@@ -268,14 +275,13 @@ struct Physics::Impl : b2ContactListener {
       }
       colliderOf.erase(f.fixture);
       r.body->DestroyFixture(f.fixture);
-      f.col->fixture = nullptr;
-      f.col->body = nullptr;
+      PhysicsBridge::of(*f.col).fixture = nullptr;
       r.fixes.erase(r.fixes.begin() + static_cast<long>(i));
     }
     for (auto& c : r.node->components()) {
       if (&c->info() != &BoxCollider2D::classInfo() || !c->enabled()) continue;
       auto* col = static_cast<BoxCollider2D*>(c.get());
-      if (col->fixture) continue;
+      if (PhysicsBridge::of(*col).fixture) continue;
       b2PolygonShape shape;
       colliderShape(*col, r.shapeMatrix, shape);
       b2FixtureDef fd;
@@ -286,8 +292,7 @@ struct Physics::Impl : b2ContactListener {
       fd.userData.pointer = r.nodeId;
       b2Fixture* f = r.body->CreateFixture(&fd);
       colliderOf[f] = col;
-      col->fixture = f;
-      col->body = r.rb ? nullptr : r.body;
+      PhysicsBridge::of(*col).fixture = f;
       r.fixes.push_back({col, f, col->size, col->offset, col->isTrigger});
       wake(r);
     }
@@ -296,13 +301,13 @@ struct Physics::Impl : b2ContactListener {
 
   void destroy(Rec& r, bool keepState) {
     if (r.rb) {
-      if (keepState) r.rb->lastVelocity = fromB2(r.body->GetLinearVelocity());
-      r.rb->body = nullptr;
+      auto& state = PhysicsBridge::of(*r.rb);
+      if (keepState) state.lastVelocity = fromB2(r.body->GetLinearVelocity());
+      state.body = nullptr;
     }
     for (Fix& f : r.fixes) {
       colliderOf.erase(f.fixture);
-      f.col->fixture = nullptr;
-      f.col->body = nullptr;
+      PhysicsBridge::of(*f.col).fixture = nullptr;
     }
     world.DestroyBody(r.body);
     recs.erase(r.nodeId);
@@ -364,6 +369,7 @@ struct Physics::Impl : b2ContactListener {
     }
 
     RigidBody2D* rb = r.rb;
+    auto* state = rb ? &PhysicsBridge::of(*rb) : nullptr;
     if (rb) {
       if (b->GetType() != toB2(rb->bodyType)) {
         b->SetType(toB2(rb->bodyType));
@@ -375,9 +381,9 @@ struct Physics::Impl : b2ContactListener {
       }
       if (b->IsFixedRotation() != rb->freezeRotation) b->SetFixedRotation(rb->freezeRotation);
       if (b->IsSleepingAllowed() != rb->sleepingAllowed) b->SetSleepingAllowed(rb->sleepingAllowed);
-      if (rb->hasPendingVelocity) {
-        b->SetLinearVelocity(toB2(rb->pendingVelocity));
-        rb->hasPendingVelocity = false;
+      if (state->hasPendingVelocity) {
+        b->SetLinearVelocity(toB2(state->pendingVelocity));
+        state->hasPendingVelocity = false;
       }
     }
 
@@ -386,9 +392,9 @@ struct Physics::Impl : b2ContactListener {
     bool sweep = moved && held;
     b2Vec2 target = toB2(p);
     r.leftAt = p;
-    if (rb && rb->hasMove) {
-      target = toB2(rb->move);
-      rb->hasMove = false;
+    if (state && state->hasMove) {
+      target = toB2(state->move);
+      state->hasMove = false;
       moved = sweep = true;
     }
     r.swept = false;
@@ -598,23 +604,23 @@ void RigidBody2D::fields(FieldVisitor& v) {
 }
 
 Vec2 RigidBody2D::velocity() const {
-  if (body) return fromB2(static_cast<b2Body*>(body)->GetLinearVelocity());
-  return hasPendingVelocity ? pendingVelocity : lastVelocity;
+  if (bridge_.body) return fromB2(static_cast<b2Body*>(bridge_.body)->GetLinearVelocity());
+  return bridge_.hasPendingVelocity ? bridge_.pendingVelocity : bridge_.lastVelocity;
 }
 
 void RigidBody2D::setVelocity(Vec2 v) {
-  if (body) {
-    static_cast<b2Body*>(body)->SetLinearVelocity(toB2(v));
+  if (bridge_.body) {
+    static_cast<b2Body*>(bridge_.body)->SetLinearVelocity(toB2(v));
     return;
   }
-  pendingVelocity = v;
-  hasPendingVelocity = true;
+  bridge_.pendingVelocity = v;
+  bridge_.hasPendingVelocity = true;
 }
 
 void RigidBody2D::setGravityScale(float g) {
   gravityScale = g;
-  if (!body) return;
-  auto* b = static_cast<b2Body*>(body);
+  if (!bridge_.body) return;
+  auto* b = static_cast<b2Body*>(bridge_.body);
   b->SetGravityScale(g);
   b->SetAwake(true);  // a resting body would otherwise ignore its new weight
 }
@@ -622,17 +628,19 @@ void RigidBody2D::setGravityScale(float g) {
 void RigidBody2D::freezeAll() {
   freezeX = freezeY = freezeRotation = true;
   setVelocity({0, 0});
-  lastVelocity = {0, 0};
-  if (auto* b = static_cast<b2Body*>(body)) {
+  bridge_.lastVelocity = {0, 0};
+  if (auto* b = static_cast<b2Body*>(bridge_.body)) {
     b->SetAngularVelocity(0);
     b->SetFixedRotation(true);
   }
 }
 
 void RigidBody2D::movePosition(Vec2 p) {
-  move = p;
-  hasMove = true;
+  bridge_.move = p;
+  bridge_.hasMove = true;
 }
+
+bool RigidBody2D::awake() const { return bridge_.body && static_cast<b2Body*>(bridge_.body)->IsAwake(); }
 
 void RigidBody2D::onEnable() { structureChanged(); }
 void RigidBody2D::onDisable() { structureChanged(); }
