@@ -1,5 +1,7 @@
 #include "frontend/main_panel.h"
 
+#include <span>
+
 #include "frontend/loading.h"
 #include "frontend/parent_gate.h"
 #include "frontend/promo_links.h"
@@ -94,7 +96,11 @@ pz::Routine MainPanel::Conversation() {
       {-1, -1, 4}, {0, 1, 5}, {1, 2, 5}, {2, 3, 10}, {3, 4, 5}, {4, 5, 4},
       {5, 6, 6},   {6, 7, 5}, {7, 8, 4}, {8, 9, 3},  {9, 10, 4},
   };
-  for (const Step& step : kStory) {
+  // The grown-ups' short story: the chef's hello, the pizza and the call to
+  // cook, each as long as in the whole story; it ends the same way.
+  static constexpr Step kShortStory[] = {{-1, -1, 4}, {0, 3, 5}, {3, 10, 4}};
+  std::span<const Step> story = shortStory(world()) ? std::span<const Step>(kShortStory) : kStory;
+  for (const Step& step : story) {
     if (step.hide >= 0) convo[static_cast<size_t>(step.hide)]->setActive(false);
     if (step.show >= 0) convo[static_cast<size_t>(step.show)]->setActive(true);
     co_await pz::wait(step.wait);

@@ -1,6 +1,7 @@
 // MainPanel: the title menu's controller. It answers every title button by
 // the selected control's name, plays the 57-second story of twelve panels
-// and shows the exit dialog while the back key is held.
+// (or, with the grown-ups' short story, 15 seconds of three of them) and
+// shows the exit dialog while the back key is held.
 #pragma once
 #include <string_view>
 #include <vector>

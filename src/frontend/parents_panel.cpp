@@ -3,6 +3,7 @@
 #include "frontend/main_panel.h"
 #include "frontend/parent_gate.h"
 #include "frontend/sound_toggles.h"
+#include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/child_mode.h"
@@ -12,6 +13,7 @@ static const pz::Register<ParentsPanel> reg("ParentsPanel", {{"Open", &ParentsPa
                                                              {"Close", &ParentsPanel::Close},
                                                              {"ToggleChildMode", &ParentsPanel::ToggleChildMode},
                                                              {"ToggleParentGate", &ParentsPanel::ToggleParentGate},
+                                                             {"ToggleShortStory", &ParentsPanel::ToggleShortStory},
                                                              {"ToggleMusic", &ParentsPanel::ToggleMusic},
                                                              {"ToggleCues", &ParentsPanel::ToggleCues}});
 
@@ -19,12 +21,31 @@ namespace {
 void playClickSound() {
   if (auto* sound = SoundManager::instance()) sound->PlayClickSound();
 }
+
+// The family's switches kept in the settings: each a row of the card, named
+// in the template, with a "switch" holding its "on" mark, and a "hint" and a
+// "note" (shown instead of the hint while the command line holds it on).
+struct SettingRow {
+  const char* row;
+  const char* key;
+};
+constexpr SettingRow kSettingRows[] = {
+    {"childMode", kChildModeKey},
+    {"askFirst", kParentGateKey},
+    {"shortStory", kShortStoryKey},
+};
+
+// A switch that takes no taps is greyed.
+constexpr pz::Color kSwitchLook{255, 255, 255, 255};
+constexpr pz::Color kLockedSwitchLook{170, 170, 170, 255};
+
+void setActive(pz::Node* n, bool on) {
+  if (n) n->setActive(on);
+}
 }  // namespace
 
 void ParentsPanel::fields(pz::FieldVisitor& v) {
   v.visit("panel", panel);
-  v.visit("childModeOn", childModeOn);
-  v.visit("parentGateOn", parentGateOn);
   v.visit("musicOn", musicOn);
   v.visit("cuesOn", cuesOn);
 }
@@ -51,18 +72,16 @@ void ParentsPanel::Close() {
   if (panel) panel->setActive(false);
 }
 
-void ParentsPanel::ToggleChildMode() {
-  if (pz::PrefStore* settings = world().services().settings)
-    settings->setInt(kChildModeKey, childMode(world()) ? 0 : 1);
+void ParentsPanel::ToggleChildMode() { flip(kChildModeKey); }
+void ParentsPanel::ToggleParentGate() { flip(kParentGateKey); }
+void ParentsPanel::ToggleShortStory() { flip(kShortStoryKey); }
+
+void ParentsPanel::flip(const char* key) {
+  // Held on by the command line: the settings would change nothing now.
+  if (switchForced(key)) return;
+  if (pz::PrefStore* settings = world().services().settings) settings->setInt(key, switchOn(world(), key) ? 0 : 1);
   playClickSound();
   if (auto* title = world().findFirst<MainPanel>()) title->applyChildMode();
-  refresh();
-}
-
-void ParentsPanel::ToggleParentGate() {
-  if (pz::PrefStore* settings = world().services().settings)
-    settings->setInt(kParentGateKey, ::parentGateOn(world()) ? 0 : 1);
-  playClickSound();
   refresh();
 }
 
@@ -77,9 +96,22 @@ void ParentsPanel::ToggleCues() {
 }
 
 void ParentsPanel::refresh() {
+  pz::Node* card = panel ? panel->findChild("card") : nullptr;
+  for (const SettingRow& r : kSettingRows) {
+    pz::Node* row = card ? card->findChild(r.row) : nullptr;
+    if (!row) continue;
+    bool locked = switchForced(r.key);
+    if (pz::Node* sw = row->findChild("switch")) {
+      pz::Node* mark = sw->findChild("on");
+      setActive(mark, switchOn(world(), r.key));
+      if (auto* button = sw->get<pz::Button>()) button->interactable = !locked;
+      for (pz::Node* n : {sw, mark})
+        if (auto* look = n ? n->get<pz::Image>() : nullptr) look->setColor(locked ? kLockedSwitchLook : kSwitchLook);
+    }
+    setActive(row->findChild("hint"), !locked);
+    setActive(row->findChild("note"), locked);
+  }
   auto* toggles = world().findFirst<SoundToggles>();
-  if (childModeOn) childModeOn->setActive(childMode(world()));
-  if (parentGateOn) parentGateOn->setActive(::parentGateOn(world()));
-  if (musicOn) musicOn->setActive(!toggles || !toggles->musicMuted());
-  if (cuesOn) cuesOn->setActive(!toggles || !toggles->cuesMuted());
+  setActive(musicOn, !toggles || !toggles->musicMuted());
+  setActive(cuesOn, !toggles || !toggles->cuesMuted());
 }

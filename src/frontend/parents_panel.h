@@ -1,15 +1,15 @@
 // ParentsPanel: the grown-ups' settings on the title, behind the parent gate
 // (it opens even under child mode: it is how child mode is turned off). It
-// holds child mode and the music and sound switches; each switch shows its
-// "on" mark while the thing it names is on.
+// holds the family's switches (child mode, asking first, the short story)
+// and the music and sound switches; each switch shows its "on" mark while
+// the thing it names is on. A switch the command line turned on for this run
+// shows on, takes no taps and says why in a note in place of its hint.
 #pragma once
 #include "platform/component.h"
 
 class ParentsPanel : public pz::ComponentOf<ParentsPanel> {
  public:
   pz::Node* panel = nullptr;
-  pz::Node* childModeOn = nullptr;
-  pz::Node* parentGateOn = nullptr;  // the "ask a grown-up first" switch
   pz::Node* musicOn = nullptr;
   pz::Node* cuesOn = nullptr;
 
@@ -19,11 +19,13 @@ class ParentsPanel : public pz::ComponentOf<ParentsPanel> {
   void Open();
   void Close();
   void ToggleChildMode();
-  void ToggleParentGate();
+  void ToggleParentGate();  // the "ask a grown-up first" switch
+  void ToggleShortStory();
   void ToggleMusic();
   void ToggleCues();
 
  private:
   void show();
+  void flip(const char* key);
   void refresh();
 };

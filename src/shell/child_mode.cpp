@@ -1,30 +1,41 @@
 #include "shell/child_mode.h"
 
+#include <set>
+#include <string>
+#include <string_view>
+
 #include "platform/node.h"
 #include "platform/world.h"
 
 static const pz::Register<HideInChildMode> reg("HideInChildMode");
 
 namespace {
-bool forced = false;
-bool gateForced = false;
+std::set<std::string, std::less<>>& forced() {
+  static std::set<std::string, std::less<>> keys;
+  return keys;
+}
+}  // namespace
+
+bool switchForced(const char* key) { return forced().count(std::string_view(key)) != 0; }
+
+void forceSwitch(const char* key, bool on) {
+  if (on) forced().insert(key);
+  else forced().erase(key);
 }
 
-bool parentGateOn(pz::World& world) {
-  if (gateForced) return true;
+bool switchOn(pz::World& world, const char* key) {
+  if (switchForced(key)) return true;
   auto* settings = world.services().settings;
-  return settings && settings->getInt(kParentGateKey, 0) != 0;
+  return settings && settings->getInt(key, 0) != 0;
 }
 
-void forceParentGate(bool on) { gateForced = on; }
+bool childMode(pz::World& world) { return switchOn(world, kChildModeKey); }
+void forceChildMode(bool on) { forceSwitch(kChildModeKey, on); }
 
-bool childMode(pz::World& world) {
-  if (forced) return true;
-  auto* settings = world.services().settings;
-  return settings && settings->getInt(kChildModeKey, 0) != 0;
-}
+bool parentGateOn(pz::World& world) { return switchOn(world, kParentGateKey); }
+void forceParentGate(bool on) { forceSwitch(kParentGateKey, on); }
 
-void forceChildMode(bool on) { forced = on; }
+bool shortStory(pz::World& world) { return switchOn(world, kShortStoryKey); }
 
 void HideInChildMode::start() {
   if (childMode(world())) node().setActive(false);

@@ -7,6 +7,11 @@
 namespace fronttest {
 namespace {
 
+// A change of the story's panels, in whole seconds after the play button.
+struct Switch {
+  int second, hidden, shown;  // shown -1: none
+};
+
 class FrontTitleMenu : public FrontWorld {
  protected:
   MainPanel* panel = nullptr;
@@ -20,6 +25,7 @@ class FrontTitleMenu : public FrontWorld {
   pz::Node* title(const std::string& path) { return at("mainMenu", path); }
   bool shown(const std::string& path) { return title(path)->activeSelf(); }
   bool convoShown(int i) { return panel->convo[static_cast<size_t>(i)]->activeSelf(); }
+  void playsTimetable(const std::vector<Switch>& table, int endSecond);
 };
 
 TEST_F(FrontTitleMenu, StartsOnTheMenu) {
@@ -89,14 +95,16 @@ TEST_F(FrontTitleMenu, AControlOfAnotherNameDoesNothing) {
   EXPECT_TRUE(shown("mainPanel"));
 }
 
-TEST_F(FrontTitleMenu, StorySwitchesPanelsOnItsTimetable) {
+// Plays the story from the play button: each switch happens in its frame and
+// not one before, the panels it never shows stay hidden, and the map replaces
+// the title at `endSecond`.
+void FrontTitleMenu::playsTimetable(const std::vector<Switch>& table, int endSecond) {
   tap(title("mainPanel/playButton"));
   const int64_t start = world->frame();  // the click ran in this frame
-  struct Switch {
-    int second, hidden, shown;  // shown -1: none
-  };
-  const Switch table[] = {{4, 0, 1},   {9, 1, 2},   {14, 2, 3},  {24, 3, 4},  {29, 4, 5},  {33, 5, 6},
-                          {39, 6, 7},  {44, 7, 8},  {48, 8, 9},  {51, 9, 10}, {55, 10, -1}};
+  std::vector<bool> used(12, false);
+  used[0] = true;
+  for (const Switch& s : table)
+    if (s.shown >= 0) used[static_cast<size_t>(s.shown)] = true;
   for (const Switch& s : table) {
     frames(static_cast<int>(start + s.second * 60 - 1 - world->frame()));
     EXPECT_TRUE(convoShown(s.hidden)) << "just before " << s.second << " s";
@@ -108,15 +116,38 @@ TEST_F(FrontTitleMenu, StorySwitchesPanelsOnItsTimetable) {
     if (s.shown >= 0) {
       EXPECT_TRUE(convoShown(s.shown)) << "at " << s.second << " s";
     }
-    EXPECT_FALSE(convoShown(11)) << "the last panel is never shown";
+    for (int i = 0; i < 12; ++i)
+      EXPECT_TRUE(used[static_cast<size_t>(i)] || !convoShown(i)) << "panel " << i << " is never shown";
   }
   EXPECT_TRUE(only("scene:").empty());
-  frames(static_cast<int>(start + 57 * 60 - 1 - world->frame()));
+  frames(static_cast<int>(start + endSecond * 60 - 1 - world->frame()));
   EXPECT_TRUE(only("scene:").empty());
   EXPECT_NE(find("mainMenu"), nullptr);
   frames(1);
   EXPECT_EQ(only("scene:"), std::vector<std::string>{"scene:SELECTION"});
   EXPECT_EQ(find("mainMenu"), nullptr);
+}
+
+TEST_F(FrontTitleMenu, StorySwitchesPanelsOnItsTimetable) {
+  playsTimetable({{4, 0, 1},
+                  {9, 1, 2},
+                  {14, 2, 3},
+                  {24, 3, 4},
+                  {29, 4, 5},
+                  {33, 5, 6},
+                  {39, 6, 7},
+                  {44, 7, 8},
+                  {48, 8, 9},
+                  {51, 9, 10},
+                  {55, 10, -1}},
+                 57);
+}
+
+// The grown-ups' short story: the hello, the pizza and the call to cook, and
+// the map 15 s after the tap instead of 57.
+TEST_F(FrontTitleMenu, TheShortStoryShowsThreePanelsAndEndsTheSameWay) {
+  settings.setInt(kShortStoryKey, 1);
+  playsTimetable({{4, 0, 3}, {9, 3, 10}, {13, 10, -1}}, 15);
 }
 
 TEST_F(FrontTitleMenu, SkipDuringTheStoryEndsIt) {

@@ -78,6 +78,67 @@ TEST_F(FrontParentsPanel, TheGateSwitchDecidesWhetherWaysOutAskFirst) {
   EXPECT_EQ(only("url:"), std::vector<std::string>{"url:rateUsUrl"});
 }
 
+// Each family switch writes its own settings key and no other's, and its
+// mark follows it.
+TEST_F(FrontParentsPanel, EachFamilySwitchFlipsItsOwnSetting) {
+  struct Row {
+    const char* row;
+    const char* key;
+  };
+  const Row rows[] = {{"childMode", kChildModeKey}, {"askFirst", kParentGateKey}, {"shortStory", kShortStoryKey}};
+  settings.setInt(kParentGateKey, 0);
+  openPanel();
+  for (const Row& r : rows) {
+    flip(r.row);
+    for (const Row& other : rows)
+      EXPECT_EQ(settings.getInt(other.key, 0), other.key == r.key ? 1 : 0) << r.row << " flipped, " << other.key;
+    EXPECT_TRUE(on(r.row)) << r.row;
+    flip(r.row);
+    EXPECT_EQ(settings.getInt(r.key, 0), 0) << r.row;
+    EXPECT_FALSE(on(r.row)) << r.row;
+  }
+}
+
+// A switch the command line turned on shows on, greyed, with its note in
+// place of its hint; a tap changes nothing. The others stay live.
+TEST_F(FrontParentsPanel, ASwitchHeldOnByTheCommandLineShowsItAndTakesNoTaps) {
+  struct Row {
+    const char* row;
+    const char* key;
+  };
+  for (const Row& r : {Row{"childMode", kChildModeKey}, Row{"askFirst", kParentGateKey}}) {
+    settings.setInt(r.key, 0);
+    forceSwitch(r.key, true);
+    struct Unforce {
+      const char* key;
+      ~Unforce() { forceSwitch(key, false); }
+    } unforce{r.key};
+    openPanel();
+    std::string row = std::string("parentsPanel/card/") + r.row;
+    EXPECT_TRUE(on(r.row)) << r.row;
+    EXPECT_TRUE(title(row + "/note")->activeSelf()) << r.row;
+    EXPECT_FALSE(title(row + "/hint")->activeSelf()) << r.row;
+    EXPECT_FALSE(title(row + "/switch")->get<pz::Button>()->interactable) << r.row;
+    log.clear();
+    flip(r.row);
+    EXPECT_EQ(settings.getInt(r.key, 0), 0) << r.row;
+    EXPECT_TRUE(on(r.row)) << r.row;
+    EXPECT_TRUE(log.empty()) << r.row << ": not even a click";
+    flip("shortStory");
+    EXPECT_EQ(settings.getInt(kShortStoryKey, 0), 1) << "the other rows stay live";
+    EXPECT_FALSE(title("parentsPanel/card/shortStory/note")) << "a row no flag holds has no note";
+    flip("shortStory");
+    tap(find("parentsCloseButton"));
+  }
+  openPanel();
+  for (const char* row : {"childMode", "askFirst"}) {
+    std::string path = std::string("parentsPanel/card/") + row;
+    EXPECT_FALSE(title(path + "/note")->activeSelf()) << row;
+    EXPECT_TRUE(title(path + "/hint")->activeSelf()) << row;
+    EXPECT_TRUE(title(path + "/switch")->get<pz::Button>()->interactable) << row;
+  }
+}
+
 class FrontParentsPanelInChildMode : public FrontParentsPanel {
  protected:
   void SetUp() override { start(true); }
