@@ -4,6 +4,7 @@
 
 #include "platform/node.h"
 #include "shell/ads_manager.h"
+#include "shell/child_mode.h"
 #include "shell/sound_manager.h"
 
 namespace {
@@ -33,6 +34,9 @@ void PizzaMaking::moveOntoTable() {
   eatingScene->setActive(true);
   ovenScene->setActive(false);
   MoveAction(eatingcharacter, eatingcharacterPos, 0.8f, pz::Ease::Linear);
+  // Under child mode the card that asks for a rating never shows: the table
+  // is laid as if it had been put away, and the meal goes on.
+  if (childMode(world())) closeFeedback();
 }
 
 void PizzaMaking::bite() {

@@ -84,14 +84,26 @@ TEST_F(Meal, TheRatingPromptOpensTheStorePageAndLaterClosesIt) {
   EXPECT_TRUE(only("sound:").empty());
 }
 
-TEST_F(Meal, TheRatingButtonIsGoneUnderChildMode) {
+// Under child mode nothing at the table leads to the store: the card is
+// never seen, the table is laid as the card's "later" leaves it, and the
+// meal still ends with its panel.
+TEST_F(Meal, UnderChildModeTheRateCardNeverShowsAndTheMealGoesOn) {
   forceChildMode(true);
+  struct Reset {
+    ~Reset() { forceChildMode(false); }
+  } reset;
   run("tap nexteatingButton");
-  frames(2);
-  forceChildMode(false);
-  EXPECT_TRUE(pm->feedback->activeSelf());
-  EXPECT_FALSE(named("rateButton")->activeSelf());
-  EXPECT_TRUE(named("laterButton")->activeSelf()) << "the card still goes away";
+  EXPECT_FALSE(pm->feedback->activeSelf()) << "put away in the same handler, never drawn";
+  EXPECT_TRUE(stage(4)->activeSelf());
+  EXPECT_TRUE(stage(5)->activeSelf());
+  EXPECT_EQ(countOf("sound:PlayClickSound"), 1) << "no second click for the card";
+  for (int i = 0; i < 4; ++i) bite();
+  EXPECT_FALSE(stage(4)->activeSelf()) << "the bite button still goes with the last bite";
+  seconds(5.1);
+  EXPECT_TRUE(pm->next->activeSelf());
+  run("tap nextButton");
+  EXPECT_EQ(prefs.getInt("final"), 1);
+  EXPECT_TRUE(platform.urls.empty());
 }
 
 TEST_F(Meal, ThePanelOpensTwoSecondsAfterTheLastBiteAndNextWritesFinalBeforeLeaving) {
