@@ -15,6 +15,7 @@
 #include "app/trace.h"
 #include "app/window.h"
 #include "platform/audio.h"
+#include "platform/i18n.h"
 #include "platform/node.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -105,6 +106,7 @@ int App::boot() {
   services_.settings = settingsFile_.get();
   if (opts_.childMode) forceChildMode(true);
   if (opts_.parentGate) forceParentGate(true);
+  i18n::startLanguage(opts_.language, services_.settings, log);
 
   scripted_ = opts_.autoplay || !opts_.script.empty();
   if (scripted_) {

@@ -35,6 +35,9 @@ std::string usageText() {
          "                              \"childMode\": 1 in settings.json in the data folder)\n"
          "  --parent-gate               every way out (links, promotion, quitting) first asks a\n"
          "                              grown-up to hold a named number (also \"parentGate\": 1)\n"
+         "  --language CODE             show the texts in en, de, fr or es in this run (default: the\n"
+         "                              setting \"language\" in settings.json, 1 to 4 in that order,\n"
+         "                              else the system's LANGUAGE, LC_ALL, LC_MESSAGES or LANG)\n"
          "  --bench-first-frame         print the time from start to the first drawn frame and exit\n"
          "  --help, --version\n"
          "exit codes with --script: 0 passed (or the game quit by itself), 1 an expectation failed,\n"
@@ -118,6 +121,8 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
       if (!needValue(o.screenshots)) return r;
     } else if (flag == "--trace") {
       if (!needValue(o.trace)) return r;
+    } else if (flag == "--language") {
+      if (!needValue(o.language)) return r;
     } else {
       r.error = "unknown option '" + args[i] + "' (try --help)";
       return r;

@@ -34,7 +34,7 @@ Json nodeJson(const Node& n) {
                   {"sprite", img->sprite}};
   }
   if (auto* anim = n.get<Animator>()) j["animator"] = {{"state", anim->state}};
-  if (auto* text = n.get<Text>()) j["text"] = text->text;  // what a reader sees, as typed so far
+  if (auto* text = n.get<Text>()) j["text"] = text->shown();  // what a reader sees, as typed so far
   Json comps = Json::array();
   for (auto& c : n.components()) comps.push_back(c->info().name);
   j["components"] = std::move(comps);

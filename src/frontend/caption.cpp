@@ -1,6 +1,7 @@
 #include "frontend/caption.h"
 
 #include "platform/components.h"
+#include "platform/i18n.h"
 #include "platform/node.h"
 
 static const pz::Register<caption> reg("caption");
@@ -33,7 +34,7 @@ void caption::fields(pz::FieldVisitor& v) {
 void caption::onEnable() {
   if (started() || hidden_) return;
   if (pz::Text* t = node().get<pz::Text>()) {
-    hiddenText_ = t->text;
+    message_ = t->message();
     hidden_ = true;
     t->setText("");
   }
@@ -41,15 +42,29 @@ void caption::onEnable() {
 
 void caption::start() {
   txt = node().get<pz::Text>();
-  Quote = hidden_ && txt->text.empty() ? hiddenText_ : txt->text;
+  if (!hidden_ || !txt->text.empty()) message_ = txt->message();
+  Quote = pz::i18n::translate(message_);
   txt->setText("");
   startRoutine(DisplayText());
 }
 
 pz::Routine caption::DisplayText() {
+  uint64_t language = pz::i18n::revision();
   std::vector<std::string> units = typingUnits(Quote);
   for (size_t index = 0; index < units.size(); ++index) {
+    if (language != pz::i18n::revision()) {
+      // Another language: go on in it from as far as this one had come.
+      language = pz::i18n::revision();
+      Quote = pz::i18n::translate(message_);
+      units = typingUnits(Quote);
+      std::string typed;
+      for (size_t i = 0; i < index && i < units.size(); ++i) typed += units[i];
+      txt->setText(typed);
+      if (index >= units.size()) break;
+    }
     txt->setText(txt->text + units[index]);
     co_await pz::wait(0.1);
   }
+  // Typed out as it stands, it follows later changes of language like any text.
+  if (txt->text == Quote) txt->setMessage(message_);
 }

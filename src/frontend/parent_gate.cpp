@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/components.h"
+#include "platform/i18n.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/child_mode.h"
@@ -88,8 +89,11 @@ void ParentGate::setUp(uint32_t seed) {
       if (auto* t = label->get<pz::Text>()) t->setText(std::to_string(digits[i]));
     if (pz::Node* ring = key->findChild("ring")) ring->get<pz::Image>()->setFill(0);
   }
-  std::string word = answer_ <= static_cast<int>(words.size()) ? words[answer_ - 1] : std::to_string(answer_);
-  std::string text = prompt;
+  // The sentence and its number word, each in the language shown (the gate
+  // closes before a grown-up can change it).
+  std::string word = answer_ <= static_cast<int>(words.size()) ? pz::i18n::translate(words[answer_ - 1])
+                                                               : std::to_string(answer_);
+  std::string text = pz::i18n::translate(prompt);
   if (auto at = text.find("{number}"); at != std::string::npos) text.replace(at, 8, word);
   if (promptText)
     if (auto* t = promptText->get<pz::Text>()) t->setText(text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/i18n.h"
 #include "platform/node.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -74,10 +75,24 @@ void Text::fields(FieldVisitor& v) {
   v.visit("bold", bold);
   v.visit("raycastTarget", raycastTarget);
 }
+void Text::awake() {
+  if (!localised_) setMessage(text);
+}
 void Text::setText(std::string t) {
+  localised_ = true;
+  msgid_.clear();
   if (t == text) return;
   text = std::move(t);
   touch(*this);
+}
+void Text::setMessage(std::string msgid) {
+  std::string t = i18n::translate(msgid);
+  setText(std::move(t));
+  msgid_ = std::move(msgid);
+}
+std::string Text::shown() const { return localised_ ? text : i18n::translate(text); }
+void Text::relocalise() {
+  if (!msgid_.empty()) setMessage(std::move(msgid_));
 }
 static const Register<Text> regText("Text");
 

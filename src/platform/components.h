@@ -44,17 +44,34 @@ class Image : public ComponentOf<Image> {
   void setNativeSize();
 };
 
-/// Text drawn in Andika.
+/// Text drawn in Andika. The template's text is a message in English: from
+/// the first time its node is active the text shows its translation, and
+/// shows it again whenever the language changes.
 class Text : public ComponentOf<Text> {
  public:
-  std::string text;
+  std::string text;  // what it shows
   float fontSize = 32;
   Color color{74, 44, 23, 255};
   int align = 1;  // 0 left, 1 centre, 2 right
   bool bold = true;
   bool raycastTarget = false;
   void fields(FieldVisitor& v) override;
+  void awake() override;
+  /// Shows `t` as it is (a number, a caption's typed part): no language changes it.
   void setText(std::string t);
+  /// Shows the translation of the English `msgid`, now and after every change of language.
+  void setMessage(std::string msgid);
+  /// The English message it shows (the template's text until code set
+  /// another), or its literal text.
+  const std::string& message() const { return localised_ && !msgid_.empty() ? msgid_ : text; }
+  /// What it shows, or will show once its node is first active.
+  std::string shown() const;
+  /// Shows its message in the current language again (a literal text stays).
+  void relocalise();
+
+ private:
+  std::string msgid_;  // "" for a literal text
+  bool localised_ = false;
 };
 
 /// A tappable control. A click calls the bound handlers after making this

@@ -1,0 +1,263 @@
+#include "platform/i18n.h"
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "platform/components.h"
+#include "platform/node.h"
+#include "platform/services.h"
+#include "platform/sprites.h"
+#include "platform/world.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The browser's own language list, first entry: "de-DE".
+EM_JS(char*, pz_browser_language, (), {
+  var l = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+  return stringToNewUTF8(l);
+});
+#endif
+
+namespace pz::i18n {
+
+namespace {
+
+constexpr std::array<Language, 4> kLanguages{{
+    {"en", "English"},
+    {"de", "Deutsch"},
+    {"fr", "Français"},
+    {"es", "Español"},
+}};
+
+struct State {
+  std::string code = "en";
+  Catalogue catalogue;
+  uint64_t revision = 1;
+  std::string dir;  // "" = the default
+  std::set<std::string> reported;  // the faults of catalogues already logged
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+bool shipped(std::string_view code) {
+  for (const Language& l : kLanguages)
+    if (l.code == code) return true;
+  return false;
+}
+
+std::string shippedList() {
+  std::string s;
+  for (const Language& l : kLanguages) s += (s.empty() ? "" : ", ") + std::string(l.code);
+  return s;
+}
+
+// The .mo format: a header of seven 32-bit words (magic, revision, count,
+// offset of the msgid table, offset of the msgstr table, hash size and
+// offset), then two tables of (length, offset) pairs. The magic's byte order
+// is the file's.
+struct Reader {
+  std::string_view bytes;
+  bool swap = false;
+  bool word(uint64_t at, uint32_t& out) const {
+    if (at + 4 > bytes.size()) return false;
+    auto b = [&](uint64_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    out = swap ? b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3) : b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0);
+    return true;
+  }
+  // String i of the table at `table`, up to its first NUL (a plural's first form).
+  bool string(uint64_t table, uint32_t i, std::string_view& out) const {
+    uint32_t len, off;
+    if (!word(table + 8ull * i, len) || !word(table + 8ull * i + 4, off)) return false;
+    if (uint64_t(off) + len > bytes.size()) return false;
+    out = bytes.substr(off, len);
+    out = out.substr(0, out.find('\0'));
+    return true;
+  }
+};
+
+// The system's shipped language, else English.
+std::string systemOrEnglish() {
+  std::string code = systemLanguage([](const char* name) { return std::getenv(name); });
+  return code.empty() ? "en" : code;
+}
+
+}  // namespace
+
+bool Catalogue::parse(std::string_view bytes, std::string& error) {
+  messages_.clear();
+  Reader r{bytes};
+  uint32_t magic = 0;
+  if (!r.word(0, magic)) {
+    error = "it is too short to be a catalogue";
+    return false;
+  }
+  if (magic == 0xde120495u)
+    r.swap = true;
+  else if (magic != 0x950412deu) {
+    error = "it is not a compiled catalogue (no .mo magic number)";
+    return false;
+  }
+  uint32_t revision, count, ids, strs;
+  if (!r.word(4, revision) || !r.word(8, count) || !r.word(12, ids) || !r.word(16, strs) || bytes.size() < 28) {
+    error = "its header is cut short";
+    return false;
+  }
+  if (revision >> 16 > 1) {
+    error = "its format revision " + std::to_string(revision >> 16) + " is unknown";
+    return false;
+  }
+  std::map<std::string, std::string, std::less<>> read;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string_view id, str;
+    if (!r.string(ids, i, id) || !r.string(strs, i, str)) {
+      error = "message " + std::to_string(i) + " of " + std::to_string(count) + " lies past the end of the file";
+      return false;
+    }
+    // The empty msgid is the header; an empty msgstr is not translated yet.
+    if (!id.empty() && !str.empty()) read.emplace(id, str);
+  }
+  messages_ = std::move(read);
+  return true;
+}
+
+const std::string* Catalogue::find(std::string_view msgid) const {
+  auto it = messages_.find(msgid);
+  return it == messages_.end() ? nullptr : &it->second;
+}
+
+std::span<const Language> languages() { return kLanguages; }
+
+std::string chosenLanguage(const PrefStore* settings) {
+  int row = settings ? settings->getInt(kSettingKey, 0) : 0;
+  return row >= 1 && row <= static_cast<int>(kLanguages.size()) ? std::string(kLanguages[row - 1].code) : "";
+}
+
+std::string languageOfLocale(std::string_view locale) {
+  std::string lang;
+  for (char c : locale) {
+    if (c == '_' || c == '-' || c == '.' || c == '@') break;
+    lang += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (lang.size() < 2 || lang.size() > 3) return "";  // "C", "POSIX", ""
+  for (char c : lang)
+    if (c < 'a' || c > 'z') return "";
+  return lang;
+}
+
+std::string systemLanguage(const std::function<const char*(const char*)>& env) {
+#ifdef __EMSCRIPTEN__
+  (void)env;
+  char* l = pz_browser_language();
+  std::string lang = languageOfLocale(l ? l : "");
+  std::free(l);
+  return shipped(lang) ? lang : "";
+#else
+  auto get = [&](const char* name) -> std::string_view {
+    const char* v = env(name);
+    return v ? v : "";
+  };
+  std::string_view locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (!(locale = get(name)).empty()) break;
+  std::string lang = languageOfLocale(locale);
+  // LANGUAGE is a list of preferences, heeded unless the locale is C (gettext's rule).
+  if (!lang.empty()) {
+    std::string_view list = get("LANGUAGE");
+    while (!list.empty()) {
+      size_t colon = list.find(':');
+      std::string each = languageOfLocale(list.substr(0, colon));
+      if (shipped(each)) return each;
+      list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+  }
+  return shipped(lang) ? lang : "";
+#endif
+}
+
+void startLanguage(std::string_view commandLine, const PrefStore* settings,
+                   const std::function<void(std::string_view)>& log) {
+  std::string code(commandLine);
+  if (code.empty()) {
+    int row = settings ? settings->getInt(kSettingKey, 0) : 0;
+    if (row < 0 || row > static_cast<int>(kLanguages.size())) {
+      if (log) log("language: the setting " + std::to_string(row) + " names no language; showing English");
+      code = "en";
+    } else {
+      code = chosenLanguage(settings);
+    }
+  }
+  if (code.empty()) code = systemOrEnglish();
+  if (!shipped(code)) {
+    if (log) log("language: '" + code + "' is not one of " + shippedList() + "; showing English");
+    code = "en";
+  }
+  useLanguage(code, log);
+}
+
+void useLanguage(std::string_view code, const std::function<void(std::string_view)>& log) {
+  State& s = state();
+  Catalogue next;
+  std::string error;
+  if (code != "en") {
+    std::string path = localeDir() + "/" + std::string(code) + "/pizzaiolo.mo", bytes;
+    if (!readFile(path, bytes))
+      error = "it cannot be read";
+    else
+      next.parse(bytes, error);
+    if (!error.empty()) {
+      if (s.reported.insert(path + ": " + error).second && log)
+        log("language: the catalogue " + path + " is not usable (" + error + "); showing English");
+      code = "en";
+    }
+  }
+  s.code = std::string(code);
+  s.catalogue = std::move(next);
+  ++s.revision;
+}
+
+void setLanguage(World& world, std::string_view code) {
+  Services& services = world.services();
+  auto log = [p = services.platform](std::string_view line) {
+    if (p) p->log(line);
+  };
+  int row = 0;
+  for (size_t i = 0; i < kLanguages.size(); ++i)
+    if (kLanguages[i].code == code) row = static_cast<int>(i) + 1;
+  std::string use(code);
+  if (code.empty()) {
+    use = systemOrEnglish();
+  } else if (!row) {
+    log("language: '" + use + "' is not one of " + shippedList() + "; showing English");
+    use = "en";
+  }
+  if (services.settings && (row || code.empty())) services.settings->setInt(kSettingKey, row);
+  useLanguage(use, log);
+  world.forEachNode([](Node& n) {
+    if (Text* t = n.get<Text>()) t->relocalise();
+  });
+  world.touch();
+}
+
+std::string_view current() { return state().code; }
+
+uint64_t revision() { return state().revision; }
+
+const std::string& translate(const std::string& msgid) {
+  const std::string* t = state().catalogue.find(msgid);
+  return t ? *t : msgid;
+}
+
+std::string localeDir() {
+  const State& s = state();
+  if (!s.dir.empty()) return s.dir;
+  return (std::filesystem::path(assetDir()).parent_path() / "locale").string();
+}
+
+void setLocaleDir(std::string dir) { state().dir = std::move(dir); }
+
+}  // namespace pz::i18n
