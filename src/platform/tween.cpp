@@ -90,9 +90,9 @@ bool easeFromName(const std::string& name, Ease& out) {
   return true;
 }
 
-struct Tweens::Tween {
+namespace detail {
+struct Tween {
   enum Kind { Move, Scale, Rotate, Punch, Shake, Alpha, Hold } kind;
-  uint64_t id = 0;
   Node* node = nullptr;
   Vec3 from, to;
   float duration = 0, elapsed = 0;
@@ -103,23 +103,39 @@ struct Tweens::Tween {
   std::string op;
   std::minstd_rand rng;
 };
+}  // namespace detail
+
+using detail::Tween;
+
+std::shared_ptr<Tween> TweenHandle::live() const {
+  auto t = t_.lock();
+  return t && !t->done && t->node ? t : nullptr;
+}
+bool TweenHandle::alive() const { return live() != nullptr; }
+void TweenHandle::pause() {
+  if (auto t = live()) t->paused = true;
+}
+void TweenHandle::resume() {
+  if (auto t = live()) t->paused = false;
+}
+void TweenHandle::stop() {
+  if (auto t = live()) t->done = true;
+}
 
 Tweens::Tweens(World& w) : world_(w) {}
 Tweens::~Tweens() = default;
 
-uint64_t Tweens::add(std::unique_ptr<Tween> t) {
-  t->id = next_++;
+TweenHandle Tweens::add(std::shared_ptr<Tween> t) {
   t->bornFrame = world_.frame();
-  t->rng.seed(static_cast<unsigned>(t->id));
-  uint64_t id = t->id;
+  t->rng.seed(static_cast<unsigned>(next_++));  // each shake its own, repeatable jitter
+  TweenHandle h(t);
   tweens_.push_back(std::move(t));
   world_.touch();
-  return id;
+  return h;
 }
 
-static std::unique_ptr<Tweens::Tween> make(Tweens::Tween::Kind k, Node& n, Vec3 from, Vec3 to, float time,
-                                           Ease e, Loop l) {
-  auto t = std::make_unique<Tweens::Tween>();
+static std::shared_ptr<Tween> make(Tween::Kind k, Node& n, Vec3 from, Vec3 to, float time, Ease e, Loop l) {
+  auto t = std::make_shared<Tween>();
   t->kind = k;
   t->node = &n;
   t->from = from;
@@ -130,77 +146,77 @@ static std::unique_ptr<Tweens::Tween> make(Tweens::Tween::Kind k, Node& n, Vec3 
   return t;
 }
 
-uint64_t Tweens::move(Node& n, Vec2 to, float time, Ease e, Loop l) {
+TweenHandle Tweens::move(Node& n, Vec2 to, float time, Ease e, Loop l) {
   Vec3 from = n.worldPosition();
   return add(make(Tween::Move, n, from, {to.x, to.y, from.z}, time, e, l));
 }
 
-uint64_t Tweens::scale(Node& n, Vec3 to, float time, Ease e, Loop l) {
+TweenHandle Tweens::scale(Node& n, Vec3 to, float time, Ease e, Loop l) {
   return add(make(Tween::Scale, n, n.localScale(), to, time, e, l));
 }
 
-uint64_t Tweens::scaleAtSpeed(Node& n, Vec3 to, float speed, Ease e, Loop l) {
+TweenHandle Tweens::scaleAtSpeed(Node& n, Vec3 to, float speed, Ease e, Loop l) {
   float d = (to - n.localScale()).length();
   float time = speed > 0 ? d / speed : 0;
   return add(make(Tween::Scale, n, n.localScale(), to, time, e, l));
 }
 
-uint64_t Tweens::rotateBy(Node& n, Vec3 turns, float time, Ease e, Loop l) {
+TweenHandle Tweens::rotateBy(Node& n, Vec3 turns, float time, Ease e, Loop l) {
   Vec3 from = n.localEuler();
   return add(make(Tween::Rotate, n, from, from + turns * 360.f, time, e, l));
 }
 
-uint64_t Tweens::punchPosition(Node& n, Vec3 amount, float time, Ease e, Loop l) {
+TweenHandle Tweens::punchPosition(Node& n, Vec3 amount, float time, Ease e, Loop l) {
   return add(make(Tween::Punch, n, n.localPosition(), amount, time, e, l));
 }
 
-uint64_t Tweens::shakePosition(Node& n, Vec3 amount, float time, Ease e, Loop l) {
+TweenHandle Tweens::shakePosition(Node& n, Vec3 amount, float time, Ease e, Loop l) {
   return add(make(Tween::Shake, n, n.localPosition(), amount, time, e, l));
 }
 
-uint64_t Tweens::alpha(Node& n, float to, float time, Ease e, Loop l) {
+TweenHandle Tweens::alpha(Node& n, float to, float time, Ease e, Loop l) {
   float a = 255;
   if (auto* img = n.get<Image>()) a = img->color.a;
   return add(make(Tween::Alpha, n, {a, 0, 0}, {to, 0, 0}, time, e, l));
 }
 
-uint64_t Tweens::holdThenCall(Node& n, float time, std::string op) {
+TweenHandle Tweens::holdThenCall(Node& n, float time, std::string op) {
   auto t = make(Tween::Hold, n, n.localScale(), n.localScale(), time, Ease::Linear, Loop::None);
   t->op = std::move(op);
   return add(std::move(t));
 }
 
-static void apply(Tweens::Tween& t, float k) {
+static void apply(Tween& t, float k) {
   Node& n = *t.node;
   switch (t.kind) {
-    case Tweens::Tween::Move: {
+    case Tween::Move: {
       Vec3 p = lerp(t.from, t.to, k);
       Vec3 cur = n.worldPosition();
       n.setWorldPosition({p.x, p.y, cur.z});
       break;
     }
-    case Tweens::Tween::Scale: n.setLocalScale(lerp(t.from, t.to, k)); break;
-    case Tweens::Tween::Rotate: n.setLocalEuler(lerp(t.from, t.to, k)); break;
-    case Tweens::Tween::Punch: {
+    case Tween::Scale: n.setLocalScale(lerp(t.from, t.to, k)); break;
+    case Tween::Rotate: n.setLocalEuler(lerp(t.from, t.to, k)); break;
+    case Tween::Punch: {
       float s = std::sin(k * kPi * 4) * (1 - k);
       n.setLocalPosition(t.from + t.to * (s * kCanvasPerWorld));
       break;
     }
-    case Tweens::Tween::Shake: {
+    case Tween::Shake: {
       float strength = 1 - k;
       std::uniform_real_distribution<float> u(-1.f, 1.f);
       Vec3 off{u(t.rng) * t.to.x, u(t.rng) * t.to.y, 0};
       n.setLocalPosition(t.from + off * (strength * 0.25f * kCanvasPerWorld));
       break;
     }
-    case Tweens::Tween::Alpha:
+    case Tween::Alpha:
       if (auto* img = n.get<Image>()) {
         Color c = img->color;
         c.a = static_cast<uint8_t>(std::clamp(std::lround(t.from.x + (t.to.x - t.from.x) * k), 0l, 255l));
         img->setColor(c);
       }
       break;
-    case Tweens::Tween::Hold: break;
+    case Tween::Hold: break;
   }
 }
 

@@ -3,6 +3,7 @@
 // and vanish with it. Each frame the world steps every running tween by the
 // frame time; a tween created during a frame starts stepping on the next one,
 // so a 0.8 s move that begins at frame f arrives at frame f + 0.8 * fps.
+// Starting a tween returns a TweenHandle to hold it by.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,29 @@ enum class Ease {
 };
 enum class Loop { None, Restart, PingPong };
 
+namespace detail {
+struct Tween;
+}
+
+/// One tween, held by whoever started it. The handle does not keep the tween:
+/// once it has finished, been stopped, or its node is gone, alive() is false
+/// and pause, resume and stop do nothing. Safe to keep past the world too.
+class TweenHandle {
+ public:
+  TweenHandle() = default;
+  /// Not finished, not stopped, its node still there; running or paused.
+  bool alive() const;
+  void pause();
+  void resume();
+  void stop();
+
+ private:
+  friend class Tweens;
+  explicit TweenHandle(std::weak_ptr<detail::Tween> t) : t_(std::move(t)) {}
+  std::shared_ptr<detail::Tween> live() const;
+  std::weak_ptr<detail::Tween> t_;
+};
+
 /// Easing as a pure function of t in 0..1.
 float ease(Ease e, float t);
 /// Names used in templates ("linear", "easeInBounce", ...); false when unknown.
@@ -34,22 +58,22 @@ class Tweens {
   ~Tweens();
 
   /// Moves the node's world x and y (z kept) to `to` in `time` seconds.
-  uint64_t move(Node& n, Vec2 to, float time, Ease e, Loop l = Loop::None);
+  TweenHandle move(Node& n, Vec2 to, float time, Ease e, Loop l = Loop::None);
   /// Local scale to `to` in `time` seconds.
-  uint64_t scale(Node& n, Vec3 to, float time, Ease e, Loop l = Loop::None);
+  TweenHandle scale(Node& n, Vec3 to, float time, Ease e, Loop l = Loop::None);
   /// Local scale to `to`; the duration is |to - current| / speed.
-  uint64_t scaleAtSpeed(Node& n, Vec3 to, float speed, Ease e, Loop l = Loop::None);
+  TweenHandle scaleAtSpeed(Node& n, Vec3 to, float speed, Ease e, Loop l = Loop::None);
   /// Turns the local rotation by `turns` (1 = 360 degrees) per axis.
-  uint64_t rotateBy(Node& n, Vec3 turns, float time, Ease e, Loop l = Loop::None);
+  TweenHandle rotateBy(Node& n, Vec3 turns, float time, Ease e, Loop l = Loop::None);
   /// Pushes the position out by `amount` and springs back.
-  uint64_t punchPosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
+  TweenHandle punchPosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
   /// Jitters the position within +-amount, settling at the start.
-  uint64_t shakePosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
+  TweenHandle shakePosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
   /// Image alpha to `to` (0..255).
-  uint64_t alpha(Node& n, float to, float time, Ease e, Loop l = Loop::None);
+  TweenHandle alpha(Node& n, float to, float time, Ease e, Loop l = Loop::None);
   /// A scale tween with no target: keeps the scale, lasts `time`, then calls
   /// operation `op` on the node's components by name.
-  uint64_t holdThenCall(Node& n, float time, std::string op);
+  TweenHandle holdThenCall(Node& n, float time, std::string op);
 
   void pause(Node& n);
   void resume(Node& n);
@@ -64,16 +88,14 @@ class Tweens {
   bool has(const Node& n) const;
   size_t count() const;
 
-  struct Tween;
-
   /// Advances every tween by dt seconds (the world's tween phase).
   void step(float dt);
   void dropNode(const Node& n);
 
  private:
-  uint64_t add(std::unique_ptr<Tween> t);
+  TweenHandle add(std::shared_ptr<detail::Tween> t);
   World& world_;
-  std::vector<std::unique_ptr<Tween>> tweens_;
+  std::vector<std::shared_ptr<detail::Tween>> tweens_;
   uint64_t next_ = 1;
 };
 
