@@ -26,9 +26,9 @@ void LockedStall::onPointerDown() {
   double now = world().time();
   if (lastTap_ >= 0 && now - lastTap_ < kTapGap) return;
   lastTap_ = now;
-  stopAllRoutines();
+  shake_.stop();
   node().setLocalPosition(home_);
-  startRoutine(shake());
+  shake_ = startRoutine(shake());
   if (auto* sound = SoundManager::instance()) sound->PlayLockedSound();
 }
 

@@ -15,10 +15,11 @@ class LockedStall : public pz::ComponentOf<LockedStall> {
   void start() override;
   bool handlesPress() const override;
   void onPointerDown() override;
-  bool shaking() const { return hasRoutines(); }
+  bool shaking() const { return shake_.alive(); }
 
  private:
   pz::Routine shake();
   pz::Vec3 home_{0, 0, 0};
+  pz::RoutineHandle shake_;
   double lastTap_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/node.h"
 #include "platform/world.h"
@@ -17,10 +18,26 @@ std::unordered_set<uint64_t>& liveSet() {
   static std::unordered_set<uint64_t> s;
   return s;
 }
-// The task being resumed right now: stopping it from inside itself must not
-// destroy the frame that is executing.
-Routine::Handle runningHandle;
-bool runningKilled = false;
+// The routines being resumed right now, innermost last (a routine that starts
+// another resumes it inside its own resume). Stopping one of them must not
+// destroy a frame that is executing: it is marked, and destroyed when its
+// resume returns.
+struct Running {
+  Routine::Handle handle;
+  bool killed = false;
+};
+std::vector<Running> running;
+
+// Destroys a routine's frame now, or marks it to be destroyed on its return.
+void endRoutine(Routine::Handle h) {
+  if (!h) return;
+  for (auto& r : running)
+    if (r.handle == h) {
+      r.killed = true;
+      return;
+    }
+  h.destroy();
+}
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() noexcept {
@@ -32,8 +49,7 @@ Component::Component() : id_(nextComponentId++) { liveSet().insert(id_); }
 
 Component::~Component() {
   liveSet().erase(id_);
-  for (auto& t : tasks_)
-    if (t.handle && t.handle != runningHandle) t.handle.destroy();
+  for (auto& t : tasks_) endRoutine(t.handle);
 }
 
 World& Component::world() const { return *node_->world(); }
@@ -67,28 +83,49 @@ void Component::setEnabled(bool on) {
   }
 }
 
-void Component::startRoutine(Routine r) {
+RoutineHandle::RoutineHandle(Component& owner, uint64_t task) : owner_(&owner), ownerId_(owner.id()), task_(task) {}
+
+bool RoutineHandle::alive() const { return owner_ && Component::isLive(ownerId_) && owner_->hasTask(task_); }
+
+void RoutineHandle::stop() {
+  if (owner_ && Component::isLive(ownerId_)) owner_->stopTask(task_);
+}
+
+RoutineHandle Component::startRoutine(Routine r) {
   Routine::Handle h = r.release();
-  if (!h) return;
+  if (!h) return {};
   if (destroyed_ || !node_ || !node_->world() || !node_->activeInHierarchy()) {
     // Like any engine: a routine cannot start on an inactive object.
     h.destroy();
-    return;
+    return {};
   }
   uint64_t id = nextTaskId++;
   tasks_.push_back({id, h});
   resumeTask(id);
+  return RoutineHandle(*this, id);
 }
 
 void Component::stopAllRoutines() {
-  for (auto& t : tasks_) {
-    if (t.handle == runningHandle && runningHandle) {
-      runningKilled = true;
-      continue;
-    }
-    if (t.handle) t.handle.destroy();
-  }
+  auto tasks = std::move(tasks_);
   tasks_.clear();
+  for (auto& t : tasks) endRoutine(t.handle);
+}
+
+bool Component::hasTask(uint64_t taskId) const {
+  for (auto& t : tasks_)
+    if (t.id == taskId) return true;
+  return false;
+}
+
+// Its pending resume stays with the world and finds no task to wake.
+void Component::stopTask(uint64_t taskId) {
+  for (auto it = tasks_.begin(); it != tasks_.end(); ++it)
+    if (it->id == taskId) {
+      Routine::Handle h = it->handle;
+      tasks_.erase(it);
+      endRoutine(h);
+      return;
+    }
 }
 
 void Component::resumeTask(uint64_t taskId) {
@@ -96,14 +133,10 @@ void Component::resumeTask(uint64_t taskId) {
   for (auto& t : tasks_)
     if (t.id == taskId) h = t.handle;
   if (!h) return;
-  Routine::Handle outer = runningHandle;
-  bool outerKilled = runningKilled;
-  runningHandle = h;
-  runningKilled = false;
+  running.push_back({h});
   h.resume();
-  bool killed = runningKilled;
-  runningHandle = outer;
-  runningKilled = outerKilled;
+  bool killed = running.back().killed;
+  running.pop_back();
   if (killed) {
     h.destroy();
     return;

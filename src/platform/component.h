@@ -21,6 +21,28 @@ namespace pz {
 
 class Node;
 class World;
+class Component;
+
+/// A routine that a component started, held to stop it alone. The component
+/// owns the routine; the handle only names it, so it is safe to keep after
+/// the routine has ended, been stopped, or its component is gone: alive() is
+/// then false and stop() does nothing.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  /// Started and not yet finished or stopped, and its component lives.
+  bool alive() const;
+  /// Ends the routine where it waits. From inside itself, it runs on to its
+  /// next wait and ends there.
+  void stop();
+
+ private:
+  friend class Component;
+  RoutineHandle(Component& owner, uint64_t task);
+  Component* owner_ = nullptr;
+  uint64_t ownerId_ = 0;
+  uint64_t task_ = 0;
+};
 
 class Component {
  public:
@@ -67,7 +89,7 @@ class Component {
   virtual void onContactBegin(Node& other) {}
 
   /// Runs the routine up to its first wait now; later resumes come from the world.
-  void startRoutine(Routine r);
+  RoutineHandle startRoutine(Routine r);
   void stopAllRoutines();
   bool hasRoutines() const { return !tasks_.empty(); }
   /// Schedules operation `op` (a registered operation of this class) after
@@ -80,12 +102,14 @@ class Component {
  private:
   friend class Node;
   friend class World;
+  friend class RoutineHandle;
   struct Task {
     uint64_t id;
     Routine::Handle handle;
   };
   void resumeTask(uint64_t taskId);
-  void scheduleTask(uint64_t taskId, Routine::Handle h);
+  bool hasTask(uint64_t taskId) const;
+  void stopTask(uint64_t taskId);
 
   Node* node_ = nullptr;
   uint64_t id_;
