@@ -60,8 +60,7 @@ void wantArgs(const ScriptLine& l, size_t lo, size_t hi, const char* shape) {
 
 const std::vector<std::string> kNodeExpects = {"active",   "inactive",     "missing",          "fill",
                                                "alpha",    "image-on",     "image-off",        "state",
-                                               "interactable", "not-interactable", "position", "scale",
-                                               "text"};
+                                               "interactable", "not-interactable", "position", "scale"};
 
 }  // namespace
 
@@ -159,8 +158,8 @@ ScenarioCommand compileCommand(const ScriptLine& l) {
       if (what == "fill" || what == "alpha" || what == "scale") {
         want(2, 2, "a node and a value");
         c.nums = {number(a[first + 1], "the expected value")};
-      } else if (what == "state" || what == "text") {
-        want(2, 2, what == "state" ? "a node and a state" : "a node and the text it shows");
+      } else if (what == "state") {
+        want(2, 2, "a node and a state");
         c.words = {a[first + 1]};
       } else if (what == "position") {
         want(3, 4, "expect position NODE X Y [TOL]");

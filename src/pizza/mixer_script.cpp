@@ -5,6 +5,7 @@
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/sound_manager.h"
+#include "steps/flour_slots.h"
 #include "steps/knead_flour.h"
 #include "steps/step_progress.h"
 
@@ -83,9 +84,9 @@ void MixerScript::onPress() {
   pointer->setActive(false);
   for (const MixStage& s : kMixStages) {
     if (s.mixerCount != mixerCount) continue;
-    setAlpha(bowl->child(2), s.mixed);
-    setAlpha(bowl->child(0), s.unmixed);
-    setAlpha(bowl->child(1), s.unmixed);
+    setAlpha(slot(bowl, BowlChild::Mixed), s.mixed);
+    setAlpha(slot(bowl, BowlChild::FlourLayer), s.unmixed);
+    setAlpha(slot(bowl, BowlChild::FlourHeap), s.unmixed);
     if (s.progress) KneadFlour::instance()->progressAction();
   }
   goingUp = true;
@@ -125,7 +126,7 @@ void MixerScript::speedMotor() {
     if (g.speedCount != speedCount) continue;
     slider->get<pz::Image>()->setFill(g.fill);
     if (g.fails) {
-      bowl->child(4)->get<pz::Animator>()->play("onScreen");
+      slot(bowl, BowlChild::Splat)->get<pz::Animator>()->play("onScreen");
       invoke("ShowLevelFail", 1.0);
       failing_ = true;
       // The dough splats and the motor cuts out under the finger: the child

@@ -17,7 +17,7 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
  public:
   /// The hand mixer: animator, ActionManager preset and its running tween.
   pz::Node* mixer = nullptr;
-  /// Children 0 and 1 the unmixed contents, 2 the mixed, 4 the "onScreen" overlay.
+  /// Its unmixed and mixed contents and the "onScreen" splat (BowlChild).
   pz::Node* bowl = nullptr;
   /// The speed gauge's image.
   pz::Node* slider = nullptr;

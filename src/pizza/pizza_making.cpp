@@ -70,13 +70,9 @@ void PizzaMaking::onbtn() {
   if (is("laterButton")) closeFeedback();
 }
 
-bool PizzaMaking::toppingComplete(int layer) const {
-  return layer >= 0 && layer < static_cast<int>(toppingDone_.size()) && toppingDone_[layer];
-}
+bool PizzaMaking::toppingComplete(PizzaChild layer) const { return toppingDone_[static_cast<size_t>(layer)]; }
 
-void PizzaMaking::markToppingComplete(int layer) {
-  if (layer >= 0 && layer < static_cast<int>(toppingDone_.size())) toppingDone_[layer] = true;
-}
+void PizzaMaking::markToppingComplete(PizzaChild layer) { toppingDone_[static_cast<size_t>(layer)] = true; }
 
 void PizzaMaking::moveIntoOven() {
   AdsManager::instance()->ShowInterstitial();

@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "pizza/pizza_slots.h"
 #include "steps/step_progress.h"
 
 class PizzaMaking : public StepController<PizzaMaking> {
@@ -21,20 +22,20 @@ class PizzaMaking : public StepController<PizzaMaking> {
   pz::Node* characterAngryPos = nullptr;
   pz::Node* tryAgain = nullptr;
 
-  /// The dough ("dough"): children 0 and 2 the sauces, 1 their sparkle,
-  /// 3 to 9 the layers that collect the pieces.
+  /// The dough ("dough"): the sauces and the layers that collect the pieces (PizzaChild).
   pz::Node* pizza = nullptr;
-  /// The pizza's place in the oven; children 1 and 2 hold the baked look,
-  /// their child 0 the burnt look.
+  /// The pizza's place in the oven (OvenPizzaChild): the baked look, and in
+  /// it the burnt look (BakedChild).
   pz::Node* ovenPizza = nullptr;
   pz::Node* eatingPizza = nullptr;
   /// The oven switch in its "on" position; usable only once the pizza is baked.
   pz::Node* Onbtn = nullptr;
   pz::Node* offbtn = nullptr;
   pz::Node* btnhand = nullptr;
-  /// Ten pieces of each kind; child 0 of a piece is its baked look, child 1 its burnt look.
+  /// Ten pieces of each kind, each with its baked and burnt looks (PieceChild).
   std::vector<pz::Node*> mashroom, capsicum, onion, chilli, tomato, meat;
-  /// Children 0 to 3 the bite stages, 4 and 5 shown when the rating prompt closes.
+  /// The bite stages, and the bite button and juice shown when the rating
+  /// prompt closes (EatingPanelChild).
   pz::Node* eatingPanel = nullptr;
   pz::Node* eatingcharacter = nullptr;
   pz::Node* eatingcharacterPos = nullptr;
@@ -47,10 +48,10 @@ class PizzaMaking : public StepController<PizzaMaking> {
   pz::Node* feedback = nullptr;
   int eatCount = 0;
 
-  /// Whether the kind of topping gathered in the dough's child `layer` has
+  /// Whether the kind of topping gathered in the dough's `layer` has
   /// completed; each kind completes once, however many pieces come after.
-  bool toppingComplete(int layer) const;
-  void markToppingComplete(int layer);
+  bool toppingComplete(PizzaChild layer) const;
+  void markToppingComplete(PizzaChild layer);
 
   void fields(pz::FieldVisitor& v) override;
 
@@ -76,5 +77,5 @@ class PizzaMaking : public StepController<PizzaMaking> {
   void bite();
   void closeFeedback();
 
-  std::array<bool, 10> toppingDone_{};  // by the dough's child index
+  std::array<bool, std::size(Slots<PizzaChild>::names)> toppingDone_{};
 };

@@ -1,6 +1,7 @@
 // The meal: the baked pizza goes onto the table, the chef joins, and four
 // bites eat it; the last three are progress actions, the fourth completes the step.
 #include "pizza/pizza_making.h"
+#include "pizza/pizza_slots.h"
 
 #include "platform/node.h"
 #include "shell/ads_manager.h"
@@ -11,15 +12,15 @@ namespace {
 
 struct BiteRow {
   int eatCount;
-  int stage;      // eatingPanel child shown
+  EatingPanelChild stage;  // shown
   bool progress;
-  bool hideBiteButton;  // eatingPanel child 4
+  bool hideBiteButton;
 };
 constexpr BiteRow kBites[] = {
-    {1, 0, false, false},
-    {2, 1, true, false},
-    {3, 2, true, false},
-    {4, 3, true, true},
+    {1, EatingPanelChild::Bite1, false, false},
+    {2, EatingPanelChild::Bite2, true, false},
+    {3, EatingPanelChild::Bite3, true, false},
+    {4, EatingPanelChild::Bite4, true, true},
 };
 
 }  // namespace
@@ -44,14 +45,14 @@ void PizzaMaking::bite() {
   ++eatCount;
   for (const BiteRow& b : kBites) {
     if (b.eatCount != eatCount) continue;
-    eatingPanel->child(b.stage)->setActive(true);
-    if (b.hideBiteButton) eatingPanel->child(4)->setActive(false);
+    slot(eatingPanel, b.stage)->setActive(true);
+    if (b.hideBiteButton) slot(eatingPanel, EatingPanelChild::BiteButton)->setActive(false);
     if (b.progress) progressAction();
   }
 }
 
 void PizzaMaking::closeFeedback() {
   feedback->setActive(false);
-  eatingPanel->child(4)->setActive(true);
-  eatingPanel->child(5)->setActive(true);
+  slot(eatingPanel, EatingPanelChild::BiteButton)->setActive(true);
+  slot(eatingPanel, EatingPanelChild::Juice)->setActive(true);
 }

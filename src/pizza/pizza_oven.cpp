@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pizza/pizza_making.h"
+#include "pizza/pizza_slots.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "shell/sound_manager.h"
@@ -50,7 +51,9 @@ void PizzaMaking::switchOff() {
   sound().PlayParticleSound();
 }
 
-bool PizzaMaking::burnt() const { return ovenPizza->child(1)->child(0)->activeInHierarchy(); }
+bool PizzaMaking::burnt() const {
+  return slot(slot(ovenPizza, OvenPizzaChild::Crust), BakedChild::Burnt)->activeInHierarchy();
+}
 
 pz::Routine PizzaMaking::baking() {
   co_await pz::wait(6.0);
@@ -72,29 +75,30 @@ pz::Routine PizzaMaking::burn() {
 
 void PizzaMaking::bakedLook() {
   pizza->get<pz::Image>()->setEnabled(false);
-  ovenPizza->child(1)->setActive(true);
-  pizza->child(9)->setActive(false);
-  pizza->child(0)->setActive(false);
-  pizza->child(2)->setActive(false);
-  ovenPizza->child(2)->setActive(true);
+  slot(ovenPizza, OvenPizzaChild::Crust)->setActive(true);
+  slot(pizza, PizzaChild::Cheeses)->setActive(false);
+  slot(pizza, PizzaChild::SauceRed)->setActive(false);
+  slot(pizza, PizzaChild::SauceWhite)->setActive(false);
+  slot(ovenPizza, OvenPizzaChild::Cheese)->setActive(true);
   for (auto* kind : {&mashroom, &capsicum, &onion, &chilli, &tomato, &meat})
     for (pz::Node* piece : *kind) {
       piece->get<pz::Image>()->setEnabled(false);
-      piece->child(0)->setActive(true);
+      slot(piece, PieceChild::Baked)->setActive(true);
     }
 }
 
 void PizzaMaking::burntLook() {
   pulse(Onbtn, false);
-  for (int i : {1, 2}) {
-    ovenPizza->child(i)->get<pz::Image>()->setEnabled(false);
-    ovenPizza->child(i)->child(0)->setActive(true);
+  for (OvenPizzaChild baked : {OvenPizzaChild::Crust, OvenPizzaChild::Cheese}) {
+    pz::Node* look = slot(ovenPizza, baked);
+    look->get<pz::Image>()->setEnabled(false);
+    slot(look, BakedChild::Burnt)->setActive(true);
   }
   for (auto* kind : {&mashroom, &capsicum, &onion, &chilli, &tomato, &meat})
     for (pz::Node* piece : *kind) {
       piece->get<pz::Image>()->setEnabled(false);
-      piece->child(0)->setActive(false);
-      piece->child(1)->setActive(true);
+      slot(piece, PieceChild::Baked)->setActive(false);
+      slot(piece, PieceChild::Burnt)->setActive(true);
     }
 }
 

@@ -26,6 +26,7 @@ void Canvas::fields(FieldVisitor& v) {
   v.visit("sortOrder", sortOrder);
   v.visit("boundToCamera", boundToCamera);
 }
+void Canvas::awake() {}
 static const Register<Canvas> regCanvas("Canvas");
 
 // Image ----------------------------------------------------------------------

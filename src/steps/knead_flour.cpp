@@ -6,6 +6,8 @@
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "steps/flour_slots.h"
+#include "steps/kneading_timetable.h"
 
 static const pz::Register<KneadFlour> reg("KneadFlour", {PZ_STEP_OPS(KneadFlour),
                                                          {"SetViewContent", &KneadFlour::SetViewContent},
@@ -91,9 +93,9 @@ void KneadFlour::nextContent() {
 
 void KneadFlour::onPress() {
   ++kneadingCount;
-  kneading->child(0)->setActive(false);
-  kneading->child(1)->setActive(true);
-  if (kneadingCount == 1) {
+  slot(kneading, KneadingChild::Rest)->setActive(false);
+  slot(kneading, KneadingChild::Pressed)->setActive(true);
+  if (kneadingCount == knead::kKneading.first) {
     kneadUpArrow->setActive(false);
     kneadDownArrow->setActive(true);
   }
@@ -102,15 +104,15 @@ void KneadFlour::onPress() {
 }
 
 void KneadFlour::onRelease() {
-  kneading->child(0)->setActive(true);
-  kneading->child(1)->setActive(false);
+  slot(kneading, KneadingChild::Rest)->setActive(true);
+  slot(kneading, KneadingChild::Pressed)->setActive(false);
   kneadDownArrow->setActive(false);
   flourParticle->play();
-  if (kneadingCount == 10) {
-    kneading1->setActive(true);
+  if (kneadingCount == knead::kKneading.last) {
+    (this->*knead::kFolds[0].stage)->setActive(true);
     kneading->setActive(false);
   }
-  if (kneadingCount == 16) {
+  if (kneadingCount == knead::kKneadingAgain.last) {
     progressAction();
     winParticle->play();
     SoundManager::instance()->PlayParticleSound();
@@ -123,33 +125,29 @@ void KneadFlour::onRelease() {
 // value that the landing and the stage changes wait for. A release drops the
 // stage of its press once.
 void KneadFlour::onPress1() {
-  kneading1->child(3)->setActive(false);
+  slot(kneading1, FoldChild::Hint)->setActive(false);
   pz::Node* stage = foldFor(kneadingCount + 1);
   if (!stage || !stage->activeInHierarchy()) return;
   ++kneadingCount;
 }
 
 void KneadFlour::onRelease1() {
-  int fold = kneadingCount - 10;
-  if (fold <= dropped_ || fold > 3) return;
+  int fold = knead::foldNumber(kneadingCount);
+  if (fold <= dropped_) return;
   drop(foldFor(kneadingCount));
   dropped_ = fold;
 }
 
 pz::Node* KneadFlour::foldFor(int count) const {
-  switch (count) {
-    case 11: return kneading1;
-    case 12: return kneading2;
-    case 13: return kneading3;
-    default: return nullptr;
-  }
+  const knead::Fold* f = knead::foldAt(count);
+  return f ? this->*(f->stage) : nullptr;
 }
 
 void KneadFlour::drop(pz::Node* stage) {
-  stage->child(0)->get<pz::RigidBody2D>()->setGravityScale(10);
-  stage->child(1)->get<pz::BoxCollider2D>()->setEnabled(true);
-  stage->child(2)->get<pz::BoxCollider2D>()->setEnabled(true);
-  stage->child(5)->get<pz::ParticleSystem>()->play();
+  slot(stage, FoldChild::Piece)->get<pz::RigidBody2D>()->setGravityScale(10);
+  slot(stage, FoldChild::GuideLeft)->get<pz::BoxCollider2D>()->setEnabled(true);
+  slot(stage, FoldChild::GuideRight)->get<pz::BoxCollider2D>()->setEnabled(true);
+  slot(stage, FoldChild::Dust)->get<pz::ParticleSystem>()->play();
 }
 
 void KneadFlour::nextstep() {

@@ -28,10 +28,9 @@ class KneadFlour : public StepController<KneadFlour> {
   pz::Node* mixerPos = nullptr;
   pz::Node* panel1 = nullptr;
   pz::Node* panel2 = nullptr;
-  /// Child 0 the dough at rest, child 1 pressed.
+  /// Its looks at rest and pressed (KneadingChild).
   pz::Node* kneading = nullptr;
-  /// Folding stages: child 0 the falling piece, 1 and 2 colliders, 5 dust;
-  /// kneading1's child 3 is the hint.
+  /// Folding stages (FoldChild); only kneading1 shows a hint.
   pz::Node* kneading1 = nullptr;
   pz::Node* kneading2 = nullptr;
   pz::Node* kneading3 = nullptr;
@@ -40,7 +39,7 @@ class KneadFlour : public StepController<KneadFlour> {
   pz::Node* pointer = nullptr;
   pz::ParticleSystem* flourParticle = nullptr;
   pz::Node* nextPanelbtn = nullptr;
-  /// Presses over the kneading panel: 1-10 kneading, 11-13 folding, 14-16 kneading.
+  /// Presses over the kneading panel, by the timetable in kneading_timetable.h.
   int kneadingCount = 0;
 
   void fields(pz::FieldVisitor& v) override;
@@ -61,7 +60,7 @@ class KneadFlour : public StepController<KneadFlour> {
   pz::Node* completionHint() { return pointer; }
 
  private:
-  /// The folding stage whose press brings kneadingCount to `count` (11 to 13), or nullptr.
+  /// The folding stage whose press brings kneadingCount to `count`, or nullptr.
   pz::Node* foldFor(int count) const;
   /// The folding piece of `stage` falls onto the board.
   void drop(pz::Node* stage);

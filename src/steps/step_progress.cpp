@@ -9,6 +9,7 @@
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
 #include "steps/hint_hand.h"
+#include "steps/level_complete_slots.h"
 
 namespace step {
 
@@ -63,7 +64,7 @@ void showLevelComplete(StepFields& f) {
 }
 
 pz::Routine progressDisplay(StepFields* f) {
-  pz::Node* face = f->levelcomplete->child(3);
+  pz::Node* face = slot(f->levelcomplete, LevelCompleteChild::Face);
   co_await pz::wait(1.0);
   SoundManager::instance()->PlayAmazingSound();
   play(face, "smile");

@@ -70,7 +70,7 @@ struct StepFields {
   int count = 5;
   pz::Node* slider = nullptr;
   pz::Node* emojiDisplay = nullptr;
-  pz::Node* levelcomplete = nullptr;  // child 3: the panel face
+  pz::Node* levelcomplete = nullptr;  // its face: LevelCompleteChild::Face
   pz::Node* character = nullptr;
   pz::Node* characterPos = nullptr;
   pz::Node* next = nullptr;

@@ -4,7 +4,11 @@
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/sound_manager.h"
+#include "steps/cheese_slots.h"
+#include "steps/flour_slots.h"
 #include "steps/knead_flour.h"
+#include "steps/kneading_timetable.h"
+#include "steps/rolling_slots.h"
 #include "steps/step_progress.h"
 #include "tools/applicator_listener.h"
 #include "tools/cutting_rows.h"
@@ -32,7 +36,7 @@ void scaleStage(ApplicatorListener& t, pz::Node* n, float speed, float time, flo
 // Row 1: the flour is poured into the sieve.
 void flourOnSieve(ApplicatorListener& t, pz::Node&) {
   t.node().get<pz::Image>()->setEnabled(false);
-  t.obj[0]->setActive(true);
+  slot(t, FlourSlot::Pouring)->setActive(true);
   t.startRoutine(t.wait());
 }
 
@@ -56,9 +60,9 @@ void sieveOnBowl(ApplicatorListener& t, pz::Node&) {
   sound().PlayPeelingSound();
   for (const SieveStage& s : kSieveStages) {
     if (t.Collision != s.collision) continue;
-    scaleStage(t, t.node().child(0), 0.3f, 0.3f, s.heapScale);
-    scaleStage(t, t.obj[1], 0.3f, 0.3f, s.bowlScale);
-    t.obj[2]->get<pz::Image>()->setFill(s.bowlFill);
+    scaleStage(t, slot(t.node(), SieveChild::Heap), 0.3f, 0.3f, s.heapScale);
+    scaleStage(t, slot(t, SieveSlot::BowlHeap), 0.3f, 0.3f, s.bowlScale);
+    slot(t, SieveSlot::BowlLayer)->get<pz::Image>()->setFill(s.bowlFill);
   }
   if (t.Collision == kSifted) {
     KneadFlour* kf = KneadFlour::instance();
@@ -73,7 +77,7 @@ void sieveOnBowl(ApplicatorListener& t, pz::Node&) {
 void jugOnBowl(ApplicatorListener& t, pz::Node&) {
   if (++t.Collision != 1) return;
   t.node().get<pz::Image>()->setEnabled(false);
-  t.obj[0]->setActive(true);
+  slot(t, JugSlot::Pouring)->setActive(true);
   t.startRoutine(t.wait1());
   // A child who went on shaking held the sieve after it was put aside and may
   // have left it over the bowl; now that the hand is on the jug it goes aside
@@ -87,16 +91,18 @@ void foldLands(ApplicatorListener& t, pz::Node&) {
   t.node().get<pz::Animator>()->setEnabled(true);
   t.setEnabled(false);
   KneadFlour* kf = KneadFlour::instance();
-  if (kf->kneadingCount == 13) {
-    pz::Node* stage = kf->kneading3;
-    stage->child(1)->get<pz::BoxCollider2D>()->setEnabled(true);
-    stage->child(2)->get<pz::BoxCollider2D>()->setEnabled(true);
-    stage->child(2)->get<pz::RigidBody2D>()->freezeAll();
-    stage->child(1)->get<pz::RigidBody2D>()->freezeAll();
-    t.invoke("complete", 1.0);
+  const knead::Fold* fold = knead::foldAt(kf->kneadingCount);
+  if (!fold) return;
+  if (fold != &knead::kLastFold) {
+    kf->invoke(fold->landed, 1.0);
+    return;
   }
-  if (kf->kneadingCount == 11) kf->invoke("nextstep", 1.0);
-  if (kf->kneadingCount == 12) kf->invoke("nextstep1", 1.0);
+  pz::Node* stage = kf->*(fold->stage);
+  slot(stage, FoldChild::GuideLeft)->get<pz::BoxCollider2D>()->setEnabled(true);
+  slot(stage, FoldChild::GuideRight)->get<pz::BoxCollider2D>()->setEnabled(true);
+  slot(stage, FoldChild::GuideRight)->get<pz::RigidBody2D>()->freezeAll();
+  slot(stage, FoldChild::GuideLeft)->get<pz::RigidBody2D>()->freezeAll();
+  t.invoke(fold->landed, 1.0);
 }
 
 // Row 5: rolling the dough flat.
@@ -116,10 +122,10 @@ void rollingPinOnDough(ApplicatorListener& t, pz::Node& dough) {
     if (t.Collision != s.collision) continue;
     if (s.uncover) {
       dough.get<pz::Image>()->setEnabled(false);
-      dough.child(0)->setActive(true);
+      slot(dough, RolledDoughChild::Sheet)->setActive(true);
     }
     step::progressActionOn("RollingDough");
-    if (s.sheetScale >= 0) scaleStage(t, dough.child(0), 0.5f, 1.f, s.sheetScale);
+    if (s.sheetScale >= 0) scaleStage(t, slot(dough, RolledDoughChild::Sheet), 0.5f, 1.f, s.sheetScale);
   }
 }
 
@@ -128,8 +134,8 @@ bool beforeFirstRollStage(const ApplicatorListener& t) { return t.Collision <= 9
 
 void rollingPinInDanger(ApplicatorListener& t, pz::Node&) {
   sound().PlayWarningSound();
-  t.obj[0]->setActive(true);
-  t.obj[1]->setActive(false);
+  slot(t, RollingPinSlot::Oops)->setActive(true);
+  slot(t, RollingPinSlot::Normal)->setActive(false);
   t.Collision = 0;
   // Restart 2 s after the latest stray: one made while the pin still looks
   // sorry would otherwise be shown for what is left of the earlier one's 2 s.
@@ -153,11 +159,11 @@ constexpr GrateStage kGrateStages[] = {
 void cheeseOnGrater(ApplicatorListener& t, pz::Node& grater) {
   sound().PlayCheeseGraterSound();
   ++t.Collision;
-  grater.child(0)->get<pz::ParticleSystem>()->play();
+  slot(grater, GraterChild::Fall)->get<pz::ParticleSystem>()->play();
   for (const GrateStage& s : kGrateStages) {
     if (t.Collision != s.collision) continue;
     t.node().get<pz::Image>()->setFill(s.sliceFill);
-    scaleStage(t, t.obj[0], 1.f, 1.f, s.gratedScale);
+    scaleStage(t, slot(t, CheeseSliceSlot::Pile), 1.f, 1.f, s.gratedScale);
     if (s.progress) step::progressActionOn("CheeseCrushing");
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/node.h"
 #include "shell/sound_manager.h"
 #include "steps/cutting_ingredients.h"
+#include "steps/cutting_slots.h"
 #include "tools/applicator_listener.h"
 
 namespace cutting {
@@ -44,18 +45,26 @@ struct SliceStage {
   float x;
 };
 
+// The slices lie in the order they are cut: the cut that brings the count
+// to n opens the slice after it, the n-th from the first.
+pz::Node* sliceOpenedBy(pz::Node* slices, int collision) {
+  return slices->child(static_cast<size_t>(collision - 1));
+}
+
 // Rows 11 and 12 at 2..8: the cut slice tips over, the next one opens.
 void tipSlice(pz::Node& touched, pz::Node* slices, int collision, float x) {
   collider(&touched, false);
-  collider(slices->child(static_cast<size_t>(collision - 1)), true);
+  collider(sliceOpenedBy(slices, collision), true);
   touched.setLocalPosition({x, kTippedY, 0});
   touched.setLocalEuler({0, 0, kTipped});
 }
 
 // Rows 11 and 12 at 9: the last two slices tip over together.
+constexpr int kLastSlice = 9;
+
 void tipLastSlices(pz::Node& touched, pz::Node* slices, float lastX, float touchedX) {
   collider(&touched, false);
-  pz::Node* last = slices->child(8);
+  pz::Node* last = sliceOpenedBy(slices, kLastSlice);
   last->setLocalEuler({0, 0, kTipped});
   last->setLocalPosition({lastX, kTippedY, 0});
   touched.setLocalPosition({touchedX, kTippedY, 0});
@@ -64,7 +73,8 @@ void tipLastSlices(pz::Node& touched, pz::Node* slices, float lastX, float touch
 
 constexpr SliceStage kOnionSlices[] = {{2, 112}, {3, 87}, {4, 60}, {5, 28}, {6, -5}, {7, -39}, {8, -68}};
 constexpr SliceStage kCapsicumSlices[] = {{3, 87}, {4, 60}, {5, 28}, {6, -5}, {7, -39}, {8, -73}};
-constexpr int kLastSlice = 9;
+// The capsicum's second cut takes off its stalk end.
+constexpr int kStalkCut = 2;
 
 // Peel: the first 14 contacts only count; from the 15th each takes a piece.
 constexpr int kPeelFrom = 15, kPeelPieces = 12;
@@ -77,13 +87,13 @@ constexpr int kOliveFrom = 10;
 void knifeOnHead(ApplicatorListener& t, pz::Node& head) {
   sound().PlayChopingSound();
   felt(head);
-  head.child(0)->setActive(true);
+  slot(head, CutEndChild::Mark)->setActive(true);
   ++t.Collision;
   if (t.Collision == 2) {
     fallAway(head);
-    collider(t.obj[0], true);
-    t.obj[1]->get<pz::Animator>()->setEnabled(true);
-    head.child(0)->setActive(false);
+    collider(slot(t, VegetableKnifeSlot::OnionTail), true);
+    slot(t, VegetableKnifeSlot::Hint)->get<pz::Animator>()->setEnabled(true);
+    slot(head, CutEndChild::Mark)->setActive(false);
     t.Collision = 0;
   }
 }
@@ -92,11 +102,11 @@ void knifeOnHead(ApplicatorListener& t, pz::Node& head) {
 void knifeOnTail(ApplicatorListener& t, pz::Node& tail) {
   sound().PlayChopingSound();
   felt(tail);
-  tail.child(0)->setActive(true);
+  slot(tail, CutEndChild::Mark)->setActive(true);
   ++t.Collision;
   if (t.Collision == 2) {
     fallAway(tail);
-    tail.child(0)->setActive(false);
+    slot(tail, CutEndChild::Mark)->setActive(false);
     progress();
     t.Collision = 0;
     t.invoke("peeling", 2.0);
@@ -124,7 +134,7 @@ void knifeOnOnion(ApplicatorListener& t, pz::Node& slice) {
   sound().PlayChopingSound();
   felt(slice);
   ++t.Collision;
-  pz::Node* slices = t.obj[3];
+  pz::Node* slices = slot(t, VegetableKnifeSlot::OnionSlices);
   for (const SliceStage& s : kOnionSlices)
     if (t.Collision == s.collision) tipSlice(slice, slices, s.collision, s.x);
   if (t.Collision == kLastSlice) {
@@ -140,11 +150,11 @@ void knifeOnCapsicum(ApplicatorListener& t, pz::Node& slice) {
   sound().PlayChopingSound();
   felt(slice);
   ++t.Collision;
-  pz::Node* slices = t.obj[4];
-  if (t.Collision == 2) {
+  pz::Node* slices = slot(t, VegetableKnifeSlot::CapsicumSlices);
+  if (t.Collision == kStalkCut) {
     // The stalk end drops where it is.
     collider(&slice, false);
-    collider(slices->child(1), true);
+    collider(sliceOpenedBy(slices, kStalkCut), true);
     drop(slice);
   }
   for (const SliceStage& s : kCapsicumSlices)
@@ -173,7 +183,7 @@ namespace {
 // Rows 14 to 16: a limb comes off after five contacts.
 struct Limb {
   void (*sound)();
-  size_t hidden;       // the knife's obj element hidden on every contact
+  ChickenKnifeSlot hidden;  // hidden on every contact
   float knifeAngle;
   const char* separate;  // the limb's state once it is off
   bool progress;       // the cut is a progress action and opens the second leg
@@ -186,7 +196,7 @@ void cutLimb(ApplicatorListener& t, pz::Node& limb, const Limb& l) {
   l.sound();
   felt(limb);
   ++t.Collision;
-  t.obj[l.hidden]->setActive(false);
+  slot(t, l.hidden)->setActive(false);
   t.node().setLocalEuler({0, 0, l.knifeAngle});
   auto* anim = limb.get<pz::Animator>();
   anim->play(limb.name());
@@ -194,7 +204,7 @@ void cutLimb(ApplicatorListener& t, pz::Node& limb, const Limb& l) {
     anim->play(l.separate);
     collider(&limb, false);
     if (l.progress) {
-      collider(t.obj[5]->child(1), true);
+      collider(slot(slot(t, ChickenKnifeSlot::Body), ChickenBodyChild::Leg2), true);
       progress();
     }
     t.invoke(l.followUp, l.after);
@@ -205,9 +215,9 @@ void cutLimb(ApplicatorListener& t, pz::Node& limb, const Limb& l) {
 void chopSound() { sound().PlayChopingSound(); }
 void choppingSound() { sound().PlayChoppingSound(); }
 
-constexpr Limb kArm{choppingSound, 0, -48, "seprateFrombody", false, "LegCutting", 1.0};
-constexpr Limb kLeg{chopSound, 1, -14, "seprateleg", true, "legCutting", 2.0};
-constexpr Limb kLeg2{chopSound, 2, 16, "seprateleg2", false, "skinPeeling", 1.0};
+constexpr Limb kArm{choppingSound, ChickenKnifeSlot::ArmHint, -48, "seprateFrombody", false, "LegCutting", 1.0};
+constexpr Limb kLeg{chopSound, ChickenKnifeSlot::LegHint, -14, "seprateleg", true, "legCutting", 2.0};
+constexpr Limb kLeg2{chopSound, ChickenKnifeSlot::Leg2Hint, 16, "seprateleg2", false, "skinPeeling", 1.0};
 
 // Row 18: where each cut breast slice is laid.
 struct LaidSlice {
@@ -230,7 +240,7 @@ void knifeOnP2(ApplicatorListener& t, pz::Node& p2) {
   sound().PlayChopingSound();
   felt(p2);
   ++t.Collision;
-  t.obj[0]->setActive(false);
+  slot(t, ChickenKnifeSlot::ArmHint)->setActive(false);
   t.node().setLocalEuler({15, -176, 38});
   auto* anim = p2.parent()->get<pz::Animator>();
   anim->play("cuttingChicken");
@@ -249,11 +259,11 @@ void knifeOnChicken(ApplicatorListener& t, pz::Node& slice) {
   sound().PlayChopingSound();
   felt(slice);
   ++t.Collision;
-  pz::Node* slices = t.obj[6]->child(1);
+  pz::Node* slices = slot(slot(t, ChickenKnifeSlot::Breast), BreastChild::Slices);
   for (const LaidSlice& s : kBreastSlices) {
     if (t.Collision != s.collision) continue;
     collider(&slice, false);
-    collider(slices->child(static_cast<size_t>(s.collision - 1)), true);
+    collider(sliceOpenedBy(slices, s.collision), true);
     slice.setLocalPosition({s.x, s.y, 0});
   }
   if (t.Collision == kLastBreastSlice.collision) {

@@ -6,6 +6,8 @@
 #include "platform/node.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
+#include "pizza/pizza_slots.h"
+#include "steps/flour_slots.h"
 #include "tools/pizza_rows.h"
 
 namespace {
@@ -33,7 +35,7 @@ void spoonBegin(Tool& t) {
   saveAnchor(t);
   t.rectTransform->setLocalEuler({0, 0, 0});
   tint(t, 255);
-  t.obj[1]->setActive(true);
+  slot(t, SpoonSlot::SpreadHint)->setActive(true);
   hideHand(t);
 }
 
@@ -42,9 +44,9 @@ constexpr DragRow kBegin[] = {
     {"sieve", [](Tool& t) {
        scaleTo(t, 1);
        saveAnchor(t);
-       t.node().child(0)->setActive(true);
-       t.obj[0]->setActive(false);
-       t.node().child(1)->setActive(true);
+       slot(t.node(), SieveChild::Heap)->setActive(true);
+       slot(t, SieveSlot::Pouring)->setActive(false);
+       slot(t.node(), SieveChild::Dust)->setActive(true);
        hideHand(t);
      }},
     {"jug", [](Tool& t) { scaleTo(t, kJugHeldScale); saveAnchor(t); }},
@@ -82,7 +84,7 @@ struct MoveRow {
 
 void spoonMove(Tool& t) {
   follow(t);
-  t.obj[0]->setActive(true);
+  slot(t, SpoonSlot::Gauge)->setActive(true);
 }
 
 constexpr float kToppingX0 = -5, kToppingX1 = 3, kToppingY0 = -4, kToppingY1 = 2;

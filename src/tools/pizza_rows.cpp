@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "pizza/pizza_making.h"
+#include "pizza/pizza_slots.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "shell/sound_manager.h"
@@ -31,50 +32,52 @@ constexpr SauceStage kSauceStages[] = {
 };
 
 struct Sauce {
-  int layer;       // child of the dough faded in
+  PizzaChild layer;  // faded in
   int finishedAt;  // contacts from which the sauce is spread
   int SauceStage::*count;
   bool progress;
 };
-constexpr Sauce kSpoon{0, 16, &SauceStage::spoon, false};
-constexpr Sauce kSpoon1{2, 15, &SauceStage::spoon1, true};
+constexpr Sauce kSpoon{PizzaChild::SauceRed, 16, &SauceStage::spoon, false};
+constexpr Sauce kSpoon1{PizzaChild::SauceWhite, 15, &SauceStage::spoon1, true};
 
-void setGauge(ApplicatorListener& t, float f) { t.obj[0]->child(0)->get<pz::Image>()->setFill(f); }
+void setGauge(ApplicatorListener& t, float f) {
+  slot(slot(t, SpoonSlot::Gauge), GaugeChild::Fill)->get<pz::Image>()->setFill(f);
+}
 
 void spread(ApplicatorListener& t, pz::Node& dough, const Sauce& s) {
   ++t.Collision;
-  t.obj[1]->setActive(false);
+  slot(t, SpoonSlot::SpreadHint)->setActive(false);
   for (const SauceStage& st : kSauceStages) {
     if (t.Collision != st.*s.count) continue;
-    dough.child(s.layer)->get<pz::Image>()->setColor({255, 255, 255, st.alpha});
+    slot(dough, s.layer)->get<pz::Image>()->setColor({255, 255, 255, st.alpha});
     setGauge(t, st.gauge);
   }
   if (t.Collision < s.finishedAt) return;
-  t.obj[0]->setActive(false);
+  slot(t, SpoonSlot::Gauge)->setActive(false);
   t.node().setActive(false);
-  dough.child(1)->get<pz::ParticleSystem>()->play();
+  slot(dough, PizzaChild::Sparkle)->get<pz::ParticleSystem>()->play();
   setGauge(t, 0);
   t.node().parent()->get<pz::Animator>()->setEnabled(true);
   if (s.progress) PizzaMaking::instance()->progressAction();
-  t.obj[2]->setActive(true);
+  slot(t, SpoonSlot::Next)->setActive(true);
   t.hand->setActive(true);
 }
 
-/// A kind of topping: the dough's child that collects it, how many pieces
+/// A kind of topping: the dough's layer that collects it, how many pieces
 /// fill it, and what its completion does beyond showing the next tool.
 struct Topping {
-  int layer;
+  PizzaChild layer;
   int full;
   bool progress;
   bool opensOven;  // the meat: no next tool; the way to the oven opens
 };
-constexpr Topping kMashroom{3, 10, false, false};
-constexpr Topping kCapsicum{4, 10, true, false};
-constexpr Topping kOnion{5, 10, false, false};
-constexpr Topping kChilli{6, 10, true, false};
-constexpr Topping kTomato{7, 10, false, false};
-constexpr Topping kCheese{9, 5, false, false};
-constexpr Topping kMeat{8, 10, true, true};
+constexpr Topping kMashroom{PizzaChild::Mashrooms, 10, false, false};
+constexpr Topping kCapsicum{PizzaChild::Capsicums, 10, true, false};
+constexpr Topping kOnion{PizzaChild::Onions, 10, false, false};
+constexpr Topping kChilli{PizzaChild::Chillis, 10, true, false};
+constexpr Topping kTomato{PizzaChild::Tomatos, 10, false, false};
+constexpr Topping kCheese{PizzaChild::Cheeses, 5, false, false};
+constexpr Topping kMeat{PizzaChild::Meats, 10, true, true};
 
 void place(ApplicatorListener& t, pz::Node& dough, const Topping& k) {
   PizzaMaking* pm = PizzaMaking::instance();
@@ -83,11 +86,11 @@ void place(ApplicatorListener& t, pz::Node& dough, const Topping& k) {
   const bool done = pm && pm->toppingComplete(k.layer);
   if (!done) t.hand->setActive(false);
   t.node().get<pz::BoxCollider2D>()->setEnabled(false);
-  pz::Node* layer = dough.child(k.layer);
+  pz::Node* layer = slot(dough, k.layer);
   t.node().setParentKeepWorld(layer);
   if (done || static_cast<int>(layer->childCount()) < k.full) return;
   if (pm) pm->markToppingComplete(k.layer);
-  t.obj[0]->get<pz::Animator>()->setEnabled(true);
+  slot(t, ToppingSlot::Tray)->get<pz::Animator>()->setEnabled(true);
   if (k.opensOven) {
     pm->progressAction();
     pm->nextovenbtn->setActive(true);
@@ -95,7 +98,7 @@ void place(ApplicatorListener& t, pz::Node& dough, const Topping& k) {
     SoundManager::instance()->PlayParticleSound();
     return;
   }
-  t.obj[1]->setActive(true);
+  slot(t, ToppingSlot::NextTray)->setActive(true);
   t.hand->setActive(true);
   if (k.progress) pm->progressAction();
 }

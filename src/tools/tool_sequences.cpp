@@ -4,7 +4,10 @@
 #include "platform/components.h"
 #include "platform/node.h"
 #include "steps/cutting_ingredients.h"
+#include "steps/cutting_slots.h"
+#include "steps/flour_slots.h"
 #include "steps/knead_flour.h"
+#include "steps/rolling_slots.h"
 #include "steps/step_progress.h"
 #include "tools/applicator_listener.h"
 
@@ -14,8 +17,8 @@ void hide(pz::Node* n) { n->setActive(false); }
 }  // namespace
 
 void ApplicatorListener::Restart() {
-  hide(obj[0]);
-  show(obj[1]);
+  hide(slot(*this, RollingPinSlot::Oops));
+  show(slot(*this, RollingPinSlot::Normal));
 }
 
 void ApplicatorListener::complete() {
@@ -27,63 +30,67 @@ void ApplicatorListener::complete() {
 void ApplicatorListener::peeling() {
   hide(&node());
   hide(hand);
-  hide(obj[1]);
-  show(obj[2]);
+  hide(slot(*this, VegetableKnifeSlot::Hint));
+  show(slot(*this, VegetableKnifeSlot::Peeler));
 }
 
 void ApplicatorListener::cutting() {
-  hide(obj[1]);
-  show(obj[0]);
+  hide(slot(*this, PeelerSlot::Peeler));
+  pz::Node* knife = slot(*this, PeelerSlot::Knife);
+  show(knife);
   // The knife comes back in the hand that held it: the hand-over to this
   // tool hid its holding hand with it, and every later drag animates it.
-  if (auto* back = obj[0]->get<ApplicatorListener>(); back && back->hand) show(back->hand);
-  show(obj[2]);
-  hide(obj[3]);
+  if (auto* back = knife->get<ApplicatorListener>(); back && back->hand) show(back->hand);
+  show(slot(*this, PeelerSlot::Cut));
+  hide(slot(*this, PeelerSlot::Whole));
 }
 
 void ApplicatorListener::LegCutting() {
-  obj[5]->child(2)->get<pz::BoxCollider2D>()->setEnabled(true);
-  show(obj[1]);
+  pz::Node* body = slot(*this, ChickenKnifeSlot::Body);
+  slot(body, ChickenBodyChild::Leg)->get<pz::BoxCollider2D>()->setEnabled(true);
+  show(slot(*this, ChickenKnifeSlot::LegHint));
 }
 
 void ApplicatorListener::legCutting() {
-  obj[5]->setLocalEuler({0, 0, -71});
-  show(obj[2]);
+  slot(*this, ChickenKnifeSlot::Body)->setLocalEuler({0, 0, -71});
+  show(slot(*this, ChickenKnifeSlot::Leg2Hint));
 }
 
 void ApplicatorListener::skinPeeling() {
-  obj[5]->setLocalEuler({0, 0, 0});
+  pz::Node* body = slot(*this, ChickenKnifeSlot::Body);
+  body->setLocalEuler({0, 0, 0});
   hide(hand);
   step::progressActionOn("CuttingIngredients");
   hide(&node());
-  show(obj[3]);
-  pz::Node* skin = obj[5]->child(0)->child(0);
-  for (size_t i = 0; i < 12; ++i) skin->child(i)->get<pz::BoxCollider2D>()->setEnabled(true);
+  show(slot(*this, ChickenKnifeSlot::Peeler));
+  pz::Node* skin = slot(slot(body, ChickenBodyChild::Torso), TorsoChild::Skin);
+  for (const auto& piece : skin->children()) piece->get<pz::BoxCollider2D>()->setEnabled(true);
 }
 
 void ApplicatorListener::chopping() {
-  obj[6]->child(0)->get<pz::Animator>()->play("movecutPiece");
-  show(obj[6]->child(1));
+  pz::Node* breast = slot(*this, ChickenKnifeSlot::Breast);
+  slot(breast, BreastChild::Piece)->get<pz::Animator>()->play("movecutPiece");
+  show(slot(breast, BreastChild::Slices));
 }
 
 pz::Routine ApplicatorListener::wait() {
   co_await pz::wait(6.0);
-  obj[1]->get<ApplicatorListener>()->setEnabled(true);
-  show(obj[2]);
+  slot(*this, FlourSlot::Sieve)->get<ApplicatorListener>()->setEnabled(true);
+  show(slot(*this, FlourSlot::SieveHeap));
   hide(&node());
 }
 
 pz::Routine ApplicatorListener::wait1() {
   co_await pz::wait(6.0);
   KneadFlour* kf = KneadFlour::instance();
-  hide(obj[0]);
-  show(obj[1]);
+  hide(slot(*this, JugSlot::Pouring));
+  show(slot(*this, JugSlot::Splash));
   MoveAction(kf->bowl, kf->ingredientbowlPos, 0.8f, pz::Ease::Linear);
   MoveAction(kf->mixer, kf->mixerPos, 1.0f, pz::Ease::Linear);
   kf->progressAction();
   co_await pz::wait(1.0);
   show(kf->mixerbar);
-  show(obj[2]);
+  show(slot(*this, JugSlot::MixerHint));
   hide(&node());
 }
 

@@ -1,0 +1,17 @@
+// The cheese step's named slots (tools/slots.h).
+#pragma once
+#include "tools/slots.h"
+
+/// The cheese slice's obj list: the grated pile that grows.
+enum class CheeseSliceSlot { Pile };
+template <>
+struct Slots<CheeseSliceSlot> : InToolObj {
+  static constexpr const char* names[] = {"pile"};
+};
+
+/// The grater's child: the cheese falling through it.
+enum class GraterChild { Fall };
+template <>
+struct Slots<GraterChild> : InChildren {
+  static constexpr const char* names[] = {"cheeseFall"};
+};
