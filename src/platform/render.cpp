@@ -11,9 +11,9 @@
 #include "platform/components.h"
 #include "platform/events.h"
 #include "platform/node.h"
-#include "platform/render_batch.h"
-#include "platform/render_fill.h"
-#include "platform/render_textures.h"
+#include "platform/internal/fill_geometry.h"
+#include "platform/internal/frame_batch.h"
+#include "platform/internal/texture_cache.h"
 #include "platform/world.h"
 
 namespace pz {
@@ -61,8 +61,6 @@ Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, 
 }
 
 }  // namespace
-
-constexpr Uint32 kOffscreenFormat = SDL_PIXELFORMAT_RGBA32;
 
 struct Renderer::Impl {
   explicit Impl(SDL_Renderer* r) : r(r), software(isSoftware(r)), cache(r), batch(r, software) {
@@ -217,7 +215,7 @@ void Renderer::Impl::drawNode(Node& n, const Affine* correction) {
 
   if (collect ? index < collectBefore : index >= drawFrom) {
     current = index;
-    cache.setTag(index);
+    cache.setAskingNode(index);
     if (!collect) batch.beginNode();
     if (Image* img = n.get<Image>(); img && img->enabled()) image(n, *img, P);
     if (Text* t = n.get<Text>(); t && t->enabled()) text(n, *t, P);

@@ -2,7 +2,7 @@
 // into the output, roots by Canvas sort order, each subtree depth-first in
 // child order; per node its Image, its Text, its particles, then its children.
 //
-// Renderer owns the textures it rasterises (see render_textures.h) and must go
+// Renderer owns the textures it rasterises (see internal/texture_cache.h) and must go
 // before its SDL renderer; it never presents: the caller calls SDL_RenderPresent. OffscreenTarget is a window-
 // less software renderer for headless screenshots and tests.
 #pragma once

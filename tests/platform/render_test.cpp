@@ -2,7 +2,7 @@
 // tints, mirroring, activity, sort order and the letterbox look.
 #include "support/open_files.h"
 #include "platform/render.h"
-#include "platform/render_textures.h"
+#include "platform/internal/texture_cache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,7 +1,9 @@
 // The octagon a sprite is trimmed to when drawn must keep every visible pixel
 // and still cut away the empty corners; rasters made in bands; the cache
 // giving back what no frame draws any more.
-#include "platform/render_textures.h"
+#include "platform/internal/outline.h"
+#include "platform/internal/svg_band.h"
+#include "platform/internal/texture_cache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -340,11 +342,11 @@ TEST(TextureCacheBudget, ALargePictureReplacesTheLastOneNoFrameDraws) {
     cache.beginFrame();
     keepReady("ready");
     cache.setDeferring(true);
-    cache.setTag(1);
+    cache.setAskingNode(1);
     ask("first");
-    cache.setTag(6);
+    cache.setAskingNode(6);
     ask("third");
-    cache.setTag(5);
+    cache.setAskingNode(5);
     EXPECT_FALSE(cache.sprite("t/cover.svg", 640, 480, st)) << "noted, to be made with the cover";
     cache.makePending(5);
     cache.setDeferring(false);

@@ -8,6 +8,11 @@
 // so the screens a child has left give their memory back within seconds; the least
 // recently used also go first once the byte budget or the entry limit is
 // passed. Textures used in the current frame are never evicted.
+//
+// Its work lies in a file per idea: texture_cache.cpp (sprites and their
+// rasters), texture_batch.cpp (a frame's missing art made at once),
+// prewarm.cpp (a covered screen's art in idle time), text_cache.cpp,
+// texture_eviction.cpp (what is freed, and when).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,51 +21,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/internal/raster_job.h"
+#include "platform/internal/texture.h"
 #include "platform/math.h"
 
 struct SDL_Renderer;
-struct SDL_Surface;
-struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
 namespace pz {
 
-struct Tex {
-  SDL_Texture* tex = nullptr;
-  int w = 0, h = 0;
-  uint64_t serial = 0;  // unique per texture ever made: a freed pointer may come back
-};
-
-struct SpriteTex {
-  Tex tex;
-  Vec2 native;  // the SVG's own size (canvas units)
-  /// An octagon around the raster's visible pixels in texture coordinates
-  /// (a texel of margin kept for filtering): drawing only inside it skips
-  /// the transparent corners. No corners: the whole square.
-  Vec2 outline[8];
-  int outlineCorners = 0;
-  bool empty = false;   // nothing visible at all
-  bool opaque = false;  // every texel fully opaque: hides whatever it is drawn over
-  bool deferred = false;  // not made yet: noted for TextureCache::makePending
-};
-
-/// Fills `out.outline`, `out.empty` and `out.opaque` from the alpha of a 32-bit surface.
-void traceOutline(SDL_Surface* s, SpriteTex& out);
-
-/// The rows [row0, row1) of `svg` as SDL_image rasterises it asked for w x h,
-/// as an SVG of their own (the root's viewBox narrowed to them), so that a
-/// large raster is made in bands at once. `wholeRows` and `wholeCols` get the
-/// whole's size; a band may come out a row or a column larger (that is the
-/// next band's).
-/// Empty when the root cannot be cut so (no viewBox, a width or height other
-/// than the viewBox's, an aspect rule).
-std::string svgBand(const std::string& svg, int w, int h, int row0, int row1,
-                    int* wholeRows = nullptr, int* wholeCols = nullptr);
-
-struct TextTex {
-  Tex tex;
-  float pixelsPerUnit = 1;  // the scale it was rendered at
-};
+struct Prewarm;
 
 class TextureCache {
  public:
@@ -96,10 +66,11 @@ class TextureCache {
   /// False when the file is missing or not an SVG (said once in the log).
   bool sprite(const std::string& sprite, float pxW, float pxH, SpriteTex& out);
   /// While deferring, a sprite or text not made yet is only noted, under the
-  /// current tag, and the call returns false (a sprite's `deferred` set):
+  /// asking node, and the call returns false (a sprite's `deferred` set):
   /// makePending then makes all of them at once, the sprites on a few threads.
   void setDeferring(bool on) { deferring_ = on; }
-  void setTag(size_t tag) { tag_ = tag; }
+  /// The node (in drawing order) whose sprites and texts are asked for next.
+  void setAskingNode(size_t node) { askingNode_ = node; }
   /// While on, what is asked for is kept through the next frame: what a
   /// covered screen will need, noted after a frame is drawn.
   void setKeepingReady(bool on) { keepingReady_ = on; }
@@ -108,11 +79,12 @@ class TextureCache {
     pendingTexts_.clear();
   }
   bool hasPending() const { return !pendingSprites_.empty() || !pendingTexts_.empty(); }
-  /// Makes what was noted with a tag of at least `minTag` and forgets the rest.
-  void makePending(size_t minTag = 0);
-  /// Idle-time work: notes made under `setTag` while hidden are handed to one
-  /// background thread; finished rasters are uploaded here, a few texts are
-  /// rendered per call. Returns true while work is left.
+  /// Makes what nodes from `firstDrawn` on asked for and forgets the rest
+  /// (the nodes before it lie under a cover).
+  void makePending(size_t firstDrawn = 0);
+  /// Idle-time work: notes made while hidden are handed to one background
+  /// thread; finished rasters are uploaded here, a few texts are rendered per
+  /// call. Returns true while work is left.
   bool prewarm();
 
   /// White text (tinted when drawn) at `fontSize` local units times
@@ -137,7 +109,7 @@ class TextureCache {
     float scale;  // pixels per native unit
     uint64_t used;
     SpriteTex look;
-    size_t tagUsed = SIZE_MAX;  // the last node that asked for it in frame `used`
+    size_t lastNode = SIZE_MAX;  // the last node that asked for it in frame `used`
   };
   struct Sprite {
     std::string svg;  // file contents
@@ -153,56 +125,57 @@ class TextureCache {
     TextTex out;
     uint64_t used;
   };
-
-  struct Job {
-    std::string name, svg;
-    int w = 0, h = 0;
-    int row0 = 0;  // a band's first row in its whole
-    int cols = 0;  // a whole made in bands: its width
-    float scale = 0;
-    size_t tag = 0;
-    SDL_Surface* surf = nullptr;
-    SpriteTex look;
-  };
   struct TextJob {
     std::string s;
     bool bold;
     int align;
     float fontSize, wrapWidth, ppu;
-    size_t tag;
+    size_t node;  // the last node in drawing order that asked for it
   };
-  struct Prewarm;
-
-  Sprite& load(const std::string& sprite);
-  static void rasterise(Job& j);
-  static void rasteriseOnly(Job& j);
-  bool adoptBands(Job& whole, const std::vector<Job*>& bands);
-  const Raster* adopt(Job& j);
-  const Raster* keep(Sprite& s, const Job& j, Tex tex);
-  bool hasRaster(const std::string& name, float scale) const;
-  const TextEntry* findText(const std::string& s, bool bold, int align, float fontSize,
-                            float wrapWidth, float ppu);
-  bool makeText(const TextJob& j, TextTex* out);
-  void stopPrewarm();
-  void warmDrawing();
-  TTF_Font* font(bool bold);
-  void track(const Tex& t, int sign);
-  void release(const Tex& t);  // frees a texture the cache holds
-  /// Frees the least recently drawn until `incoming` more bytes fit the budget.
-  void evict(size_t incoming = 0);
+  // The bytes a batch of new rasters brings in: room is made for them first.
   struct Incoming {
     size_t bytes = 0, largest = 0;
     bool batch = false;  // all a frame lacks, asked for once its walk is done
   };
-  static size_t jobBytes(const Job& j);
-  static Incoming incoming(const std::vector<Job>& jobs);
-  /// `minTag`: nodes before it are not drawn this frame (they lie under a cover).
-  void makeRoom(Incoming in, size_t minTag = 0);
-  void trimIfAsked();
-  void dropIdle();
+
+  // texture_cache.cpp
+  Sprite& load(const std::string& sprite);
+  Raster* bestRaster(Sprite& s, float scale);
+  void defer(RasterJob j, const std::string& svg);
+  const Raster* makeNow(Sprite& s, RasterJob& j);
+  const Raster* adopt(RasterJob& j);
+  const Raster* keep(Sprite& s, const RasterJob& j, Tex tex);
+  bool hasRaster(const std::string& name, float scale) const;
+  void track(const Tex& t, int sign);
+  void release(const Tex& t);  // frees a texture the cache holds
   void clearSprites();
   void makeShapes();
   void dropAll();
+  uint64_t useMark() const { return keepingReady_ ? clock_ + 1 : clock_; }
+  // texture_batch.cpp
+  std::vector<RasterJob> takePendingSprites(size_t firstDrawn);
+  std::vector<TextJob> takePendingTexts(size_t firstDrawn);
+  std::vector<RasterJob> planWork(std::vector<RasterJob>& jobs, size_t threads,
+                                  std::vector<size_t>& bandsOf) const;
+  void adoptWhole(RasterJob& whole, size_t index, std::vector<RasterJob>& work);
+  bool adoptBands(RasterJob& whole, const std::vector<RasterJob*>& bands);
+  // prewarm.cpp
+  void takePrewarmed();
+  void stopPrewarm();
+  // text_cache.cpp
+  const TextEntry* findText(const std::string& s, bool bold, int align, float fontSize,
+                            float wrapWidth, float ppu);
+  bool makeText(const TextJob& j, TextTex* out);
+  TTF_Font* font(bool bold);
+  // texture_eviction.cpp
+  /// Frees the least recently drawn until `incoming` more bytes fit the budget.
+  void evict(size_t incoming = 0);
+  static size_t jobBytes(const RasterJob& j);
+  static Incoming incoming(const std::vector<RasterJob>& jobs);
+  /// `firstDrawn`: nodes before it are not drawn this frame (they lie under a cover).
+  void makeRoom(Incoming in, size_t firstDrawn = 0);
+  void trimIfAsked();
+  void dropIdle();
 
   SDL_Renderer* r_;
   size_t budget_, maxEntries_;
@@ -211,9 +184,8 @@ class TextureCache {
   std::unordered_map<std::string, Sprite> sprites_;
   std::unordered_map<std::string, std::vector<TextEntry>> texts_;
   bool deferring_ = false, keepingReady_ = false, trimAfter_ = false, warmed_ = false;
-  uint64_t useMark() const { return keepingReady_ ? clock_ + 1 : clock_; }
-  size_t tag_ = 0;
-  std::vector<Job> pendingSprites_;
+  size_t askingNode_ = 0;
+  std::vector<RasterJob> pendingSprites_;
   std::vector<TextJob> pendingTexts_;
   std::unique_ptr<Prewarm> prewarm_;
   TTF_Font* fonts_[2] = {nullptr, nullptr};

@@ -9,10 +9,16 @@
 
 #include <SDL.h>
 
-#include "platform/render_fill.h"
-#include "platform/render_textures.h"
+#include "platform/internal/fill_geometry.h"
+#include "platform/internal/texture.h"
 
 namespace pz {
+
+/// The pixel format of the offscreen target's surface.
+inline constexpr Uint32 kOffscreenFormat = SDL_PIXELFORMAT_RGBA32;
+/// The format of a frame kept in a texture: the output's own, since SDL's
+/// software blitters round differently from one format to another.
+Uint32 keptFrameFormat(SDL_Renderer* r, bool software);
 
 class FrameBatch {
  public:
@@ -34,8 +40,13 @@ class FrameBatch {
   float nodeArea(size_t i) const { return nodes_[i].area; }
   /// The pixel box holding every vertex the node drew, as x0, y0, x1, y1.
   const float* nodeBox(size_t i) const { return nodes_[i].box; }
+  /// Whether the pixel boxes of nodes a and b (a pixel wider all round) meet:
+  /// where they do not, the two may draw in either order.
+  bool boxesMeet(size_t a, size_t b) const;
   /// Sends the draws of nodes [from, to) to the SDL renderer.
   void submit(size_t from, size_t to);
+  /// Sends, in order, each stretch of nodes whose flag is `want`.
+  void submitWhere(const std::vector<uint8_t>& flags, uint8_t want);
 
  private:
   struct Run {
@@ -57,6 +68,7 @@ class FrameBatch {
     float box[4];
   };
   void emit(const Poly& px, SDL_Color c, bool copy = false);
+  void copyRun(const Poly& px, SDL_Color c);
   static bool uprightRect(const Poly& px);
   void emitInCells(const Poly& px, SDL_Color c, int depth);
   void mix(const void* data, size_t bytes);

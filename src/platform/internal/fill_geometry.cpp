@@ -1,4 +1,4 @@
-#include "platform/render_fill.h"
+#include "platform/internal/fill_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/render_batch.h"
+#include "platform/internal/frame_batch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,12 @@
 namespace pz {
 namespace {
 constexpr uint64_t kFnvBasis = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
+}
+
+Uint32 keptFrameFormat(SDL_Renderer* r, bool software) {
+  if (!software) return SDL_PIXELFORMAT_RGB888;
+  SDL_Window* w = SDL_RenderGetWindow(r);
+  return w ? SDL_GetWindowPixelFormat(w) : kOffscreenFormat;
 }
 
 FrameBatch::FrameBatch(SDL_Renderer* r, bool software) : r_(r), software_(software) {
@@ -94,27 +100,7 @@ void FrameBatch::emit(const Poly& px, SDL_Color c, bool copy) {
   if (copy || runs_.empty() || runs_.back().tex != tex_ || runs_.back().exact != exact_ ||
       runs_.back().copy)
     runs_.push_back({tex_, exact_, static_cast<int>(indices_.size()), 0});
-  if (copy) {
-    Run& run = runs_.back();
-    run.copy = true;
-    run.color = c;
-    const TexVertex* lo = &px.v[0];  // the corner nearest the top left
-    float x0 = px.v[0].pos.x, x1 = x0, y0 = px.v[0].pos.y, y1 = y0;
-    float u0 = px.v[0].uv.x, u1 = u0, v0 = px.v[0].uv.y, v1 = v0;
-    for (int i = 1; i < 4; ++i) {
-      const TexVertex& v = px.v[i];
-      x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
-      y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
-      u0 = std::min(u0, v.uv.x), u1 = std::max(u1, v.uv.x);
-      v0 = std::min(v0, v.uv.y), v1 = std::max(v1, v.uv.y);
-      if (v.pos.x + v.pos.y < lo->pos.x + lo->pos.y) lo = &v;
-    }
-    run.dst = {x0, y0, x1 - x0, y1 - y0};
-    int sx0 = static_cast<int>(std::lround(u0 * texW_)), sx1 = static_cast<int>(std::lround(u1 * texW_));
-    int sy0 = static_cast<int>(std::lround(v0 * texH_)), sy1 = static_cast<int>(std::lround(v1 * texH_));
-    run.src = {sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
-    run.flip = (lo->uv.x != u0 ? SDL_FLIP_HORIZONTAL : 0) | (lo->uv.y != v0 ? SDL_FLIP_VERTICAL : 0);
-  }
+  if (copy) copyRun(px, c);
   int base = static_cast<int>(verts_.size());
   float twiceArea = 0;
   for (int i = 0; i < px.n; ++i) {
@@ -133,6 +119,30 @@ void FrameBatch::emit(const Poly& px, SDL_Color c, bool copy) {
     indices_.push_back(base + i + 1);
   }
   runs_.back().count += 3 * (px.n - 2);
+}
+
+// The run just begun as a copy: the rectangle's pixels, its texels and
+// which way they run.
+void FrameBatch::copyRun(const Poly& px, SDL_Color c) {
+  Run& run = runs_.back();
+  run.copy = true;
+  run.color = c;
+  const TexVertex* lo = &px.v[0];  // the corner nearest the top left
+  float x0 = px.v[0].pos.x, x1 = x0, y0 = px.v[0].pos.y, y1 = y0;
+  float u0 = px.v[0].uv.x, u1 = u0, v0 = px.v[0].uv.y, v1 = v0;
+  for (int i = 1; i < 4; ++i) {
+    const TexVertex& v = px.v[i];
+    x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+    u0 = std::min(u0, v.uv.x), u1 = std::max(u1, v.uv.x);
+    v0 = std::min(v0, v.uv.y), v1 = std::max(v1, v.uv.y);
+    if (v.pos.x + v.pos.y < lo->pos.x + lo->pos.y) lo = &v;
+  }
+  run.dst = {x0, y0, x1 - x0, y1 - y0};
+  int sx0 = static_cast<int>(std::lround(u0 * texW_)), sx1 = static_cast<int>(std::lround(u1 * texW_));
+  int sy0 = static_cast<int>(std::lround(v0 * texH_)), sy1 = static_cast<int>(std::lround(v1 * texH_));
+  run.src = {sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
+  run.flip = (lo->uv.x != u0 ? SDL_FLIP_HORIZONTAL : 0) | (lo->uv.y != v0 ? SDL_FLIP_VERTICAL : 0);
 }
 
 // SDL 2.26's software triangle filler crashes on some large textured
@@ -185,6 +195,26 @@ void FrameBatch::submit(size_t from, size_t to) {
     local_.resize(static_cast<size_t>(b - a));
     for (int k = a; k < b; ++k) local_[static_cast<size_t>(k - a)] = indices_[static_cast<size_t>(k)] - base;
     SDL_RenderGeometry(r_, run.tex, verts_.data() + base, *hi - base + 1, local_.data(), b - a);
+  }
+}
+
+bool FrameBatch::boxesMeet(size_t a, size_t b) const {
+  const float* p = nodes_[a].box;
+  const float* q = nodes_[b].box;
+  return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
+}
+
+void FrameBatch::submitWhere(const std::vector<uint8_t>& flags, uint8_t want) {
+  size_t n = flags.size();
+  for (size_t i = 0; i < n;) {
+    if (flags[i] != want) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && flags[j] == want) ++j;
+    submit(i, j);
+    i = j;
   }
 }
 
