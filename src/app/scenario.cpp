@@ -272,6 +272,9 @@ struct ScenarioRunner::Impl {
     } else if (kind == "state") {
       const std::string& s = component<Animator>(n, a, "animator").state;
       if (s != c.words[0]) expectationFailed(who + "'s animator last played " + (s.empty() ? "nothing" : "'" + s + "'"));
+    } else if (kind == "text") {
+      std::string s = component<Text>(n, a, "text").shown();
+      if (s != c.words[0]) expectationFailed(who + " shows '" + s + "'");
     } else if (kind == "interactable" || kind == "not-interactable") {
       auto& b = component<Button>(n, a, "button");
       bool can = b.interactable && b.enabled();

@@ -60,7 +60,8 @@ void wantArgs(const ScriptLine& l, size_t lo, size_t hi, const char* shape) {
 
 const std::vector<std::string> kNodeExpects = {"active",   "inactive",     "missing",          "fill",
                                                "alpha",    "image-on",     "image-off",        "state",
-                                               "interactable", "not-interactable", "position", "scale"};
+                                               "interactable", "not-interactable", "position", "scale",
+                                               "text"};
 
 }  // namespace
 
@@ -158,8 +159,8 @@ ScenarioCommand compileCommand(const ScriptLine& l) {
       if (what == "fill" || what == "alpha" || what == "scale") {
         want(2, 2, "a node and a value");
         c.nums = {number(a[first + 1], "the expected value")};
-      } else if (what == "state") {
-        want(2, 2, "a node and a state");
+      } else if (what == "state" || what == "text") {
+        want(2, 2, what == "state" ? "a node and a state" : "a node and the text it shows");
         c.words = {a[first + 1]};
       } else if (what == "position") {
         want(3, 4, "expect position NODE X Y [TOL]");

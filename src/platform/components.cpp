@@ -26,7 +26,6 @@ void Canvas::fields(FieldVisitor& v) {
   v.visit("sortOrder", sortOrder);
   v.visit("boundToCamera", boundToCamera);
 }
-void Canvas::awake() {}
 static const Register<Canvas> regCanvas("Canvas");
 
 // Image ----------------------------------------------------------------------

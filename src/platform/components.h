@@ -19,7 +19,6 @@ class Canvas : public ComponentOf<Canvas> {
   int sortOrder = 0;
   bool boundToCamera = false;
   void fields(FieldVisitor& v) override;
-  void awake() override;
 };
 
 enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 3 };
@@ -110,12 +109,10 @@ void invokeBinding(const Binding& b);
 /// One keyframe of an animator clip; unset channels keep their value.
 struct Keyframe {
   float t = 0;
-  bool hasPos = false, hasRot = false, hasScale = false, hasAlpha = false, hasSprite = false,
-       hasActive = false;
+  bool hasPos = false, hasRot = false, hasScale = false, hasAlpha = false, hasSprite = false;
   Vec3 pos, rot, scale{1, 1, 1};
   float alpha = 1;
   std::string sprite;
-  bool active = true;
 };
 struct AnimClip {
   std::vector<Keyframe> keys;
@@ -124,7 +121,7 @@ struct AnimClip {
 };
 
 /// Named states, each a short clip that offsets the node's look while drawing
-/// (position, rotation, scale, alpha) or swaps its sprite or active flag.
+/// (position, rotation, scale, alpha) or swaps its sprite.
 class Animator : public ComponentOf<Animator> {
  public:
   std::map<std::string, AnimClip> states;

@@ -43,13 +43,6 @@ Node* Node::addChild(std::unique_ptr<Node> n) {
   return raw;
 }
 
-int Node::siblingIndex() const {
-  if (!parent_) return 0;
-  for (size_t i = 0; i < parent_->children_.size(); ++i)
-    if (parent_->children_[i].get() == this) return static_cast<int>(i);
-  return -1;
-}
-
 void Node::setParentKeepWorld(Node* newParent) {
   if (!parent_ || !newParent || newParent == parent_) return;
   Vec3 w = worldPosition();

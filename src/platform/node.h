@@ -44,7 +44,6 @@ class Node {
   Node* child(size_t i) const;
   Node* findChild(std::string_view name) const;
   Node* addChild(std::unique_ptr<Node> n);
-  int siblingIndex() const;
   /// Moves this node under `newParent` keeping its world position.
   void setParentKeepWorld(Node* newParent);
   /// Path from the root, "root/child/grandchild".

@@ -140,7 +140,13 @@ namespace {
 
 Keyframe keyframe(const Json& j) {
   if (!j.is_object()) expected("a keyframe object", j);
-  onlyKeys(j, {"t", "pos", "rot", "scale", "alpha", "sprite", "active"}, "a keyframe");
+  // An animator only offsets the look: a hidden node's animator would stop
+  // with it, so showing and hiding stays with the game's code.
+  if (j.contains("active"))
+    throw ValueError{"a keyframe cannot set \"active\"; an animator moves, turns, scales, fades and swaps the "
+                     "sprite, and the game's code shows and hides nodes",
+                     pointerStep("active")};
+  onlyKeys(j, {"t", "pos", "rot", "scale", "alpha", "sprite"}, "a keyframe");
   Keyframe k;
   if (!j.contains("t")) throw ValueError{"a keyframe needs \"t\"", ""};
   k.t = inside("/t", [&] { return asNumber(j["t"]); });
@@ -166,7 +172,6 @@ Keyframe keyframe(const Json& j) {
       checkSprite(s);
       return s;
     });
-  if (auto it = j.find("active"); it != j.end()) k.hasActive = true, k.active = inside("/active", [&] { return asBool(*it); });
   return k;
 }
 

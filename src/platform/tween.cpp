@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <random>
 
-#include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
 
@@ -70,29 +68,9 @@ float ease(Ease e, float t) {
   return t;
 }
 
-bool easeFromName(const std::string& name, Ease& out) {
-  static const std::map<std::string, Ease> names = {
-      {"linear", Ease::Linear},         {"easeInSine", Ease::InSine},
-      {"easeOutSine", Ease::OutSine},   {"easeInOutSine", Ease::InOutSine},
-      {"easeInQuad", Ease::InQuad},     {"easeOutQuad", Ease::OutQuad},
-      {"easeInOutQuad", Ease::InOutQuad}, {"easeInCubic", Ease::InCubic},
-      {"easeOutCubic", Ease::OutCubic}, {"easeInOutCubic", Ease::InOutCubic},
-      {"easeInQuart", Ease::InQuart},   {"easeOutQuart", Ease::OutQuart},
-      {"easeInOutQuart", Ease::InOutQuart}, {"easeInBack", Ease::InBack},
-      {"easeOutBack", Ease::OutBack},   {"easeInOutBack", Ease::InOutBack},
-      {"easeInElastic", Ease::InElastic}, {"easeOutElastic", Ease::OutElastic},
-      {"easeInOutElastic", Ease::InOutElastic}, {"easeInBounce", Ease::InBounce},
-      {"easeOutBounce", Ease::OutBounce}, {"easeInOutBounce", Ease::InOutBounce},
-      {"punch", Ease::Punch}};
-  auto it = names.find(name);
-  if (it == names.end()) return false;
-  out = it->second;
-  return true;
-}
-
 namespace detail {
 struct Tween {
-  enum Kind { Move, Scale, Rotate, Punch, Shake, Alpha, Hold } kind;
+  enum Kind { Move, Scale, Rotate, Punch, Shake, Hold } kind;
   Node* node = nullptr;
   Vec3 from, to;
   float duration = 0, elapsed = 0;
@@ -174,12 +152,6 @@ TweenHandle Tweens::shakePosition(Node& n, Vec3 amount, float time, Ease e, Loop
   return add(make(Tween::Shake, n, n.localPosition(), amount, time, e, l));
 }
 
-TweenHandle Tweens::alpha(Node& n, float to, float time, Ease e, Loop l) {
-  float a = 255;
-  if (auto* img = n.get<Image>()) a = img->color.a;
-  return add(make(Tween::Alpha, n, {a, 0, 0}, {to, 0, 0}, time, e, l));
-}
-
 TweenHandle Tweens::holdThenCall(Node& n, float time, std::string op) {
   auto t = make(Tween::Hold, n, n.localScale(), n.localScale(), time, Ease::Linear, Loop::None);
   t->op = std::move(op);
@@ -209,13 +181,6 @@ static void apply(Tween& t, float k) {
       n.setLocalPosition(t.from + off * (strength * 0.25f * kCanvasPerWorld));
       break;
     }
-    case Tween::Alpha:
-      if (auto* img = n.get<Image>()) {
-        Color c = img->color;
-        c.a = static_cast<uint8_t>(std::clamp(std::lround(t.from.x + (t.to.x - t.from.x) * k), 0l, 255l));
-        img->setColor(c);
-      }
-      break;
     case Tween::Hold: break;
   }
 }

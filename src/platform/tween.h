@@ -1,9 +1,9 @@
-// The tween facility: timed changes of a node's position, scale, rotation or
-// image alpha, with easing curves and loop modes. Tweens belong to their node
-// and vanish with it. Each frame the world steps every running tween by the
-// frame time; a tween created during a frame starts stepping on the next one,
-// so a 0.8 s move that begins at frame f arrives at frame f + 0.8 * fps.
-// Starting a tween returns a TweenHandle to hold it by.
+// The tween facility: timed changes of a node's position, scale or rotation,
+// with easing curves and loop modes. Tweens belong to their node and vanish
+// with it. Each frame the world steps every running tween by the frame time;
+// a tween created during a frame starts stepping on the next one, so a 0.8 s
+// move that begins at frame f arrives at frame f + 0.8 * fps. Starting a
+// tween returns a TweenHandle to hold it by.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -49,8 +49,6 @@ class TweenHandle {
 
 /// Easing as a pure function of t in 0..1.
 float ease(Ease e, float t);
-/// Names used in templates ("linear", "easeInBounce", ...); false when unknown.
-bool easeFromName(const std::string& name, Ease& out);
 
 class Tweens {
  public:
@@ -69,8 +67,6 @@ class Tweens {
   TweenHandle punchPosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
   /// Jitters the position within +-amount, settling at the start.
   TweenHandle shakePosition(Node& n, Vec3 amount, float time, Ease e, Loop l = Loop::None);
-  /// Image alpha to `to` (0..255).
-  TweenHandle alpha(Node& n, float to, float time, Ease e, Loop l = Loop::None);
   /// A scale tween with no target: keeps the scale, lasts `time`, then calls
   /// operation `op` on the node's components by name.
   TweenHandle holdThenCall(Node& n, float time, std::string op);

@@ -240,10 +240,6 @@ TEST(Ease, CurvesStartAndEndInPlace) {
     EXPECT_NEAR(ease(e, 1), 1.f, 1e-5);
   }
   EXPECT_LT(ease(Ease::InCubic, 0.5f), 0.5f);
-  Ease e;
-  EXPECT_TRUE(easeFromName("easeInBounce", e));
-  EXPECT_EQ(e, Ease::InBounce);
-  EXPECT_FALSE(easeFromName("bouncy", e));
 }
 
 // Clicks, presses and drags through the event system.

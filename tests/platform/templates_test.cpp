@@ -154,6 +154,9 @@ TEST_F(Templates, EachFaultNamesTheFileThePlaceAndWhatWasExpected) {
        "expected the path of a node carrying Image; \"panel1/bowl\" has none"},
       {"animator key of a wrong name", screen(R"("states": { "happy": { "keys": [ { "t": 0, "sclae": 1 } ] } })"),
        "/root/components/0/states/happy/keys/0/sclae", "unknown key \"sclae\" of a keyframe"},
+      {"animator key that would hide its node",
+       screen(R"("states": { "happy": { "keys": [ { "t": 0, "scale": 1 }, { "t": 0.4, "active": false } ] } })"),
+       "/root/components/0/states/happy/keys/1/active", "a keyframe cannot set \"active\""},
       {"animator times going back",
        screen(R"("states": { "happy": { "keys": [ { "t": 0.5 }, { "t": 0.2 } ] } })"),
        "/root/components/0/states/happy/keys/1/t", "keyframe times must not decrease"},
@@ -265,7 +268,7 @@ TEST_F(Templates, NodeKeysAndFieldValuesArriveAsWritten) {
           "next": "T", "levels": ["T", null], "mood": "Cross",
           "states": { "happy": { "loop": true, "keys": [ { "t": 0, "scale": 1 },
                        { "t": 0.4, "scale": [1.1, 1.2], "pos": [0, 8], "rot": 5, "alpha": 0.5,
-                         "sprite": "common/face_happy.svg", "active": false } ] } } } ] },
+                         "sprite": "common/face_happy.svg" } ] } } } ] },
       { "name": "d", "anchorMin": [0, 0], "anchorMax": [1, 1], "rot": [10, 20, 30], "scale": 2,
         "components": [ { "type": "TemplateProbe", "tint": [1, 2, 3], "mood": 1 } ] } ] } })");
   ASSERT_EQ(load(), "");
@@ -307,8 +310,6 @@ TEST_F(Templates, NodeKeysAndFieldValuesArriveAsWritten) {
   EXPECT_EQ(k.rot, (Vec3{0, 0, 5}));
   EXPECT_FLOAT_EQ(k.alpha, 0.5f);
   EXPECT_EQ(k.sprite, "common/face_happy.svg");
-  EXPECT_TRUE(k.hasActive);
-  EXPECT_FALSE(k.active);
 
   Node* d = root->child(1);
   EXPECT_EQ(d->rectSize(), (Vec2{200, 100}));
