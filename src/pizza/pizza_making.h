@@ -78,4 +78,5 @@ class PizzaMaking : public StepController<PizzaMaking> {
   void closeFeedback();
 
   std::array<bool, std::size(Slots<PizzaChild>::names)> toppingDone_{};
+  pz::RoutineHandle oven_;  // the baking, then the burn that follows it
 };

@@ -29,7 +29,7 @@ void PizzaMaking::switchOn() {
   offbtn->setActive(false);
   Onbtn->setActive(true);
   btnhand->setActive(false);
-  startRoutine(baking());
+  oven_ = startRoutine(baking());
 }
 
 void PizzaMaking::switchOff() {
@@ -40,7 +40,7 @@ void PizzaMaking::switchOff() {
   btnhand->setActive(false);
   // A burnt pizza fails at once; its burn routine is ended too, so that the
   // fail panel does not open a second time when that routine's wait runs out.
-  stopAllRoutines();
+  oven_.stop();
   if (burnt()) {
     ShowLevelFail();
     return;
@@ -63,7 +63,7 @@ pz::Routine PizzaMaking::baking() {
   btnhand->setActive(true);
   sound().PlayOvenReadySound();
   co_await pz::wait(5.0);
-  startRoutine(burn());
+  oven_ = startRoutine(burn());  // this one ends here; the oven's routine is now the burn
 }
 
 pz::Routine PizzaMaking::burn() {
