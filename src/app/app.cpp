@@ -45,10 +45,8 @@ void say(const std::string& s) { std::fprintf(stderr, "pizzaiolo: %s\n", s.c_str
 
 // The GameScene whose template is `name`, as the navigation's fields name them.
 bool sceneOfTemplate(const NavigationManager& nav, const std::string& name, GameScene& out) {
-  if (nav.mainMenu.name == name) return out = GameScene::MAINMENU, true;
-  if (nav.Selection.name == name) return out = GameScene::SELECTION, true;
-  for (size_t i = 0; i < nav.level.size(); ++i)
-    if (nav.level[i].name == name) return out = static_cast<GameScene>(int(GameScene::LEVEL0) + int(i)), true;
+  for (int i = 0; i < kGameSceneCount; ++i)
+    if (const TemplateRef* t = nav.templateFor(GameScene(i)); t && t->name == name) return out = GameScene(i), true;
   return false;
 }
 
@@ -275,7 +273,7 @@ std::string App::gotoScene(const std::string& name) {
     world_->loadStoredScene(name);
     return {};
   }
-  return "no screen named '" + name + "' (MAINMENU, SELECTION, LEVEL0 ... LEVEL5, or a stored scene)";
+  return "no screen named '" + name + "' (" + gameSceneList() + ", or a stored scene)";
 }
 
 bool App::savePng(const std::string& path) {

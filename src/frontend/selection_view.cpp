@@ -7,26 +7,12 @@
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "shell/steps.h"
 #include "shell/unlock.h"
 
 static const pz::Register<SelectionView> reg("SelectionView", {{"onFuncbtn", &SelectionView::onFuncbtn}});
 
 pz::Ref<SelectionView> SelectionView::_instance;
-
-namespace {
-struct StepButton {
-  std::string_view name;
-  GameScene opens;
-  bool rewardedVideo;
-};
-// In cooking order: index = step index.
-constexpr StepButton kSteps[] = {
-    {"kneadButton", GameScene::LEVEL0, false},      {"doughButton", GameScene::LEVEL1, false},
-    {"ingredientButton", GameScene::LEVEL2, false}, {"cheeseButton", GameScene::LEVEL3, true},
-    {"chickenButton", GameScene::LEVEL4, false},    {"pizzaButton", GameScene::LEVEL5, true},
-};
-constexpr size_t kFinalStep = 5;
-}  // namespace
 
 SelectionView* SelectionView::instance() {
   if (SelectionView* p = _instance.get()) return p;
@@ -80,13 +66,13 @@ void SelectionView::onlock() {
   if (!prefs) return;
   // Each key on its own, in cooking order: a set key unlocks its step even
   // when an earlier one is not set.
-  for (size_t i = 1; i <= kFinalStep; ++i)
-    if (isUnlocked(*prefs, kUnlockKeys[i - 1])) {
+  for (size_t i = 1; i < kStepCount; ++i)
+    if (kSteps[i].locked && isUnlocked(*prefs, unlockKeyOf(kSteps[i]))) {
       unlockStep(i);
       retireStep(i - 1);
     }
   if (isUnlocked(*prefs, kFinalKey)) {
-    retireStep(kFinalStep);
+    retireStep(kStepCount - 1);
     character->get<pz::Animator>()->play("character");
   }
 }
@@ -97,12 +83,12 @@ bool SelectionView::selectedIs(std::string_view name) const {
 }
 
 void SelectionView::onFuncbtn() {
-  for (const StepButton& step : kSteps) {
-    if (!selectedIs(step.name)) continue;
+  for (const StepInfo& step : kSteps) {
+    if (!selectedIs(step.button)) continue;
     if (step.rewardedVideo)
       if (auto* ads = AdsManager::instance()) ads->ShowRewardedVideo();
     if (auto* sound = SoundManager::instance()) sound->PlayItemClickSound();
-    if (auto* nav = NavigationManager::instance()) nav->ReplaceScene(step.opens);
+    if (auto* nav = NavigationManager::instance()) nav->ReplaceScene(step.scene);
     return;
   }
 }

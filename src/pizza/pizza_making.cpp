@@ -14,7 +14,7 @@ static const pz::Register<PizzaMaking> reg("PizzaMaking", {PZ_STEP_OPS(PizzaMaki
                                                            {"ShowLevelFail", &PizzaMaking::ShowLevelFail}});
 
 namespace {
-constexpr NextButton kNext[] = {{"nextButton", "final"}};
+constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL5)}};
 }
 
 const StepTable PizzaMaking::kTable{"PizzaMaking", kPizzaProgress, false, 2.0, kNext, LeaveBy::SetGameScene};

@@ -29,3 +29,9 @@ const pz::EnumNames& gameSceneEnumNames() {
   }();
   return names;
 }
+
+std::string gameSceneList() {
+  std::string list;
+  for (int i = 0; i < int(GameScene::LEVEL0); ++i) list += std::string(kGameSceneNames[size_t(i)]) + ", ";
+  return list + std::string(kSteps[0].sceneName) + " ... " + std::string(kSteps[kStepCount - 1].sceneName);
+}

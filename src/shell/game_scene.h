@@ -1,27 +1,19 @@
-// The screens of the game, in the order of the screen hierarchy: the title
-// menu, the selection map, then the six cooking steps.
+// The screens of the game by name: the title menu, the selection map, then
+// the cooking steps of the step catalogue (shell/steps.h, where GameScene is).
 #pragma once
-#include <cstdint>
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/reflect.h"
-
-enum class GameScene : int32_t {
-  MAINMENU = 0,
-  SELECTION = 1,
-  LEVEL0 = 2,
-  LEVEL1 = 3,
-  LEVEL2 = 4,
-  LEVEL3 = 5,
-  LEVEL4 = 6,
-  LEVEL5 = 7,
-};
-
-inline constexpr int kGameSceneCount = 8;
+#include "shell/steps.h"
 
 /// Names in value order, as the trace, the scenarios and the templates write them.
-inline constexpr std::string_view kGameSceneNames[kGameSceneCount] = {
-    "MAINMENU", "SELECTION", "LEVEL0", "LEVEL1", "LEVEL2", "LEVEL3", "LEVEL4", "LEVEL5"};
+inline constexpr std::array<std::string_view, kGameSceneCount> kGameSceneNames = [] {
+  std::array<std::string_view, kGameSceneCount> names{"MAINMENU", "SELECTION"};
+  for (const StepInfo& s : kSteps) names[size_t(s.scene)] = s.sceneName;
+  return names;
+}();
 
 /// "MAINMENU" ... "LEVEL5"; "" for a value outside the enumeration.
 std::string_view gameSceneName(GameScene s);
@@ -29,3 +21,5 @@ std::string_view gameSceneName(GameScene s);
 bool gameSceneFromName(std::string_view name, GameScene& out);
 /// The enumeration for field reflection.
 const pz::EnumNames& gameSceneEnumNames();
+/// "MAINMENU, SELECTION, LEVEL0 ... LEVEL5": the screens as help texts list them.
+std::string gameSceneList();

@@ -59,7 +59,8 @@ const pz::TemplateRef* NavigationManager::templateFor(GameScene scene) const {
     case GameScene::SELECTION: return &Selection;
     default: break;
   }
-  size_t i = static_cast<size_t>(static_cast<int>(scene) - static_cast<int>(GameScene::LEVEL0));
+  const StepInfo* step = stepOf(scene);
+  size_t i = step ? size_t(step - kSteps) : level.size();
   return i < level.size() ? &level[i] : nullptr;
 }
 
@@ -100,14 +101,5 @@ std::unique_ptr<pz::Node> NavigationManager::GetGameSceneInstance(const pz::Temp
 void NavigationManager::OnBackKeyPressed() {
   if (!world().events().backWentDown() || navigationStack.empty()) return;
   if (loading::covering(world())) return;  // no screen changes out of sight
-  switch (navigationStack.back()) {
-    case GameScene::SELECTION: SetGameScene(GameScene::MAINMENU); break;
-    case GameScene::LEVEL0:
-    case GameScene::LEVEL1:
-    case GameScene::LEVEL2:
-    case GameScene::LEVEL3:
-    case GameScene::LEVEL4: SetGameScene(GameScene::SELECTION); break;
-    case GameScene::MAINMENU:
-    case GameScene::LEVEL5: break;
-  }
+  if (std::optional<GameScene> to = backTargetOf(navigationStack.back())) SetGameScene(*to);
 }

@@ -27,7 +27,7 @@ class NavigationManager : public pz::ComponentOf<NavigationManager> {
   GameScene launchScene = GameScene::MAINMENU;
   pz::TemplateRef mainMenu;
   pz::TemplateRef Selection;
-  std::vector<pz::TemplateRef> level;  // LEVEL0 .. LEVEL5
+  std::vector<pz::TemplateRef> level;  // one a step, in the order of kSteps
 
   void fields(pz::FieldVisitor& v) override;
   void awake() override;
@@ -49,9 +49,10 @@ class NavigationManager : public pz::ComponentOf<NavigationManager> {
   const std::vector<GameScene>& history() const { return navigationStack; }
   /// Root of the running screen, or nullptr when it is gone.
   pz::Node* runningScene() const;
+  /// The template slot the screen of `scene` is built from; nullptr when there is none.
+  const pz::TemplateRef* templateFor(GameScene scene) const;
 
  private:
-  const pz::TemplateRef* templateFor(GameScene scene) const;
 
   std::vector<GameScene> navigationStack;
   pz::Node* runningScene_ = nullptr;

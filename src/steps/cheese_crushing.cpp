@@ -8,7 +8,7 @@ static const pz::Register<CheeseCrushing> reg("CheeseCrushing",
                                                {"onbtn", &CheeseCrushing::onbtn}});
 
 namespace {
-constexpr NextButton kNext[] = {{"nextButton", "chickenButton"}};
+constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL3)}};
 }
 
 const StepTable CheeseCrushing::kTable{"CheeseCrushing", kPreparationProgress, false, 2.0, kNext,

@@ -13,7 +13,8 @@ static const pz::Register<CuttingIngredients> reg("CuttingIngredients",
 
 namespace {
 // Both cases are tested in this order; each screen shows only its own button.
-constexpr NextButton kNext[] = {{"nextButton", "cheeseButton"}, {"nextButton1", "pizzaButton"}};
+constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL2)},
+                                {"nextButton1", nextKeyOf(GameScene::LEVEL4)}};
 }  // namespace
 
 const StepTable CuttingIngredients::kTable{"CuttingIngredients", kPreparationProgress, true, 3.0, kNext,

@@ -21,7 +21,7 @@ static const pz::Register<KneadFlour> reg("KneadFlour", {PZ_STEP_OPS(KneadFlour)
                                                          {"nextstep1", &KneadFlour::nextstep1}});
 
 namespace {
-constexpr NextButton kNext[] = {{"nextButton", "doughButton"}};
+constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL0)}};
 }
 
 const StepTable KneadFlour::kTable{"KneadFlour", kPreparationProgress, false, 2.0, kNext,

@@ -4,7 +4,7 @@ static const pz::Register<RollingDough> reg("RollingDough",
                                             {PZ_STEP_OPS(RollingDough), {"onbtn", &RollingDough::onbtn}});
 
 namespace {
-constexpr NextButton kNext[] = {{"nextButton", "ingredientButton"}};
+constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL1)}};
 }
 
 const StepTable RollingDough::kTable{"RollingDough", kPreparationProgress, true, 3.0, kNext,

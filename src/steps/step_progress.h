@@ -22,6 +22,7 @@
 #include "platform/component.h"
 #include "platform/tween.h"
 #include "platform/world.h"
+#include "shell/steps.h"
 
 namespace pz {
 class Node;
@@ -46,10 +47,10 @@ inline constexpr ProgressRow kPizzaProgress[] = {
     {3, 0.7f, nullptr}, {2, 0.8f, "nutral"}, {1, 0.9f, nullptr}, {0, 1.0f, "satisfied"},
 };
 
-/// A next button's node name and the unlock key it writes.
+/// A next button's node name and the unlock key it writes (nextKeyOf its step).
 struct NextButton {
   const char* button;
-  const char* unlockKey;
+  std::string_view unlockKey;
 };
 
 /// Which of the navigation's two equivalent operations the step calls.

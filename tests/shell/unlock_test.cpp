@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell_fakes.h"
 
 namespace {
@@ -20,16 +22,19 @@ TEST(Unlock, OnlyAValueOfExactlyOneCounts) {
 
 TEST(Unlock, KeysAreIndependent) {
   shelltest::MemPrefs prefs;
-  prefs.setInt(kPizzaButtonKey, 1);
-  EXPECT_TRUE(isUnlocked(prefs, kPizzaButtonKey));
-  EXPECT_FALSE(isUnlocked(prefs, kCheeseButtonKey));
+  prefs.setInt("pizzaButton", 1);
+  EXPECT_TRUE(isUnlocked(prefs, "pizzaButton"));
+  EXPECT_FALSE(isUnlocked(prefs, "cheeseButton"));
 }
 
 TEST(Unlock, TheStoredKeyNamesNeverChange) {
   // Stored on players' devices: a rename would lock every finished step again.
-  const std::array<std::string_view, 6> expected = {"doughButton",   "ingredientButton", "cheeseButton",
-                                                    "chickenButton", "pizzaButton",      "final"};
-  EXPECT_EQ(kUnlockKeys, expected);
+  // A step added later brings a key of its own before "final".
+  const std::vector<std::string_view> shipped = {"doughButton", "ingredientButton", "cheeseButton",
+                                                 "chickenButton", "pizzaButton"};
+  ASSERT_GT(kUnlockKeys.size(), shipped.size());
+  EXPECT_EQ(std::vector<std::string_view>(kUnlockKeys.begin(), kUnlockKeys.begin() + long(shipped.size())), shipped);
+  EXPECT_EQ(kUnlockKeys.back(), "final");
 }
 
 }  // namespace
