@@ -94,18 +94,20 @@ if [ "$mode" = web ]; then
 fi
 
 if [ "$mode" = play ]; then
-  build "$root/build" pizzaiolo  # the game alone: the tests take as long again to build
+  # The game alone (the tests take as long again to build), never stopped by a warning.
+  build "$root/build" pizzaiolo -DPZ_WERROR=OFF
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
     echo "No display here: the game needs a desktop session (or try --headless --autoplay)." >&2
   fi
   exec "$root/build/pizzaiolo" "$@"
 fi
 
-build "$root/build"
+# Warnings are errors here, as in CI.
+build "$root/build" -DPZ_WERROR=ON
 run_tests "$root/build"
 
 # Unoptimised (Debug): under the sanitizers -O2 costs far more build time than it saves in test time.
-build "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPZ_SANITIZE=ON -DPZ_BENCH=OFF
+build "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPZ_SANITIZE=ON -DPZ_BENCH=OFF -DPZ_WERROR=ON
 run_tests "$root/build-sanitize"
 
 # The Debian package, built with Debian's tools and played as installed.

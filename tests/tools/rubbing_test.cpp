@@ -59,7 +59,9 @@ class Rubbing : public steptest::ScreenPlay, public ::testing::WithParamInterfac
 TEST_P(Rubbing, EachStrokeOnTheFoodCountsOnce) {
   const RubCase& c = GetParam();
   openScreen(c);
-  if (*c.before) ASSERT_EQ(play(c.before).code, 0) << play(c.before).message;
+  if (*c.before) {
+    ASSERT_EQ(play(c.before).code, 0) << play(c.before).message;
+  }
   pz::Node* tool = node(c.tool);
   pz::Node* food = node(c.food);
   ASSERT_NE(tool, nullptr);
