@@ -214,7 +214,7 @@ class RigidBody2D : public ComponentOf<RigidBody2D> {
   void movePosition(Vec2 p);
   /// Is its body awake? A sleeping body reports no contacts until something
   /// moves or appears where it lies. False while it has no body.
-  bool awake() const;
+  bool bodyAwake() const;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

@@ -640,7 +640,7 @@ void RigidBody2D::movePosition(Vec2 p) {
   bridge_.hasMove = true;
 }
 
-bool RigidBody2D::awake() const { return bridge_.body && static_cast<b2Body*>(bridge_.body)->IsAwake(); }
+bool RigidBody2D::bodyAwake() const { return bridge_.body && static_cast<b2Body*>(bridge_.body)->IsAwake(); }
 
 void RigidBody2D::onEnable() { structureChanged(); }
 void RigidBody2D::onDisable() { structureChanged(); }

@@ -140,7 +140,7 @@ TEST_F(PhysicsTest, SleepingToolStillTouchesWhenMoved) {
   Node* dough = food("dough", {0, 0});
   Node* pin = tool({4, 0});
   frames(120);
-  ASSERT_FALSE(pin->get<RigidBody2D>()->awake()) << "the trap needs a sleeping body";
+  ASSERT_FALSE(pin->get<RigidBody2D>()->bodyAwake()) << "the trap needs a sleeping body";
   moveTo(pin, {0, 0});
   frames(1);
   EXPECT_EQ(log(pin), std::vector<std::string>{"dough"});
@@ -153,14 +153,14 @@ TEST_F(PhysicsTest, FoodMovedOrEnabledUnderASleepingToolIsTouched) {
   Node* slice = food("slice", {0.1f, 0});
   slice->get<BoxCollider2D>()->setEnabled(false);
   frames(120);
-  ASSERT_FALSE(knife->get<RigidBody2D>()->awake());
+  ASSERT_FALSE(knife->get<RigidBody2D>()->bodyAwake());
 
   moveTo(olive, {0, 0.1f});
   frames(1);
   EXPECT_EQ(log(knife), std::vector<std::string>{"olive"});
 
   frames(120);
-  ASSERT_FALSE(knife->get<RigidBody2D>()->awake());
+  ASSERT_FALSE(knife->get<RigidBody2D>()->bodyAwake());
   slice->get<BoxCollider2D>()->setEnabled(true);
   frames(1);
   EXPECT_EQ(log(knife), (std::vector<std::string>{"olive", "slice"}));
@@ -191,7 +191,7 @@ TEST_F(PhysicsTest, DraggedToolStaysAwakeWhileHeldStill) {
   world.events().pointerMove(canvasOf({0.1f, 0}));
   frames(150);
   ASSERT_EQ(world.events().dragging(), knife);
-  EXPECT_TRUE(knife->get<RigidBody2D>()->awake());
+  EXPECT_TRUE(knife->get<RigidBody2D>()->bodyAwake());
 }
 
 enum class Move { Drag, MovePosition, Jump };
@@ -290,7 +290,7 @@ TEST_F(PhysicsTest, FreeBodyTurnsItsNode) {
 TEST_F(PhysicsTest, SleepingBodyFallsWhenItsGravityIsSet) {
   Node* olive = add("olive", {0, 0}, {0.3f, 0.3f}, Kind::Dynamic);
   frames(120);
-  ASSERT_FALSE(olive->get<RigidBody2D>()->awake());
+  ASSERT_FALSE(olive->get<RigidBody2D>()->bodyAwake());
   olive->get<RigidBody2D>()->setGravityScale(1);
   frames(10);
   EXPECT_LT(olive->worldPosition().y, -0.1f);
