@@ -23,7 +23,8 @@ struct Slots<VegetableKnifeSlot> : InToolObj {
 enum class ChickenKnifeSlot { ArmHint, LegHint, Leg2Hint, Peeler, Empty, Body, Breast };
 template <>
 struct Slots<ChickenKnifeSlot> : InToolObj {
-  static constexpr const char* names[] = {"armHint", "legHint", "leg2Hint", "peelar", "", "chickenBody", "breast"};
+  static constexpr const char* names[] = {"armHint", "legHint",     "leg2Hint", "peelar",
+                                          "",        "chickenBody", "breast"};
 };
 
 /// The onion's head and tail: the mark a stroke leaves.

@@ -52,6 +52,6 @@ struct Slots<KneadingChild> : InChildren {
 enum class FoldChild { Piece, GuideLeft, GuideRight, Hint, Landing, Dust };
 template <>
 struct Slots<FoldChild> : InChildren {
-  static constexpr const char* names[] = {"kneadflour", "guideLeft", "guideRight", "foldHint|noHint",
-                                          "collide", "foldDust"};
+  static constexpr const char* names[] = {"kneadflour",      "guideLeft", "guideRight",
+                                          "foldHint|noHint", "collide",   "foldDust"};
 };

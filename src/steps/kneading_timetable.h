@@ -52,7 +52,8 @@ constexpr bool foldsFillTheirPresses() {
     if (kFolds[i].press != kFolding.first + static_cast<int>(i)) return false;
   return true;
 }
-static_assert(kKneading.first == 1 && kKneading.last + 1 == kFolding.first && kFolding.last + 1 == kKneadingAgain.first,
+static_assert(kKneading.first == 1 && kKneading.last + 1 == kFolding.first &&
+                  kFolding.last + 1 == kKneadingAgain.first,
               "the three runs of presses follow one another from the first press");
 static_assert(foldsFillTheirPresses(), "one fold a press of the folding run, in order");
 

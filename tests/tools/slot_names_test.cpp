@@ -30,8 +30,9 @@ bool allows(std::string_view want, const pz::Node* n) {
   while (true) {
     size_t bar = want.find('|');
     std::string_view alt = want.substr(0, bar);
-    if (alt.empty() ? n == nullptr
-                    : n && (alt[0] == '*' ? std::string_view(n->name()).ends_with(alt.substr(1)) : n->name() == alt))
+    if (alt.empty()
+            ? n == nullptr
+            : n && (alt[0] == '*' ? std::string_view(n->name()).ends_with(alt.substr(1)) : n->name() == alt))
       return true;
     if (bar == std::string_view::npos) return false;
     want.remove_prefix(bar + 1);
@@ -54,7 +55,8 @@ std::vector<std::string> problems(const pz::Node& n) {
     list.assign(t->obj.begin(), t->obj.end());
     what = "obj";
     if (list.size() > count)
-      out.push_back("obj has " + std::to_string(list.size()) + " entries, " + std::to_string(count) + " are named");
+      out.push_back("obj has " + std::to_string(list.size()) + " entries, " + std::to_string(count) +
+                    " are named");
   } else {
     for (const auto& c : n.children()) list.push_back(c.get());
     what = "child ";
@@ -62,7 +64,8 @@ std::vector<std::string> problems(const pz::Node& n) {
   for (size_t k = 0; k < count; ++k) {
     const pz::Node* at = k < list.size() ? list[k] : nullptr;
     if (!allows(names[k], at))
-      out.push_back(what + "[" + std::to_string(k) + "] is " + shown(at) + ", its slot wants \"" + names[k] + "\"");
+      out.push_back(what + "[" + std::to_string(k) + "] is " + shown(at) + ", its slot wants \"" + names[k] +
+                    "\"");
   }
   return out;
 }
@@ -104,7 +107,9 @@ struct Place {
   SlotList list;
   std::vector<std::string> (*check)(const pz::Node&);
 };
+// clang-format off
 #define SLOTS(E) #E, Slots<E>::list, problems<E>
+// clang-format on
 
 constexpr const char* kToppings = "#mashroom|capsicum|onion|chilli|tomato|cheese|meat";
 
@@ -189,7 +194,8 @@ TEST(SlotNames, EveryToolsObjListIsNamed) {
     ASSERT_NE(it, screens.end()) << level << " has no named slots";
     (*it)->visit([&](pz::Node& n) {
       auto* t = n.get<ApplicatorListener>();
-      if (t && !t->obj.empty() && !named.count(&n)) ADD_FAILURE() << n.path() << "'s obj list has no slot enum";
+      if (t && !t->obj.empty() && !named.count(&n))
+        ADD_FAILURE() << n.path() << "'s obj list has no slot enum";
     });
   }
 }
@@ -238,13 +244,12 @@ TEST_P(SlotCheck, ReportsTheSlotAReorderBreaks) {
   EXPECT_EQ(found.front(), c.reported);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, SlotCheck, ::testing::ValuesIn(kReordered),
-                         [](const auto& info) {
-                           std::string s;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) s += *p;
-                           return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Lists, SlotCheck, ::testing::ValuesIn(kReordered), [](const auto& info) {
+  std::string s;
+  for (const char* p = info.param.name; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) s += *p;
+  return s;
+});
 
 // The slices of each cut lie in the order the cuts open them: the cut that
 // brings the knife's count to n opens the child n - 1 of the slices, named
