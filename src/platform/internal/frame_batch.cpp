@@ -198,12 +198,6 @@ void FrameBatch::submit(size_t from, size_t to) {
   }
 }
 
-bool FrameBatch::boxesMeet(size_t a, size_t b) const {
-  const float* p = nodes_[a].box;
-  const float* q = nodes_[b].box;
-  return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
-}
-
 void FrameBatch::submitWhere(const std::vector<uint8_t>& flags, uint8_t want) {
   size_t n = flags.size();
   for (size_t i = 0; i < n;) {

@@ -42,7 +42,11 @@ class FrameBatch {
   const float* nodeBox(size_t i) const { return nodes_[i].box; }
   /// Whether the pixel boxes of nodes a and b (a pixel wider all round) meet:
   /// where they do not, the two may draw in either order.
-  bool boxesMeet(size_t a, size_t b) const;
+  bool boxesMeet(size_t a, size_t b) const {
+    const float* p = nodes_[a].box;
+    const float* q = nodes_[b].box;
+    return p[0] <= q[2] + 1 && q[0] <= p[2] + 1 && p[1] <= q[3] + 1 && q[1] <= p[3] + 1;
+  }
   /// Sends the draws of nodes [from, to) to the SDL renderer.
   void submit(size_t from, size_t to);
   /// Sends, in order, each stretch of nodes whose flag is `want`.
