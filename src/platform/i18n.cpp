@@ -13,10 +13,14 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-// The browser's own language list, first entry: "de-DE".
-EM_JS(char*, pz_browser_language, (), {
-  var l = (navigator.languages && navigator.languages[0]) || navigator.language || "";
-  return stringToNewUTF8(l);
+// The first two letters of the browser's first language ("de-DE": 'd', 'e'),
+// as one number: no string has to cross into the module's memory.
+EM_JS(int, pz_browser_language, (), {
+  var l = ((navigator.languages && navigator.languages[0]) || navigator.language || "").toLowerCase();
+  var a = l.charCodeAt(0), b = l.charCodeAt(1);
+  if (!(a >= 97 && a <= 122 && b >= 97 && b <= 122)) return 0;
+  if (l.length > 2 && l.charAt(2) != "-" && l.charAt(2) != "_") return 0;
+  return a | (b << 8);
 });
 #endif
 
@@ -152,9 +156,8 @@ std::string languageOfLocale(std::string_view locale) {
 std::string systemLanguage(const std::function<const char*(const char*)>& env) {
 #ifdef __EMSCRIPTEN__
   (void)env;
-  char* l = pz_browser_language();
-  std::string lang = languageOfLocale(l ? l : "");
-  std::free(l);
+  int two = pz_browser_language();
+  std::string lang = two ? std::string{static_cast<char>(two & 0xff), static_cast<char>(two >> 8)} : "";
   return shipped(lang) ? lang : "";
 #else
   auto get = [&](const char* name) -> std::string_view {

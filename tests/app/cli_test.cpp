@@ -18,7 +18,8 @@ TEST(Cli, DefaultsAreFullScreenWindowAtSixtyFrames) {
 
 TEST(Cli, EveryFlagTakesItsValue) {
   ParsedArgs r = parse({"--windowed", "--headless", "--fps", "30", "--data-dir", "/d", "--script", "s.txt",
-                        "--launch", "more game scene", "--screenshots", "shots", "--trace", "t.jsonl"});
+                        "--launch", "more game scene", "--screenshots", "shots", "--trace", "t.jsonl",
+                        "--language", "de"});
   ASSERT_EQ(r.error, "");
   const Options& o = r.options;
   EXPECT_TRUE(o.windowed);
@@ -29,6 +30,8 @@ TEST(Cli, EveryFlagTakesItsValue) {
   EXPECT_EQ(o.launch, "more game scene");
   EXPECT_EQ(o.screenshots, "shots");
   EXPECT_EQ(o.trace, "t.jsonl");
+  EXPECT_EQ(o.language, "de");
+  EXPECT_EQ(parse({}).options.language, "") << "no flag: the setting, else the system's";
 }
 
 TEST(Cli, ChildModeAndTheParentGateAreOffUnlessAsked) {
@@ -56,6 +59,8 @@ TEST(Cli, BadCommandLinesSayWhat) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"level1"}, "unknown option 'level1'"},
       {{"--fps"}, "--fps needs a value"},
+      {{"--language"}, "--language needs a value"},
+      {{"--language="}, "--language needs a non-empty value"},
       {{"--fps", "fast"}, "not 'fast'"},
       {{"--fps", "0"}, "from 1 to 1000"},
       {{"--fps", "60x"}, "not '60x'"},
