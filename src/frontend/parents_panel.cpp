@@ -1,9 +1,13 @@
 #include "frontend/parents_panel.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "frontend/main_panel.h"
 #include "frontend/parent_gate.h"
 #include "frontend/sound_toggles.h"
 #include "platform/components.h"
+#include "platform/i18n.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/child_mode.h"
@@ -15,7 +19,8 @@ static const pz::Register<ParentsPanel> reg("ParentsPanel", {{"Open", &ParentsPa
                                                              {"ToggleParentGate", &ParentsPanel::ToggleParentGate},
                                                              {"ToggleShortStory", &ParentsPanel::ToggleShortStory},
                                                              {"ToggleMusic", &ParentsPanel::ToggleMusic},
-                                                             {"ToggleCues", &ParentsPanel::ToggleCues}});
+                                                             {"ToggleCues", &ParentsPanel::ToggleCues},
+                                                             {"NextLanguage", &ParentsPanel::NextLanguage}});
 
 namespace {
 void playClickSound() {
@@ -48,6 +53,7 @@ void ParentsPanel::fields(pz::FieldVisitor& v) {
   v.visit("panel", panel);
   v.visit("musicOn", musicOn);
   v.visit("cuesOn", cuesOn);
+  v.visit("languageName", languageName);
 }
 
 void ParentsPanel::Open() {
@@ -95,6 +101,30 @@ void ParentsPanel::ToggleCues() {
   refresh();
 }
 
+// The language the row names: the one shown, unless it is what following the
+// system gives and the family chose that (""). A language the command line
+// started the game in is named as itself, not as "System".
+std::string ParentsPanel::languageNamed() {
+  std::string chosen = pz::i18n::chosenLanguage(world().services().settings);
+  std::string system = pz::i18n::systemLanguage([](const char* name) { return std::getenv(name); });
+  if (system.empty()) system = "en";
+  std::string shown(pz::i18n::current());
+  return chosen.empty() && shown == system ? std::string() : shown;
+}
+
+void ParentsPanel::NextLanguage() {
+  auto languages = pz::i18n::languages();
+  std::string now = languageNamed();
+  // Place 0 is "follow the system", place k the k-th language.
+  size_t place = 0;
+  for (size_t i = 0; i < languages.size(); ++i)
+    if (languages[i].code == now) place = i + 1;
+  size_t next = (place + 1) % (languages.size() + 1);
+  playClickSound();
+  pz::i18n::setLanguage(world(), next == 0 ? std::string_view() : languages[next - 1].code);
+  refresh();
+}
+
 void ParentsPanel::refresh() {
   pz::Node* card = panel ? panel->findChild("card") : nullptr;
   for (const SettingRow& r : kSettingRows) {
@@ -114,4 +144,13 @@ void ParentsPanel::refresh() {
   auto* toggles = world().findFirst<SoundToggles>();
   setActive(musicOn, !toggles || !toggles->musicMuted());
   setActive(cuesOn, !toggles || !toggles->cuesMuted());
+  if (pz::Text* name = languageName ? languageName->get<pz::Text>() : nullptr) {
+    std::string named = languageNamed();
+    std::string_view own;
+    for (const pz::i18n::Language& l : pz::i18n::languages())
+      if (l.code == named) own = l.name;
+    // A language's own name is the same in every language; "System" is translated.
+    if (own.empty()) name->setMessage("System");
+    else name->setText(std::string(own));
+  }
 }

@@ -4,10 +4,21 @@
 
 #include "front_world.h"
 #include "frontend/sound_toggles.h"
+#include "platform/i18n.h"
 #include "shell/child_mode.h"
 
 namespace fronttest {
 namespace {
+
+// The built catalogues for one test, and English again after it: the
+// language shown is the whole process's.
+struct Catalogues {
+  Catalogues() { pz::i18n::setLocaleDir(PZ_LOCALE_DIR); }
+  ~Catalogues() {
+    pz::i18n::useLanguage("en", {});
+    pz::i18n::setLocaleDir("");
+  }
+};
 
 class FrontParentsPanel : public FrontWorld {
  protected:
@@ -137,6 +148,63 @@ TEST_F(FrontParentsPanel, ASwitchHeldOnByTheCommandLineShowsItAndTakesNoTaps) {
     EXPECT_TRUE(title(path + "/hint")->activeSelf()) << row;
     EXPECT_TRUE(title(path + "/switch")->get<pz::Button>()->interactable) << row;
   }
+}
+
+// The language row goes round: the system's choice, then each language in
+// its own name, then the system's again; the setting follows, and the card
+// itself is re-shown in the chosen language.
+TEST_F(FrontParentsPanel, TheLanguageRowGoesRoundEveryLanguageAndBack) {
+  Catalogues catalogues;
+  pz::i18n::setLanguage(*world, "");  // whatever the machine running the test speaks
+  openPanel();
+  pz::Text* name = title("parentsPanel/card/language/choice/name")->get<pz::Text>();
+  pz::Text* heading = title("parentsPanel/card/heading")->get<pz::Text>();
+  EXPECT_EQ(name->message(), "System");
+  struct Step {
+    int setting;
+    const char* shown;  // the name on the row
+    const char* code;   // the language shown after the tap
+  };
+  const Step round[] = {{1, "English", "en"}, {2, "Deutsch", "de"}, {3, "Français", "fr"},
+                        {4, "Español", "es"},  {0, "System", nullptr}};
+  for (const Step& s : round) {
+    log.clear();
+    tap(title("parentsPanel/card/language/choice"));
+    EXPECT_EQ(settings.getInt(std::string(pz::i18n::kSettingKey), -1), s.setting) << s.shown;
+    EXPECT_EQ(name->message(), s.shown);
+    EXPECT_TRUE(saw("sound:PlayClickSound")) << s.shown;
+    if (!s.code) continue;
+    EXPECT_EQ(pz::i18n::current(), s.code);
+    EXPECT_EQ(name->text, s.shown) << "a language's own name is never translated";
+    EXPECT_EQ(heading->text == "For grown-ups", std::string_view(s.code) == "en") << s.shown << ": " << heading->text;
+  }
+  EXPECT_TRUE(panelShown());
+}
+
+// Started in a language by the command line, with no choice in the settings:
+// the row names that language, not "System", and goes on from it.
+TEST_F(FrontParentsPanel, TheLanguageRowNamesALanguageTheCommandLineChose) {
+  Catalogues catalogues;
+  std::string system = pz::i18n::systemLanguage([](const char* v) { return std::getenv(v); });
+  // A shipped language the system does not speak and that is not the last,
+  // and the one after it in the row's round.
+  auto languages = pz::i18n::languages();
+  size_t at = 1;
+  while (languages[at].code == system) ++at;
+  ASSERT_LT(at + 1, languages.size());
+  std::string_view others[] = {languages[at].code, languages[at + 1].code};
+  pz::i18n::useLanguage(others[0], {});
+  openPanel();
+  pz::Text* name = title("parentsPanel/card/language/choice/name")->get<pz::Text>();
+  auto ownName = [](std::string_view code) {
+    for (const pz::i18n::Language& l : pz::i18n::languages())
+      if (l.code == code) return std::string(l.name);
+    return std::string();
+  };
+  EXPECT_EQ(name->text, ownName(others[0]));
+  tap(title("parentsPanel/card/language/choice"));
+  EXPECT_EQ(pz::i18n::chosenLanguage(&settings), others[1]) << "the next one after it";
+  EXPECT_EQ(name->text, ownName(others[1]));
 }
 
 class FrontParentsPanelInChildMode : public FrontParentsPanel {
