@@ -23,7 +23,6 @@ namespace {
 struct Box {
   std::string where;  // template and node
   std::vector<std::string> msgids;  // what the text may show
-  std::string words;  // the gate's number words, put in for {number}
   pz::Vec2 size;
   float fontSize;
   bool bold;
@@ -44,10 +43,14 @@ std::vector<Box> shippedBoxes() {
       root->visit([&](pz::Node& n) {
         auto* t = n.get<pz::Text>();
         if (t && hasLetter(t->text))
-          boxes.push_back({name + ": " + n.path(), {t->text}, {}, n.rectSize(), t->fontSize, t->bold});
+          boxes.push_back({name + ": " + n.path(), {t->text}, n.rectSize(), t->fontSize, t->bold});
+        // The choice of language shows "System" or a language's own name in one box.
+        if (t && t->text == "System")
+          for (const pz::i18n::Language& l : pz::i18n::languages())
+            boxes.push_back({name + ": " + n.path(), {std::string(l.name)}, n.rectSize(), t->fontSize, t->bold});
         if (auto* gate = n.get<ParentGate>(); gate && gate->promptText) {
           pz::Text* p = gate->promptText->get<pz::Text>();
-          Box b{name + ": the gate's sentence", {gate->prompt}, {}, gate->promptText->rectSize(), p->fontSize, p->bold};
+          Box b{name + ": the gate's sentence", {gate->prompt}, gate->promptText->rectSize(), p->fontSize, p->bold};
           b.msgids.insert(b.msgids.end(), gate->words.begin(), gate->words.end());
           boxes.push_back(b);
         }
