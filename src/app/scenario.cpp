@@ -62,7 +62,10 @@ float halfExtent(const Node& n, Vec2 dir) {
 
 }  // namespace
 
-struct ScenarioRunner::Impl {
+// The running side of the commands: the game's frames, its input and what it
+// was seen to do. The command table below calls into it.
+class ScenarioExecution {
+ public:
   ScenarioHost& host;
   ScenarioRunner& self;
   int sub = 0;
@@ -72,7 +75,7 @@ struct ScenarioRunner::Impl {
   };
   Seen sounds, ads, urls, logs;
 
-  Impl(ScenarioHost& h, ScenarioRunner& s) : host(h), self(s) {
+  ScenarioExecution(ScenarioHost& h, ScenarioRunner& s) : host(h), self(s) {
     sub = h.world().services().observers.subscribe([this](const Observed& o) {
       switch (o.kind) {
         case Observed::Sound: sounds.items.push_back(o.text); break;
@@ -83,7 +86,7 @@ struct ScenarioRunner::Impl {
       }
     });
   }
-  ~Impl() { host.world().services().observers.unsubscribe(sub); }
+  ~ScenarioExecution() { host.world().services().observers.unsubscribe(sub); }
 
   World& world() { return host.world(); }
   EventSystem& events() { return world().events(); }
@@ -245,152 +248,301 @@ struct ScenarioRunner::Impl {
     return *c;
   }
 
-  void expectNode(const ScenarioCommand& c) {
-    const Address& a = c.nodes[0];
-    std::string kind = c.op.substr(7);
-    if (kind == "missing") {
-      Resolved r = resolve(world(), a);
-      if (r.node) expectationFailed("'" + r.node->path() + "' exists");
-      if (r.badScript) scriptWrong(a.source + ": " + r.error);
-      return;
-    }
-    Node* n = find(a);
-    std::string who = "'" + n->path() + "'";
-    if (kind == "active" || kind == "inactive") {
-      bool on = n->activeInHierarchy();
-      if (on != (kind == "active"))
-        expectationFailed(who + " is " + (on ? "active" : n->activeSelf() ? "inactive (a parent is off)" : "inactive"));
-    } else if (kind == "fill") {
-      float f = component<Image>(n, a, "image").fillAmount;
-      if (std::abs(f - c.nums[0]) > 0.001) expectationFailed(who + " has fill " + fmt(f));
-    } else if (kind == "alpha") {
-      int al = component<Image>(n, a, "image").color.a;
-      if (std::abs(al - c.nums[0]) > 1) expectationFailed(who + " has alpha " + std::to_string(al));
-    } else if (kind == "image-on" || kind == "image-off") {
-      bool on = component<Image>(n, a, "image").enabled();
-      if (on != (kind == "image-on")) expectationFailed(who + "'s image is " + (on ? "enabled" : "disabled"));
-    } else if (kind == "state") {
-      const std::string& s = component<Animator>(n, a, "animator").state;
-      if (s != c.words[0]) expectationFailed(who + "'s animator last played " + (s.empty() ? "nothing" : "'" + s + "'"));
-    } else if (kind == "text") {
-      std::string s = component<Text>(n, a, "text").shown();
-      if (s != c.words[0]) expectationFailed(who + " shows '" + s + "'");
-    } else if (kind == "interactable" || kind == "not-interactable") {
-      auto& b = component<Button>(n, a, "button");
-      bool can = b.interactable && b.enabled();
-      if (can != (kind == "interactable"))
-        expectationFailed(who + "'s button is " + (can ? "interactable" : b.enabled() ? "not interactable" : "disabled"));
-    } else if (kind == "position") {
-      Vec3 w = n->worldPosition();
-      double tol = c.nums[2];
-      if (std::abs(w.x - c.nums[0]) > tol || std::abs(w.y - c.nums[1]) > tol)
-        expectationFailed(who + " is at " + fmt(w.x) + " " + fmt(w.y));
-    } else if (kind == "scale") {
-      float s = n->localScale().x;
-      if (std::abs(s - c.nums[0]) > 0.001) expectationFailed(who + " has scale " + fmt(s));
-    }
+  void expectMissing(const Address& a) {
+    Resolved r = resolve(world(), a);
+    if (r.node) expectationFailed("'" + r.node->path() + "' exists");
+    if (r.badScript) scriptWrong(a.source + ": " + r.error);
   }
 
-  void expectEvent(const ScenarioCommand& c) {
-    const std::string& v = c.words[0];
+  // The node a node expectation is about, and how a message names it.
+  struct Expected {
+    Node* node;
+    std::string who;
+  };
+  Expected expected(const ScenarioCommand& c) {
+    Node* n = find(c.nodes[0]);
+    return {n, "'" + n->path() + "'"};
+  }
+
+  void expectActive(const ScenarioCommand& c, bool want) {
+    auto [n, who] = expected(c);
+    bool on = n->activeInHierarchy();
+    if (on != want)
+      expectationFailed(who + " is " + (on ? "active" : n->activeSelf() ? "inactive (a parent is off)" : "inactive"));
+  }
+  void expectFill(const ScenarioCommand& c) {
+    auto [n, who] = expected(c);
+    float f = component<Image>(n, c.nodes[0], "image").fillAmount;
+    if (std::abs(f - c.nums[0]) > 0.001) expectationFailed(who + " has fill " + fmt(f));
+  }
+  void expectAlpha(const ScenarioCommand& c) {
+    auto [n, who] = expected(c);
+    int al = component<Image>(n, c.nodes[0], "image").color.a;
+    if (std::abs(al - c.nums[0]) > 1) expectationFailed(who + " has alpha " + std::to_string(al));
+  }
+  void expectImageOn(const ScenarioCommand& c, bool want) {
+    auto [n, who] = expected(c);
+    bool on = component<Image>(n, c.nodes[0], "image").enabled();
+    if (on != want) expectationFailed(who + "'s image is " + (on ? "enabled" : "disabled"));
+  }
+  void expectState(const ScenarioCommand& c) {
+    auto [n, who] = expected(c);
+    const std::string& s = component<Animator>(n, c.nodes[0], "animator").state;
+    if (s != c.words[0]) expectationFailed(who + "'s animator last played " + (s.empty() ? "nothing" : "'" + s + "'"));
+  }
+  void expectText(const ScenarioCommand& c) {
+    auto [n, who] = expected(c);
+    std::string s = component<Text>(n, c.nodes[0], "text").shown();
+    if (s != c.words[0]) expectationFailed(who + " shows '" + s + "'");
+  }
+  void expectInteractable(const ScenarioCommand& c, bool want) {
+    auto [n, who] = expected(c);
+    auto& b = component<Button>(n, c.nodes[0], "button");
+    bool can = b.interactable && b.enabled();
+    if (can != want)
+      expectationFailed(who + "'s button is " + (can ? "interactable" : b.enabled() ? "not interactable" : "disabled"));
+  }
+  void expectPosition(const ScenarioCommand& c) {
+    auto [n, who] = expected(c);
+    Vec3 w = n->worldPosition();
+    double tol = c.nums[2];
+    if (std::abs(w.x - c.nums[0]) > tol || std::abs(w.y - c.nums[1]) > tol)
+      expectationFailed(who + " is at " + fmt(w.x) + " " + fmt(w.y));
+  }
+  void expectScale(const ScenarioCommand& c) {
+    auto [n, who] = expected(c);
+    float s = n->localScale().x;
+    if (std::abs(s - c.nums[0]) > 0.001) expectationFailed(who + " has scale " + fmt(s));
+  }
+
+  // A sound cue or an ad operation seen, or not, since the previous expectation of its kind.
+  void expectSeen(Seen& seen, const std::string& v, bool want, const char* what) {
     std::string found;
-    if (c.op == "expect sound" || c.op == "expect no sound") {
-      bool hit = seenSince(sounds, [&](const std::string& s) { return s == v; }, found);
-      if (hit != (c.op == "expect sound")) expectationFailed("sounds played: " + found);
-    } else if (c.op == "expect ad" || c.op == "expect no ad") {
-      bool hit = seenSince(ads, [&](const std::string& s) { return s == v; }, found);
-      if (hit != (c.op == "expect ad")) expectationFailed("ad operations called: " + found);
-    } else if (c.op == "expect url") {
-      std::string url = world().services().linkUrl(v);
-      bool hit = seenSince(urls, [&](const std::string& s) { return s == v || (!url.empty() && s == url); }, found);
-      if (!hit) expectationFailed("urls opened: " + found);
-    } else if (c.op == "expect log") {
-      std::vector<std::string> lines(logs.items.begin() + long(logs.cursor), logs.items.end());
-      logs.cursor = logs.items.size();
-      for (auto& l : lines)
-        if (l.find(v) != std::string::npos) return;
-      expectationFailed(lines.empty() ? "no log line was written" : "log lines: " + [&] {
-        std::string all;
-        for (auto& l : lines) all += (all.empty() ? "" : " | ") + l;
-        return all;
-      }());
-    }
+    bool hit = seenSince(seen, [&](const std::string& s) { return s == v; }, found);
+    if (hit != want) expectationFailed(std::string(what) + ": " + found);
+  }
+  void expectUrl(const std::string& v) {
+    std::string found, url = world().services().linkUrl(v);
+    bool hit = seenSince(urls, [&](const std::string& s) { return s == v || (!url.empty() && s == url); }, found);
+    if (!hit) expectationFailed("urls opened: " + found);
+  }
+  void expectLog(const std::string& v) {
+    std::vector<std::string> lines(logs.items.begin() + long(logs.cursor), logs.items.end());
+    logs.cursor = logs.items.size();
+    for (auto& l : lines)
+      if (l.find(v) != std::string::npos) return;
+    expectationFailed(lines.empty() ? "no log line was written" : "log lines: " + [&] {
+      std::string all;
+      for (auto& l : lines) all += (all.empty() ? "" : " | ") + l;
+      return all;
+    }());
   }
 
-  void execute(const ScenarioCommand& c) {
-    const std::string& op = c.op;
-    if (op == "wait") {
-      frames(toFrames(c.nums[0]));
-    } else if (op == "frames") {
-      frames(int64_t(c.nums[0]));
-    } else if (op == "tap") {
-      Vec2 p = centre(*pointerTarget(c.nodes[0]));
-      events().pointerDown(p);
-      frame();
-      events().pointerUp(p);
-      frame();
-    } else if (op == "press") {
-      events().pointerDown(centre(*pointerTarget(c.nodes[0])));
-      frame();
-    } else if (op == "release") {
-      events().pointerUp(events().pointerCanvas());
-      frame();
-    } else if (op == "hold") {
-      events().pointerDown(centre(*pointerTarget(c.nodes[0])));
-      frame();
-      frames(toFrames(c.nums[0]));
-      events().pointerUp(events().pointerCanvas());
-      frame();
-    } else if (op == "drag to") {
-      Node* n = pointerTarget(c.nodes[0]);
-      Node* t = pointerTarget(c.nodes[1]);
-      drag(n, centre(*t), c.nums[0]);
-    } else if (op == "drag by") {
-      Node* n = pointerTarget(c.nodes[0]);
-      drag(n, centre(*n) + Vec2{float(c.nums[0]), float(c.nums[1])}, c.nums[2]);
-    } else if (op == "rub") {
-      rub(c);
-    } else if (op == "key") {
-      events().setBackKey(true);
-      frame();
-      events().setBackKey(false);
-      frame();
-    } else if (op == "hold-key") {
-      events().setBackKey(true);
-      frames(std::max<int64_t>(1, toFrames(c.nums[0])));
-      events().setBackKey(false);
-      frame();
-    } else if (op == "set pref") {
-      PrefStore* p = world().services().prefs;
-      if (!p) scriptWrong("there is no preference store");
-      p->setInt(c.words[0], int(c.nums[0]));
-    } else if (op == "goto") {
-      if (auto e = host.gotoScene(c.words[0]); !e.empty()) scriptWrong(e);
-    } else if (op == "shot") {
-      if (auto e = host.shot(c.words[0]); !e.empty()) scriptWrong(e);
-    } else if (op == "dump") {
-      std::filesystem::path p = c.words[0];
-      if (p.is_relative() && !self.dumpDir.empty()) p = std::filesystem::path(self.dumpDir) / p;
-      std::ofstream out(p, std::ios::binary);
-      out << dumpTree(world());
-      if (!out) scriptWrong("cannot write " + p.string());
-    } else if (op == "monkey") {
-      monkey(int(c.nums[0]), uint32_t(int64_t(c.nums[1])));
-    } else if (op == "expect scene") {
-      std::string s = host.sceneName();
-      if (s != c.words[0]) expectationFailed("the running screen is " + (s.empty() ? std::string("none") : s));
-    } else if (op == "expect history") {
-      int h = host.historySize();
-      if (h != int(c.nums[0])) expectationFailed("the history holds " + std::to_string(h) + " entries");
-    } else if (!c.nodes.empty()) {
-      expectNode(c);
-    } else {
-      expectEvent(c);
-    }
+  void tap(Node* n) {
+    Vec2 p = centre(*n);
+    events().pointerDown(p);
+    frame();
+    events().pointerUp(p);
+    frame();
+  }
+  void press(Node* n) {
+    events().pointerDown(centre(*n));
+    frame();
+  }
+  void release() {
+    events().pointerUp(events().pointerCanvas());
+    frame();
+  }
+  void backKey(int64_t held) {
+    events().setBackKey(true);
+    frames(held);
+    events().setBackKey(false);
+    frame();
+  }
+  void dump(const std::string& file) {
+    std::filesystem::path p = file;
+    if (p.is_relative() && !self.dumpDir.empty()) p = std::filesystem::path(self.dumpDir) / p;
+    std::ofstream out(p, std::ios::binary);
+    out << dumpTree(world());
+    if (!out) scriptWrong("cannot write " + p.string());
   }
 };
 
-ScenarioRunner::ScenarioRunner(ScenarioHost& host) : impl_(std::make_unique<Impl>(host, *this)) {}
+namespace {
+
+// `quit`: the run ends at this line.
+struct ScriptEnds {};
+
+using Cmd = ScenarioCommand;
+using Run = ScenarioExecution;
+
+void readNothing(const LineArgs&, Cmd&) {}
+// tap NODE, press NODE
+void readNode(const LineArgs& a, Cmd& c) { c.nodes = {a.node(1)}; }
+// key back, hold-key back S
+void readBackKey(const LineArgs& a, Cmd& c) {
+  if (a[1] != "back") scriptWrong("knows only the back key, not '" + a[1] + "'");
+  if (a.has(2)) c.nums = {a.seconds(2)};
+}
+// goto SCENE, dump FILE
+void readWord(const LineArgs& a, Cmd& c) { c.words = {a[1]}; }
+// expect scene SCENE, expect [no] sound CUE, ...: the value is last
+void readValue(const LineArgs& a, Cmd& c) { c.words = {a.back()}; }
+// expect active NODE, ...
+void readExpectedNode(const LineArgs& a, Cmd& c) { c.nodes = {a.node(2)}; }
+// expect fill NODE V, expect alpha NODE A, expect scale NODE S
+void readExpectedNodeValue(const LineArgs& a, Cmd& c) {
+  c.nums = {a.number(3, "the expected value")};
+  c.nodes = {a.node(2)};
+}
+
+// expect state NODE STATE, expect text NODE TEXT
+void readExpectedNodeWord(const LineArgs& a, Cmd& c) {
+  c.words = {a[3]};
+  c.nodes = {a.node(2)};
+}
+
+// The scenario language. A line takes the first form whose words it begins
+// with; the count of its arguments must fit the usage.
+const CommandForm kForms[] = {
+    {"wait", "wait S", "a time: wait S", [](const LineArgs& a, Cmd& c) { c.nums = {a.seconds(1)}; },
+     [](Run& r, const Cmd& c) { r.frames(r.toFrames(c.nums[0])); }},
+    {"frames", "frames N", "a count: frames N",
+     [](const LineArgs& a, Cmd& c) { c.nums = {double(a.count(1, "a frame count", 0, "cannot be negative", kMaxFrames))}; },
+     [](Run& r, const Cmd& c) { r.frames(int64_t(c.nums[0])); }},
+    {"tap", "tap NODE", "one node", readNode, [](Run& r, const Cmd& c) { r.tap(r.pointerTarget(c.nodes[0])); }},
+    {"press", "press NODE", "one node", readNode, [](Run& r, const Cmd& c) { r.press(r.pointerTarget(c.nodes[0])); }},
+    {"release", "release", "no arguments", readNothing, [](Run& r, const Cmd&) { r.release(); }},
+    {"hold", "hold NODE S", "a node and a time: hold NODE S",
+     [](const LineArgs& a, Cmd& c) {
+       c.nodes = {a.node(1)};
+       c.nums = {a.seconds(2)};
+     },
+     [](Run& r, const Cmd& c) {
+       r.press(r.pointerTarget(c.nodes[0]));
+       r.frames(r.toFrames(c.nums[0]));
+       r.release();
+     }},
+    {"drag * to *", "drag NODE to TARGET [S]", "drag NODE to TARGET [S]",
+     [](const LineArgs& a, Cmd& c) {
+       c.nodes = {a.node(1), a.node(3)};
+       c.nums = {a.has(4) ? a.seconds(4) : 0.5};
+     },
+     [](Run& r, const Cmd& c) {
+       Node* n = r.pointerTarget(c.nodes[0]);
+       Node* t = r.pointerTarget(c.nodes[1]);
+       r.drag(n, centre(*t), c.nums[0]);
+     }},
+    {"drag * by * *", "drag NODE by DX DY [S]", "drag NODE by DX DY [S]",
+     [](const LineArgs& a, Cmd& c) {
+       c.nodes = {a.node(1)};
+       c.nums = {a.number(3, "DX"), a.number(4, "DY"), a.has(5) ? a.seconds(5) : 0.5};
+     },
+     [](Run& r, const Cmd& c) {
+       Node* n = r.pointerTarget(c.nodes[0]);
+       r.drag(n, centre(*n) + Vec2{float(c.nums[0]), float(c.nums[1])}, c.nums[2]);
+     }},
+    {"rub * on * *", "rub NODE on TARGET N [S]", "rub NODE on TARGET N [S]",
+     [](const LineArgs& a, Cmd& c) {
+       c.nodes = {a.node(1), a.node(3)};
+       int n = a.count(4, "a contact count", 1, "must be at least 1", kMaxContacts);
+       c.nums = {double(n), a.has(5) ? a.seconds(5) : 0.3};
+     },
+     [](Run& r, const Cmd& c) { r.rub(c); }},
+    {"key", "key back", "key back", readBackKey, [](Run& r, const Cmd&) { r.backKey(1); }},
+    {"hold-key", "hold-key back S", "hold-key back S", readBackKey,
+     [](Run& r, const Cmd& c) { r.backKey(std::max<int64_t>(1, r.toFrames(c.nums[0]))); }},
+    {"set pref * *", "set pref KEY VALUE", "set pref KEY VALUE",
+     [](const LineArgs& a, Cmd& c) {
+       c.words = {a[2]};
+       c.nums = {double(a.integer(3, "a preference value"))};
+     },
+     [](Run& r, const Cmd& c) {
+       PrefStore* p = r.world().services().prefs;
+       if (!p) scriptWrong("there is no preference store");
+       p->setInt(c.words[0], int(c.nums[0]));
+     }},
+    {"goto", "goto SCENE", "a screen: goto SCENE", readWord,
+     [](Run& r, const Cmd& c) {
+       if (auto e = r.host.gotoScene(c.words[0]); !e.empty()) scriptWrong(e);
+     }},
+    {"shot", "shot NAME", "a name: shot NAME",
+     [](const LineArgs& a, Cmd& c) {
+       // A shot stays inside the screenshots folder: its name is a file name, not a path.
+       if (a[1].empty() || a[1].find_first_of("/\\") != std::string::npos || a[1] == "." || a[1] == "..")
+         scriptWrong("a shot's name is a file name inside the screenshots folder, not '" + a[1] + "'");
+       c.words = {a[1]};
+     },
+     [](Run& r, const Cmd& c) {
+       if (auto e = r.host.shot(c.words[0]); !e.empty()) scriptWrong(e);
+     }},
+    {"dump", "dump FILE", "a file: dump FILE", readWord, [](Run& r, const Cmd& c) { r.dump(c.words[0]); }},
+    {"monkey", "monkey N [SEED]", "monkey N [SEED]",
+     [](const LineArgs& a, Cmd& c) {
+       int n = a.count(1, "an event count", 0, "cannot be negative", kMaxEvents);
+       c.nums = {double(n), a.has(2) ? double(a.integer(2, "a seed")) : 1.0};
+     },
+     [](Run& r, const Cmd& c) { r.monkey(int(c.nums[0]), uint32_t(int64_t(c.nums[1]))); }},
+    {"quit", "quit", "no arguments", readNothing, [](Run&, const Cmd&) { throw ScriptEnds{}; }},
+
+    {"expect scene", "expect scene SCENE", "one value", readValue,
+     [](Run& r, const Cmd& c) {
+       std::string s = r.host.sceneName();
+       if (s != c.words[0]) expectationFailed("the running screen is " + (s.empty() ? std::string("none") : s));
+     }},
+    {"expect history", "expect history N", "a count: expect history N",
+     [](const LineArgs& a, Cmd& c) { c.nums = {double(a.integer(2, "a history size"))}; },
+     [](Run& r, const Cmd& c) {
+       int h = r.host.historySize();
+       if (h != int(c.nums[0])) expectationFailed("the history holds " + std::to_string(h) + " entries");
+     }},
+    {"expect active", "expect active NODE", "one node", readExpectedNode,
+     [](Run& r, const Cmd& c) { r.expectActive(c, true); }},
+    {"expect inactive", "expect inactive NODE", "one node", readExpectedNode,
+     [](Run& r, const Cmd& c) { r.expectActive(c, false); }},
+    {"expect missing", "expect missing NODE", "one node", readExpectedNode,
+     [](Run& r, const Cmd& c) { r.expectMissing(c.nodes[0]); }},
+    {"expect fill", "expect fill NODE V", "a node and a value", readExpectedNodeValue,
+     [](Run& r, const Cmd& c) { r.expectFill(c); }},
+    {"expect alpha", "expect alpha NODE A", "a node and a value", readExpectedNodeValue,
+     [](Run& r, const Cmd& c) { r.expectAlpha(c); }},
+    {"expect image-on", "expect image-on NODE", "one node", readExpectedNode,
+     [](Run& r, const Cmd& c) { r.expectImageOn(c, true); }},
+    {"expect image-off", "expect image-off NODE", "one node", readExpectedNode,
+     [](Run& r, const Cmd& c) { r.expectImageOn(c, false); }},
+    {"expect state", "expect state NODE STATE", "a node and a state", readExpectedNodeWord,
+     [](Run& r, const Cmd& c) { r.expectState(c); }},
+    {"expect text", "expect text NODE TEXT", "a node and the text it shows", readExpectedNodeWord,
+     [](Run& r, const Cmd& c) { r.expectText(c); }},
+    {"expect interactable", "expect interactable NODE", "one node", readExpectedNode,
+     [](Run& r, const Cmd& c) { r.expectInteractable(c, true); }},
+    {"expect not-interactable", "expect not-interactable NODE", "one node", readExpectedNode,
+     [](Run& r, const Cmd& c) { r.expectInteractable(c, false); }},
+    {"expect position", "expect position NODE X Y [TOL]", "expect position NODE X Y [TOL]",
+     [](const LineArgs& a, Cmd& c) {
+       c.nums = {a.number(3, "X"), a.number(4, "Y"), a.has(5) ? a.number(5, "the tolerance") : 0.01};
+       c.nodes = {a.node(2)};
+     },
+     [](Run& r, const Cmd& c) { r.expectPosition(c); }},
+    {"expect scale", "expect scale NODE S", "a node and a value", readExpectedNodeValue,
+     [](Run& r, const Cmd& c) { r.expectScale(c); }},
+    {"expect sound", "expect sound CUE", "one value", readValue,
+     [](Run& r, const Cmd& c) { r.expectSeen(r.sounds, c.words[0], true, "sounds played"); }},
+    {"expect no sound", "expect no sound CUE", "one value", readValue,
+     [](Run& r, const Cmd& c) { r.expectSeen(r.sounds, c.words[0], false, "sounds played"); }},
+    {"expect ad", "expect ad OP", "one value", readValue,
+     [](Run& r, const Cmd& c) { r.expectSeen(r.ads, c.words[0], true, "ad operations called"); }},
+    {"expect no ad", "expect no ad OP", "one value", readValue,
+     [](Run& r, const Cmd& c) { r.expectSeen(r.ads, c.words[0], false, "ad operations called"); }},
+    {"expect url", "expect url KEY", "one value", readValue, [](Run& r, const Cmd& c) { r.expectUrl(c.words[0]); }},
+    {"expect log", "expect log TEXT", "one value", readValue, [](Run& r, const Cmd& c) { r.expectLog(c.words[0]); }},
+};
+
+}  // namespace
+
+std::span<const CommandForm> commandForms() { return kForms; }
+
+ScenarioRunner::ScenarioRunner(ScenarioHost& host) : impl_(std::make_unique<ScenarioExecution>(host, *this)) {}
 ScenarioRunner::~ScenarioRunner() = default;
 
 ScenarioResult ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
@@ -405,12 +557,13 @@ ScenarioResult ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
     }
   }
   for (auto& c : cmds) {
-    if (c.op == "quit") return {0, place(*c.line) + "the script ends here", true};
     try {
-      impl_->execute(c);
+      c.form->run(*impl_, c);
+    } catch (const ScriptEnds&) {
+      return {0, place(*c.line) + "the script ends here", true};
     } catch (const ScenarioStop& s) {
       return {s.code, place(*c.line) + s.what};
-    } catch (const Impl::QuitSeen&) {
+    } catch (const ScenarioExecution::QuitSeen&) {
       return {0, place(*c.line) + "the game quit by itself"};
     }
   }

@@ -15,6 +15,7 @@
 namespace pz::app {
 
 class ScenarioHost;
+class ScenarioExecution;
 
 struct ScenarioResult {
   int code = 0;
@@ -37,8 +38,7 @@ class ScenarioRunner {
   std::string dumpDir;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<ScenarioExecution> impl_;
 };
 
 /// Loads and runs a script file; a file that cannot be read is exit 2.
