@@ -272,8 +272,10 @@ TEST_F(LanguageChange, ACaptionStartsInTheLanguageShown) {
   EXPECT_EQ(line->text, "");
   world.tick();
   EXPECT_EQ(line->text, "R");
+  seconds(0.1);
+  EXPECT_EQ(line->text, "Râ") << "the accent is one character, not two bytes";
   seconds(3);
-  EXPECT_EQ(line->text, "Râpe plein de fromage\u00a0!") << "the accent is one character, not two bytes";
+  EXPECT_EQ(line->text, "Râpe plein de fromage\u00a0!");
 }
 
 }  // namespace
