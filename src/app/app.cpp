@@ -104,6 +104,7 @@ int App::boot() {
   services_.settings = settingsFile_.get();
   if (opts_.childMode) forceChildMode(true);
   if (opts_.parentGate) forceParentGate(true);
+  if (opts_.shortStory) forceSwitch(kShortStoryKey, true);
   i18n::startLanguage(opts_.language, services_.settings, log);
 
   scripted_ = opts_.autoplay || !opts_.script.empty();

@@ -37,6 +37,8 @@ std::string usageText() {
          "                              \"childMode\": 1 in settings.json in the data folder)\n"
          "  --parent-gate               every way out (links, promotion, quitting) first asks a\n"
          "                              grown-up to hold a named number (also \"parentGate\": 1)\n"
+         "  --short-story               the story before the map in three pictures, 15 s instead of\n"
+         "                              57 (also \"shortStory\": 1)\n"
          "  --language CODE             show the texts in en, de, fr or es in this run (default: the\n"
          "                              setting \"language\" in settings.json, 1 to 4 in that order,\n"
          "                              else the system's LANGUAGE, LC_ALL, LC_MESSAGES or LANG)\n"
@@ -103,6 +105,9 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--child-mode") {
       if (!noValue()) return r;
       o.childMode = true;
+    } else if (flag == "--short-story") {
+      if (!noValue()) return r;
+      o.shortStory = true;
     } else if (flag == "--bench-first-frame") {
       if (!noValue()) return r;
       o.benchFirstFrame = true;

@@ -18,6 +18,7 @@ struct Options {
   std::string trace;
   bool childMode = false;  // nothing leads out of the game in this run
   bool parentGate = false;  // every way out asks a grown-up first, in this run
+  bool shortStory = false;  // the title's story in three of its panels, in this run
   std::string language;    // "" = the setting, else the system's
   bool help = false, version = false;
   bool benchFirstFrame = false;  // print the time of the first presented frame, then exit

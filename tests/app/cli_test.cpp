@@ -34,15 +34,25 @@ TEST(Cli, EveryFlagTakesItsValue) {
   EXPECT_EQ(parse({}).options.language, "") << "no flag: the setting, else the system's";
 }
 
-TEST(Cli, ChildModeAndTheParentGateAreOffUnlessAsked) {
-  EXPECT_FALSE(parse({}).options.childMode);
-  EXPECT_FALSE(parse({}).options.parentGate);
-  EXPECT_TRUE(parse({"--child-mode"}).options.childMode);
-  EXPECT_TRUE(parse({"--parent-gate"}).options.parentGate);
-  for (const char* bad : {"--child-mode=0", "--parent-gate=1"})
-    EXPECT_NE(parse({bad}).error.find("takes no value"), std::string::npos) << bad;
-  EXPECT_NE(usageText().find("--child-mode"), std::string::npos);
-  EXPECT_NE(usageText().find("--parent-gate"), std::string::npos);
+// The family's switches: each flag turns on its own and no other, takes no
+// value and is in the help.
+TEST(Cli, TheFamilySwitchesAreOffUnlessAsked) {
+  struct Switch {
+    const char* flag;
+    bool Options::*on;
+  };
+  const Switch switches[] = {
+      {"--child-mode", &Options::childMode},
+      {"--parent-gate", &Options::parentGate},
+      {"--short-story", &Options::shortStory},
+  };
+  for (const Switch& s : switches) {
+    EXPECT_FALSE(parse({}).options.*s.on) << s.flag;
+    Options o = parse({s.flag}).options;
+    for (const Switch& other : switches) EXPECT_EQ(o.*other.on, other.on == s.on) << s.flag << " sets " << other.flag;
+    EXPECT_NE(parse({std::string(s.flag) + "=1"}).error.find("takes no value"), std::string::npos) << s.flag;
+    EXPECT_NE(usageText().find(s.flag), std::string::npos) << s.flag;
+  }
 }
 
 TEST(Cli, LastWindowModeWinsAndEqualsFormWorks) {

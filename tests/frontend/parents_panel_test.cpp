@@ -116,8 +116,13 @@ TEST_F(FrontParentsPanel, ASwitchHeldOnByTheCommandLineShowsItAndTakesNoTaps) {
   struct Row {
     const char* row;
     const char* key;
+    const char* live;  // another row, which still works
+    const char* liveKey;
   };
-  for (const Row& r : {Row{"childMode", kChildModeKey}, Row{"askFirst", kParentGateKey}}) {
+  const Row rows[] = {{"childMode", kChildModeKey, "shortStory", kShortStoryKey},
+                      {"askFirst", kParentGateKey, "shortStory", kShortStoryKey},
+                      {"shortStory", kShortStoryKey, "childMode", kChildModeKey}};
+  for (const Row& r : rows) {
     settings.setInt(r.key, 0);
     forceSwitch(r.key, true);
     struct Unforce {
@@ -135,18 +140,18 @@ TEST_F(FrontParentsPanel, ASwitchHeldOnByTheCommandLineShowsItAndTakesNoTaps) {
     EXPECT_EQ(settings.getInt(r.key, 0), 0) << r.row;
     EXPECT_TRUE(on(r.row)) << r.row;
     EXPECT_TRUE(log.empty()) << r.row << ": not even a click";
-    flip("shortStory");
-    EXPECT_EQ(settings.getInt(kShortStoryKey, 0), 1) << "the other rows stay live";
-    EXPECT_FALSE(title("parentsPanel/card/shortStory/note")) << "a row no flag holds has no note";
-    flip("shortStory");
+    flip(r.live);
+    EXPECT_EQ(settings.getInt(r.liveKey, 0), 1) << r.row << " held: " << r.live << " stays live";
+    EXPECT_FALSE(title(std::string("parentsPanel/card/") + r.live + "/note")->activeSelf()) << r.live;
+    flip(r.live);
     tap(find("parentsCloseButton"));
   }
   openPanel();
-  for (const char* row : {"childMode", "askFirst"}) {
-    std::string path = std::string("parentsPanel/card/") + row;
-    EXPECT_FALSE(title(path + "/note")->activeSelf()) << row;
-    EXPECT_TRUE(title(path + "/hint")->activeSelf()) << row;
-    EXPECT_TRUE(title(path + "/switch")->get<pz::Button>()->interactable) << row;
+  for (const Row& r : rows) {
+    std::string path = std::string("parentsPanel/card/") + r.row;
+    EXPECT_FALSE(title(path + "/note")->activeSelf()) << r.row;
+    EXPECT_TRUE(title(path + "/hint")->activeSelf()) << r.row;
+    EXPECT_TRUE(title(path + "/switch")->get<pz::Button>()->interactable) << r.row;
   }
 }
 
