@@ -15,6 +15,7 @@
 #include "platform/world.h"
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
+#include "shell/unlock.h"
 
 namespace pz::app {
 namespace {
@@ -76,7 +77,6 @@ class KeepRunning : public ScenarioHost {
 };
 
 TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
-  const char* keys[] = {"doughButton", "ingredientButton", "cheeseButton", "chickenButton", "pizzaButton", "final"};
   std::map<std::string, int> unlock;
   World& w = app->world();
   NavigationManager* nav = NavigationManager::instance();
@@ -102,9 +102,8 @@ TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
     if (n->history().empty()) return void(broken = "empty history");
     if (running) {
       GameScene top = n->history().back();
-      std::string expected = top == GameScene::MAINMENU    ? n->mainMenu.name
-                             : top == GameScene::SELECTION ? n->Selection.name
-                                                           : n->level[int(top) - int(GameScene::LEVEL0)].name;
+      const TemplateRef* templ = n->templateFor(top);
+      std::string expected = templ ? templ->name : "no template";
       if (running->name() != expected)
         return void(broken = "history top " + std::string(gameSceneName(top)) + " but " + running->name() + " runs");
     }
@@ -117,7 +116,8 @@ TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
                        again->get<Button>()->enabled() && again->get<Button>()->interactable;
     failPanelFrames = failShown && !canTryAgain ? failPanelFrames + 1 : 0;
     if (failPanelFrames > 6 * 60) return void(broken = "a fail panel with no try-again button");
-    for (const char* k : keys) {
+    for (std::string_view key : kUnlockKeys) {
+      std::string k(key);
       int v = app->services().prefs->getInt(k, 0);
       if (v < unlock[k]) return void(broken = std::string("unlock key ") + k + " went down");
       unlock[k] = v;
