@@ -13,14 +13,15 @@
 #include "shell/child_mode.h"
 #include "shell/sound_manager.h"
 
-static const pz::Register<ParentsPanel> reg("ParentsPanel", {{"Open", &ParentsPanel::Open},
-                                                             {"Close", &ParentsPanel::Close},
-                                                             {"ToggleChildMode", &ParentsPanel::ToggleChildMode},
-                                                             {"ToggleParentGate", &ParentsPanel::ToggleParentGate},
-                                                             {"ToggleShortStory", &ParentsPanel::ToggleShortStory},
-                                                             {"ToggleMusic", &ParentsPanel::ToggleMusic},
-                                                             {"ToggleCues", &ParentsPanel::ToggleCues},
-                                                             {"NextLanguage", &ParentsPanel::NextLanguage}});
+static const pz::Register<ParentsPanel> reg("ParentsPanel",
+                                            {{"Open", &ParentsPanel::Open},
+                                             {"Close", &ParentsPanel::Close},
+                                             {"ToggleChildMode", &ParentsPanel::ToggleChildMode},
+                                             {"ToggleParentGate", &ParentsPanel::ToggleParentGate},
+                                             {"ToggleShortStory", &ParentsPanel::ToggleShortStory},
+                                             {"ToggleMusic", &ParentsPanel::ToggleMusic},
+                                             {"ToggleCues", &ParentsPanel::ToggleCues},
+                                             {"NextLanguage", &ParentsPanel::NextLanguage}});
 
 namespace {
 void playClickSound() {
@@ -85,7 +86,8 @@ void ParentsPanel::ToggleShortStory() { flip(kShortStoryKey); }
 void ParentsPanel::flip(const char* key) {
   // Held on by the command line: the settings would change nothing now.
   if (switchForced(key)) return;
-  if (pz::PrefStore* settings = world().services().settings) settings->setInt(key, switchOn(world(), key) ? 0 : 1);
+  if (pz::PrefStore* settings = world().services().settings)
+    settings->setInt(key, switchOn(world(), key) ? 0 : 1);
   playClickSound();
   if (auto* title = world().findFirst<MainPanel>()) title->applyChildMode();
   refresh();
@@ -136,7 +138,8 @@ void ParentsPanel::refresh() {
       setActive(mark, switchOn(world(), r.key));
       if (auto* button = sw->get<pz::Button>()) button->interactable = !locked;
       for (pz::Node* n : {sw, mark})
-        if (auto* look = n ? n->get<pz::Image>() : nullptr) look->setColor(locked ? kLockedSwitchLook : kSwitchLook);
+        if (auto* look = n ? n->get<pz::Image>() : nullptr)
+          look->setColor(locked ? kLockedSwitchLook : kSwitchLook);
     }
     setActive(row->findChild("hint"), !locked);
     setActive(row->findChild("note"), locked);
