@@ -74,9 +74,11 @@ constexpr std::string_view unlockKeyOf(const StepInfo& step) { return step.locke
 
 /// The key the step's next button writes: the following step's, or kFinalKey after the last.
 constexpr std::string_view nextKeyOf(GameScene scene) {
-  const StepInfo* s = stepOf(scene);
-  if (!s) return {};
-  size_t i = size_t(s - kSteps);
+  // By index, not stepOf's pointer: GCC 12's -fsanitize=null makes testing
+  // an element's address against null no constant, and a table reads this.
+  int k = int(scene) - int(GameScene::LEVEL0);
+  if (k < 0 || k >= int(kStepCount)) return {};
+  size_t i = size_t(k);
   return i + 1 < kStepCount ? unlockKeyOf(kSteps[i + 1]) : kFinalKey;
 }
 
