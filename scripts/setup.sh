@@ -29,7 +29,7 @@ packages=(g++ cmake make gettext pkg-config libsdl2-dev libsdl2-image-dev libsdl
 web_packages=(emscripten dpkg-dev debian-keyring python3)
 [ "$mode" = web ] && packages+=("${web_packages[@]}")
 # Its test: Debian's Chromium, driven over the DevTools protocol from Python.
-[ "$mode" = test ] && packages+=("${web_packages[@]}" chromium python3-websocket)
+[ "$mode" = test ] && packages+=("${web_packages[@]}" chromium python3-websocket clang-format)
 
 install_missing() {
   local missing=()
@@ -65,9 +65,10 @@ build() {  # build DIR [TARGET] [cmake options...]
 }
 
 # ctest, under a virtual X display when there is none (the window tests need one).
-run_tests() {
+run_tests() {  # run_tests DIR [ctest options...]
   local dir=$1
-  local ctest=(ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900)
+  shift
+  local ctest=(ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900 "$@")
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1280x800x24" "${ctest[@]}"
   else
@@ -102,6 +103,9 @@ if [ "$mode" = play ]; then
   exec "$root/build/pizzaiolo" "$@"
 fi
 
+# The layout first: it takes a second and says which file strays.
+"$root/scripts/format.sh" --check
+
 # Warnings are errors here, as in CI.
 build "$root/build" -DPZ_WERROR=ON
 run_tests "$root/build"
@@ -109,6 +113,13 @@ run_tests "$root/build"
 # Unoptimised (Debug): under the sanitizers -O2 costs far more build time than it saves in test time.
 build "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPZ_SANITIZE=ON -DPZ_BENCH=OFF -DPZ_WERROR=ON
 run_tests "$root/build-sanitize"
+
+# ThreadSanitizer over the threaded parts (raster pool, prewarm, template check,
+# audio) as the suite drives them. The real-input tests go by the wall clock,
+# which the sanitizer slows past their timing.
+build "$root/build-tsan" -DPZ_TSAN=ON -DPZ_BENCH=OFF -DPZ_WERROR=ON
+TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp history_size=4" \
+  run_tests "$root/build-tsan" -E '^RealInput\.'
 
 # The Debian package, built with Debian's tools and played as installed.
 "$root/scripts/test-install.sh" "$root/build-deb"
