@@ -48,16 +48,19 @@ State& state() {
   return s;
 }
 
-bool shipped(std::string_view code) {
-  for (const Language& l : kLanguages)
-    if (l.code == code) return true;
-  return false;
+// The language's row in the table (from 1), 0 for one not shipped.
+int rowOf(std::string_view code) {
+  for (size_t i = 0; i < kLanguages.size(); ++i)
+    if (kLanguages[i].code == code) return static_cast<int>(i) + 1;
+  return 0;
 }
 
-std::string shippedList() {
-  std::string s;
-  for (const Language& l : kLanguages) s += (s.empty() ? "" : ", ") + std::string(l.code);
-  return s;
+bool shipped(std::string_view code) { return rowOf(code) != 0; }
+
+std::string notShipped(std::string_view code) {
+  std::string list;
+  for (const Language& l : kLanguages) list += (list.empty() ? "" : ", ") + std::string(l.code);
+  return "language: '" + std::string(code) + "' is not one of " + list + "; showing English";
 }
 
 // The .mo format: a header of seven 32-bit words (magic, revision, count,
@@ -196,7 +199,7 @@ void startLanguage(std::string_view commandLine, const PrefStore* settings,
   }
   if (code.empty()) code = systemOrEnglish();
   if (!shipped(code)) {
-    if (log) log("language: '" + code + "' is not one of " + shippedList() + "; showing English");
+    if (log) log(notShipped(code));
     code = "en";
   }
   useLanguage(code, log);
@@ -228,14 +231,12 @@ void setLanguage(World& world, std::string_view code) {
   auto log = [p = services.platform](std::string_view line) {
     if (p) p->log(line);
   };
-  int row = 0;
-  for (size_t i = 0; i < kLanguages.size(); ++i)
-    if (kLanguages[i].code == code) row = static_cast<int>(i) + 1;
+  int row = rowOf(code);
   std::string use(code);
   if (code.empty()) {
     use = systemOrEnglish();
   } else if (!row) {
-    log("language: '" + use + "' is not one of " + shippedList() + "; showing English");
+    log(notShipped(code));
     use = "en";
   }
   if (services.settings && (row || code.empty())) services.settings->setInt(kSettingKey, row);
