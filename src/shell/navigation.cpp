@@ -59,9 +59,8 @@ const pz::TemplateRef* NavigationManager::templateFor(GameScene scene) const {
     case GameScene::SELECTION: return &Selection;
     default: break;
   }
-  const StepInfo* step = stepOf(scene);
-  size_t i = step ? size_t(step - kSteps) : level.size();
-  return i < level.size() ? &level[i] : nullptr;
+  int i = stepIndexOf(scene);
+  return i >= 0 && size_t(i) < level.size() ? &level[size_t(i)] : nullptr;
 }
 
 void NavigationManager::SetGameScene(GameScene scene) {

@@ -8,7 +8,6 @@
 // names and the unlock keys are kept in players' preference files and named in
 // scenarios: they never change once shipped.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,10 +62,18 @@ constexpr bool numberedInOrder() {
 }  // namespace steps_detail
 static_assert(steps_detail::numberedInOrder(), "kSteps lists the step values from LEVEL0 on, one a row, in order");
 
+/// The step's place in kSteps; -1 for the title and the map. Constant
+/// expressions (the next-button tables) go by index: GCC 12's -fsanitize=null
+/// makes testing a row's address against null no constant.
+constexpr int stepIndexOf(GameScene scene) {
+  int i = int(scene) - int(GameScene::LEVEL0);
+  return i >= 0 && i < int(kStepCount) ? i : -1;
+}
+
 /// The row of a step's screen; nullptr for the title and the map.
 constexpr const StepInfo* stepOf(GameScene scene) {
-  int i = int(scene) - int(GameScene::LEVEL0);
-  return i >= 0 && i < int(kStepCount) ? &kSteps[i] : nullptr;
+  int i = stepIndexOf(scene);
+  return i < 0 ? nullptr : &kSteps[i];
 }
 
 /// The key that opens the step, "" for a step that is always open.
@@ -74,12 +81,9 @@ constexpr std::string_view unlockKeyOf(const StepInfo& step) { return step.locke
 
 /// The key the step's next button writes: the following step's, or kFinalKey after the last.
 constexpr std::string_view nextKeyOf(GameScene scene) {
-  // By index, not stepOf's pointer: GCC 12's -fsanitize=null makes testing
-  // an element's address against null no constant, and a table reads this.
-  int k = int(scene) - int(GameScene::LEVEL0);
-  if (k < 0 || k >= int(kStepCount)) return {};
-  size_t i = size_t(k);
-  return i + 1 < kStepCount ? unlockKeyOf(kSteps[i + 1]) : kFinalKey;
+  int i = stepIndexOf(scene);
+  if (i < 0) return {};
+  return size_t(i) + 1 < kStepCount ? unlockKeyOf(kSteps[i + 1]) : kFinalKey;
 }
 
 /// Where the back key leads from `scene`: the map to the title, a step as its row says.

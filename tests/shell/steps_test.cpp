@@ -58,7 +58,14 @@ TEST(StepCatalogue, EachNextButtonOpensTheFollowingStepAndTheLastFinishes) {
   EXPECT_EQ(nextKeyOf(GameScene::SELECTION), "");
   EXPECT_EQ(stepOf(GameScene::MAINMENU), nullptr);
   EXPECT_EQ(stepOf(GameScene(kGameSceneCount)), nullptr);
+  EXPECT_EQ(stepIndexOf(GameScene::SELECTION), -1);
+  EXPECT_EQ(stepIndexOf(GameScene(kGameSceneCount)), -1);
 }
+
+// The steps' next-button tables are built at compile time, in every build
+// (the sanitizers' too).
+static_assert(nextKeyOf(GameScene::LEVEL0) == "doughButton");
+static_assert(nextKeyOf(kSteps[kStepCount - 1].scene) == kFinalKey);
 
 TEST(StepCatalogue, BackMovesGoToScreensAndEndAtTheTitle) {
   for (int i = 0; i < kGameSceneCount; ++i) {
