@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/dump.h"
 #include "frontend/caption.h"
 #include "frontend/parent_gate.h"
 #include "platform/components.h"
@@ -233,6 +234,21 @@ TEST_F(LanguageChange, EveryTextShowsTheNewLanguageAtOnceAndTheSettingIsKept) {
   pz::i18n::setLanguage(world, "de");
   EXPECT_EQ(later->text, "Spiel verlassen?");
   EXPECT_EQ(later->message(), "Leave the game?");
+}
+
+TEST_F(LanguageChange, TheDumpShowsWhatIsShown) {
+  text("music", "Music");
+  text("later", "Leave the game?", false);  // never active yet
+  pz::Text* line = text("line", "Hello! I love to cook.");
+  root->findChild("line")->add<caption>();
+  pz::i18n::setLanguage(world, "de");
+  world.tick();
+  seconds(0.1);
+  EXPECT_EQ(line->text, "Ha");
+  std::string dump = pz::app::dumpTree(world);
+  for (const char* shown : {"\"text\": \"Musik\"", "\"text\": \"Spiel verlassen?\"", "\"text\": \"Ha\""})
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << " in\n" << dump;
+  EXPECT_EQ(dump.find("Music"), std::string::npos) << "no English left";
 }
 
 TEST_F(LanguageChange, ACodeThatIsNoLanguageShowsEnglishAndKeepsTheSetting) {
