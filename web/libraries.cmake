@@ -7,6 +7,9 @@ set(PZ_BENCH OFF CACHE BOOL "" FORCE)
 
 # libc++ 13 of emscripten 3.1.6 lacks parts of C++20: every source sees the stand-ins first.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/compat.h" -fexceptions)
+# Those coroutines are the experimental ones, which its clang calls deprecated
+# at every routine: the one way there is here, so not worth a warning.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 foreach(lib SDL2 SDL2_image SDL2_ttf freetype SDL2_mixer box2d)
