@@ -39,7 +39,7 @@ struct State {
   std::string code = "en";
   Catalogue catalogue;
   uint64_t revision = 1;
-  std::string dir;  // "" = the default
+  std::string dir;                 // "" = the default
   std::set<std::string> reported;  // the faults of catalogues already logged
 };
 
@@ -103,14 +103,14 @@ bool Catalogue::parse(std::string_view bytes, std::string& error) {
     error = "it is too short to be a catalogue";
     return false;
   }
-  if (magic == 0xde120495u)
-    r.swap = true;
+  if (magic == 0xde120495u) r.swap = true;
   else if (magic != 0x950412deu) {
     error = "it is not a compiled catalogue (no .mo magic number)";
     return false;
   }
   uint32_t revision, count, ids, strs;
-  if (!r.word(4, revision) || !r.word(8, count) || !r.word(12, ids) || !r.word(16, strs) || bytes.size() < 28) {
+  if (!r.word(4, revision) || !r.word(8, count) || !r.word(12, ids) || !r.word(16, strs) ||
+      bytes.size() < 28) {
     error = "its header is cut short";
     return false;
   }
@@ -122,7 +122,8 @@ bool Catalogue::parse(std::string_view bytes, std::string& error) {
   for (uint32_t i = 0; i < count; ++i) {
     std::string_view id, str;
     if (!r.string(ids, i, id) || !r.string(strs, i, str)) {
-      error = "message " + std::to_string(i) + " of " + std::to_string(count) + " lies past the end of the file";
+      error =
+          "message " + std::to_string(i) + " of " + std::to_string(count) + " lies past the end of the file";
       return false;
     }
     // The empty msgid is the header; an empty msgstr is not translated yet.
@@ -211,10 +212,8 @@ void useLanguage(std::string_view code, const std::function<void(std::string_vie
   std::string error;
   if (code != "en") {
     std::string path = localeDir() + "/" + std::string(code) + "/pizzaiolo.mo", bytes;
-    if (!readFile(path, bytes))
-      error = "it cannot be read";
-    else
-      next.parse(bytes, error);
+    if (!readFile(path, bytes)) error = "it cannot be read";
+    else next.parse(bytes, error);
     if (!error.empty()) {
       if (s.reported.insert(path + ": " + error).second && log)
         log("language: the catalogue " + path + " is not usable (" + error + "); showing English");

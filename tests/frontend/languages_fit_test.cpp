@@ -21,7 +21,7 @@
 namespace {
 
 struct Box {
-  std::string where;  // template and node
+  std::string where;                // template and node
   std::vector<std::string> msgids;  // what the text may show
   pz::Vec2 size;
   float fontSize;
@@ -47,10 +47,15 @@ std::vector<Box> shippedBoxes() {
         // The choice of language shows "System" or a language's own name in one box.
         if (t && t->text == "System")
           for (const pz::i18n::Language& l : pz::i18n::languages())
-            boxes.push_back({name + ": " + n.path(), {std::string(l.name)}, n.rectSize(), t->fontSize, t->bold});
+            boxes.push_back(
+                {name + ": " + n.path(), {std::string(l.name)}, n.rectSize(), t->fontSize, t->bold});
         if (auto* gate = n.get<ParentGate>(); gate && gate->promptText) {
           pz::Text* p = gate->promptText->get<pz::Text>();
-          Box b{name + ": the gate's sentence", {gate->prompt}, gate->promptText->rectSize(), p->fontSize, p->bold};
+          Box b{name + ": the gate's sentence",
+                {gate->prompt},
+                gate->promptText->rectSize(),
+                p->fontSize,
+                p->bold};
           b.msgids.insert(b.msgids.end(), gate->words.begin(), gate->words.end());
           boxes.push_back(b);
         }
@@ -66,7 +71,8 @@ std::vector<std::string> shownTexts(const Box& b) {
   std::string prompt = pz::i18n::translate(b.msgids[0]);
   for (size_t i = 1; i < b.msgids.size(); ++i) {
     std::string s = prompt;
-    if (auto at = s.find("{number}"); at != std::string::npos) s.replace(at, 8, pz::i18n::translate(b.msgids[i]));
+    if (auto at = s.find("{number}"); at != std::string::npos)
+      s.replace(at, 8, pz::i18n::translate(b.msgids[i]));
     out.push_back(s);
   }
   return out;
@@ -78,7 +84,8 @@ std::vector<uint32_t> codePoints(const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
     uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1f : len == 3 ? c & 0x0f : c & 0x07;
-    for (int k = 1; k < len && i + k < s.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    for (int k = 1; k < len && i + k < s.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
     out.push_back(cp);
     i += len;
   }
@@ -138,9 +145,9 @@ TEST_F(LanguagesFit, EveryTextFitsItsBoxInEveryLanguage) {
         Drawn d = drawn(s, b);
         // A pixel of slack for the rounding of the font's size on other screens.
         EXPECT_LE(d.width, b.size.x + 1) << lang.code << " \"" << s << "\" is wider than " << b.where;
-        EXPECT_LE(d.lines, d.linesHeld) << lang.code << " \"" << s << "\" takes " << d.lines << " lines in "
-                                        << b.where << ", " << b.size.x << " x " << b.size.y << " at "
-                                        << b.fontSize;
+        EXPECT_LE(d.lines, d.linesHeld)
+            << lang.code << " \"" << s << "\" takes " << d.lines << " lines in " << b.where << ", "
+            << b.size.x << " x " << b.size.y << " at " << b.fontSize;
       }
   }
 }

@@ -136,8 +136,10 @@ TEST(Languages, TheCatalogueTemplateHoldsEveryTextTheGameShows) {
     if (!pot.count(t)) missing[t] = where;
   for (auto& [t, e] : pot)
     if (!shown.count(t)) stale[t] = {"po/pizzaiolo.pot"};
-  EXPECT_TRUE(missing.empty()) << "shown but not in po/pizzaiolo.pot (run po/update-pot.py):" << listed(missing);
-  EXPECT_TRUE(stale.empty()) << "in po/pizzaiolo.pot but shown nowhere (run po/update-pot.py):" << listed(stale);
+  EXPECT_TRUE(missing.empty()) << "shown but not in po/pizzaiolo.pot (run po/update-pot.py):"
+                               << listed(missing);
+  EXPECT_TRUE(stale.empty()) << "in po/pizzaiolo.pot but shown nowhere (run po/update-pot.py):"
+                             << listed(stale);
 }
 
 TEST(Languages, EveryShippedLanguageTranslatesEveryText) {

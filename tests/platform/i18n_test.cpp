@@ -118,16 +118,17 @@ TEST(I18nCatalogue, AnEmptyTranslationAndTheHeaderAreNoMessages) {
 TEST(I18nCatalogue, APluralEntryGivesItsFirstForm) {
   Catalogue c;
   std::string error;
-  ASSERT_TRUE(c.parse(moFile({{std::string("one pizza\0%d pizzas", 19), std::string("eine Pizza\0%d Pizzen", 20)}}), error));
+  ASSERT_TRUE(c.parse(
+      moFile({{std::string("one pizza\0%d pizzas", 19), std::string("eine Pizza\0%d Pizzen", 20)}}), error));
   ASSERT_NE(c.find("one pizza"), nullptr);
   EXPECT_EQ(*c.find("one pizza"), "eine Pizza");
 }
 
 TEST(I18nLocale, TheLanguageOfALocaleName) {
   const std::pair<const char*, const char*> rows[] = {
-      {"de_DE.UTF-8", "de"}, {"fr_CA", "fr"},     {"es", "es"},          {"en_GB.utf8@euro", "en"},
-      {"de-AT", "de"},       {"DE_de", "de"},     {"C", ""},             {"POSIX", ""},
-      {"C.UTF-8", ""},       {"", ""},            {"ast_ES", "ast"},     {"d3_XX", ""},
+      {"de_DE.UTF-8", "de"}, {"fr_CA", "fr"}, {"es", "es"},      {"en_GB.utf8@euro", "en"},
+      {"de-AT", "de"},       {"DE_de", "de"}, {"C", ""},         {"POSIX", ""},
+      {"C.UTF-8", ""},       {"", ""},        {"ast_ES", "ast"}, {"d3_XX", ""},
   };
   for (auto [locale, lang] : rows) EXPECT_EQ(pz::i18n::languageOfLocale(locale), lang) << locale;
 }
@@ -142,11 +143,11 @@ TEST(I18nLocale, TheSystemsShippedLanguageAsGettextReadsTheVariables) {
       {{{"LANG", "de_DE.UTF-8"}}, "de"},
       {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}}, "fr"},
       {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}, {"LC_ALL", "es_ES.UTF-8"}}, "es"},
-      {{{"LC_ALL", ""}, {"LANG", "fr_FR.UTF-8"}}, "fr"},  // an empty variable counts as unset
+      {{{"LC_ALL", ""}, {"LANG", "fr_FR.UTF-8"}}, "fr"},               // an empty variable counts as unset
       {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "pt_BR:fr:de"}}, "fr"},  // the first shipped of the list
-      {{{"LANG", "C"}, {"LANGUAGE", "de"}}, ""},  // the C locale ignores LANGUAGE
-      {{{"LANGUAGE", "de"}}, ""},                 // and so does no locale at all
-      {{{"LANG", "pt_BR.UTF-8"}}, ""},            // not shipped
+      {{{"LANG", "C"}, {"LANGUAGE", "de"}}, ""},                       // the C locale ignores LANGUAGE
+      {{{"LANGUAGE", "de"}}, ""},                                      // and so does no locale at all
+      {{{"LANG", "pt_BR.UTF-8"}}, ""},                                 // not shipped
       {{{"LANG", "es_MX"}, {"LANGUAGE", "pt::"}}, "es"},
       {{}, ""},
   };
@@ -237,15 +238,14 @@ TEST_F(I18nStart, TheCommandLineTheSettingThenTheSystem) {
     size_t lines;
   };
   const Row rows[] = {
-      {"", -1, "Musique", 0},   // the system's
-      {"", 0, "Musique", 0},    // 0 follows it too
-      {"", 2, "Musik", 0},      // the setting's row 2, Deutsch
-      {"", 1, "Music", 0},      // English chosen over a French system
-      {"de", 3, "Musik", 0},    // the command line over the setting
-      {"", 9, "Music", 1},      // a row that is no language
-      {"", -4, "Music", 1},
-      {"pt", -1, "Music", 1},   // a language the game does not ship
-      {"DE", -1, "Music", 1},   // codes are written as the table has them
+      {"", -1, "Musique", 0},                          // the system's
+      {"", 0, "Musique", 0},                           // 0 follows it too
+      {"", 2, "Musik", 0},                             // the setting's row 2, Deutsch
+      {"", 1, "Music", 0},                             // English chosen over a French system
+      {"de", 3, "Musik", 0},                           // the command line over the setting
+      {"", 9, "Music", 1},                             // a row that is no language
+      {"", -4, "Music", 1},   {"pt", -1, "Music", 1},  // a language the game does not ship
+      {"DE", -1, "Music", 1},                          // codes are written as the table has them
   };
   for (const Row& r : rows) {
     lines.clear();
