@@ -61,7 +61,6 @@ class EventSystem {
   std::deque<Input> queue_;
   Vec2 pointer_{0, 0};
   bool down_ = false;
-  uint64_t pressNode_ = 0, dragNode_ = 0, selected_ = 0;
   Node* pressPtr_ = nullptr;
   Node* dragPtr_ = nullptr;
   Node* selectedPtr_ = nullptr;
