@@ -75,8 +75,8 @@ struct Scene {
     for (int i = 0; i < 299; ++i) {
       Node* n = canvas->addChild(std::make_unique<Node>("piece"));
       n->sizeDelta = {128, 128};
-      n->setAnchoredPosition({static_cast<float>((i * 37) % 900 - 450),
-                              static_cast<float>((i * 53) % 640 - 320)});
+      n->setAnchoredPosition(
+          {static_cast<float>((i * 37) % 900 - 450), static_cast<float>((i * 53) % 640 - 320)});
       n->setLocalEuler({0, 0, static_cast<float>(i % 4 == 0 ? i * 7 % 360 : 0)});
       Image* img = n->add<Image>();
       img->sprite = "bench/topping" + std::to_string(i % 6) + ".svg";
@@ -128,8 +128,8 @@ void onHiddenGlWindow(benchmark::State& state, Body body) {
     state.SkipWithError((std::string("no display: ") + SDL_GetError()).c_str());
     return;
   }
-  SDL_Window* win = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024,
-                                     768, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  SDL_Window* win = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
   SDL_Renderer* sdl = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (!sdl) {
     state.SkipWithError((std::string("no OpenGL renderer: ") + SDL_GetError()).c_str());
@@ -196,7 +196,13 @@ void BM_BareSdlFullFrame(benchmark::State& state) {
     SDL_DestroyTexture(bg);
   });
 }
-BENCHMARK(BM_BareSdlFullFrame)->ArgName("sprites")->Arg(0)->Arg(120)->Arg(299)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSdlFullFrame)
+    ->ArgName("sprites")
+    ->Arg(0)
+    ->Arg(120)
+    ->Arg(299)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -29,7 +29,8 @@ struct Screen {
       ++nodes;
       for (int i = 0; i < 29; ++i, ++nodes) {
         Node* n = panel->addChild(std::make_unique<Node>("piece" + std::to_string(i)));
-        n->setLocalPosition({-400.f + 30.f * static_cast<float>(i), -300.f + 60.f * static_cast<float>(p), 0});
+        n->setLocalPosition(
+            {-400.f + 30.f * static_cast<float>(i), -300.f + 60.f * static_cast<float>(p), 0});
         if (i % 8 == 0 && food < 36) {
           auto* col = n->add<BoxCollider2D>();
           col->size = {24, 24};
@@ -73,10 +74,8 @@ void knifeAcrossFood(benchmark::State& state, bool swept) {
   for (auto _ : state) {
     x += dir * speed;
     if (x > 400 || x < -400) dir = -dir;
-    if (swept)
-      s.knife->get<RigidBody2D>()->movePosition(Vec2{x, -300} * (1 / kCanvasPerWorld));
-    else
-      s.knife->setLocalPosition({x, -300, 0});
+    if (swept) s.knife->get<RigidBody2D>()->movePosition(Vec2{x, -300} * (1 / kCanvasPerWorld));
+    else s.knife->setLocalPosition({x, -300, 0});
     s.step();
   }
 }
@@ -107,8 +106,7 @@ void BM_SimulatedFrame(benchmark::State& state) {
         if (started % 2)
           s.world.tweens().move(*piece, piece->anchoredPosition() + Vec2{0, 12}, 0.6f, Ease::InOutSine,
                                 Loop::PingPong);
-        else
-          s.world.tweens().scale(*piece, {1.1f, 1.1f, 1}, 0.4f, Ease::InOutSine, Loop::PingPong);
+        else s.world.tweens().scale(*piece, {1.1f, 1.1f, 1}, 0.4f, Ease::InOutSine, Loop::PingPong);
         ++started;
       }
   float x = -400, dir = 1;

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Formats the C++ sources as .clang-format says; with --check, lists the files
-# that do not follow it and fails.
+# Formats the C++ sources as .clang-format says; with --check, names the files
+# that do not follow it (scripts/format.sh mends them) and fails.
 set -eu
 cd "$(dirname "$0")/.."
-files=$(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = --check ]; then
-  # shellcheck disable=SC2086
-  clang-format --dry-run --Werror $files
-else
-  # shellcheck disable=SC2086
-  clang-format -i $files
+  bad=$(git ls-files '*.cpp' '*.h' | while read -r f; do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "  $f"
+  done)
+  [ -z "$bad" ] && exit 0
+  printf 'Not laid out as .clang-format says (run scripts/format.sh):\n%s\n' "$bad" >&2
+  exit 1
 fi
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i

@@ -13,12 +13,12 @@
 //                   prints its peak memory over that time as well
 #include <SDL.h>
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
-#include <sys/resource.h>
 
 namespace {
 
@@ -65,9 +65,12 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--sprite") == 0) sprite = true;
     else if (std::strcmp(argv[i], "--opengl") == 0) opengl = true;
     else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc) openFor = std::atof(argv[++i]);
-    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc && parseSizes(argv[++i], sizes)) continue;
+    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc && parseSizes(argv[++i], sizes))
+      continue;
     else {
-      std::fprintf(stderr, "usage: %s [--windowed] [--opengl] [--sprite] [--pictures WxH[,WxH...]] [--open SECONDS]\n", argv[0]);
+      std::fprintf(
+          stderr, "usage: %s [--windowed] [--opengl] [--sprite] [--pictures WxH[,WxH...]] [--open SECONDS]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -75,8 +78,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;
   }
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) |
-                 (opengl ? SDL_WINDOW_OPENGL : 0);
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
+                 (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | (opengl ? SDL_WINDOW_OPENGL : 0);
   SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
   if (!w) return 1;
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -103,8 +106,8 @@ int main(int argc, char** argv) {
   frame();
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  std::printf("first-frame-unix-ns %lld\npeak-rss-kb %ld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec,
-              peakKb());
+  std::printf("first-frame-unix-ns %lld\npeak-rss-kb %ld\n",
+              static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec, peakKb());
   if (openFor > 0) {
     Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(openFor * 1000);
     while (SDL_GetTicks64() < end) {

@@ -160,9 +160,9 @@ Resolved byTag(World& w, const std::string& tag, int k, Lookup mode) {
   int all = countNodes(w, [&](Node& x) { return x.tag() == tag; });
   if (all == 0) return {nullptr, "no node tagged '" + tag + "'"};
   int usable = countNodes(w, ok);
-  return {nullptr, std::string(pointer ? "no active node with an enabled collider" : "no node") + " tagged '" +
-                       tag + "'" + nth(k) + " (" + std::to_string(usable) + " of " + std::to_string(all) +
-                       " usable)"};
+  return {nullptr, std::string(pointer ? "no active node with an enabled collider" : "no node") +
+                       " tagged '" + tag + "'" + nth(k) + " (" + std::to_string(usable) + " of " +
+                       std::to_string(all) + " usable)"};
 }
 
 Resolved byClass(World& w, const ClassInfo& cls, int k) {

@@ -23,10 +23,10 @@ struct FieldRef {
 
 struct Address {
   enum RootKind { ClassOrName, ClassField, Tag } root = ClassOrName;
-  std::string text;        // class, name or tag
-  std::string dotted;      // for ClassField: the part before the dot, also a possible name
-  FieldRef rootField;      // for ClassField
-  int k = 0;               // #k
+  std::string text;            // class, name or tag
+  std::string dotted;          // for ClassField: the part before the dot, also a possible name
+  FieldRef rootField;          // for ClassField
+  int k = 0;                   // #k
   std::optional<FieldRef> at;  // NODE@FIELD
   struct Step {
     std::string name;
@@ -45,8 +45,8 @@ enum class Lookup { Any, Pointer };
 
 struct Resolved {
   Node* node = nullptr;
-  std::string error;        // why nothing was found
-  bool badScript = false;   // an unknown class or field: the script is wrong in any case
+  std::string error;       // why nothing was found
+  bool badScript = false;  // an unknown class or field: the script is wrong in any case
 };
 
 Resolved resolve(World& world, const Address& a, Lookup mode = Lookup::Any);

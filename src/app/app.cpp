@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <sys/resource.h>
 #include <thread>
 
 #include "app/deferred_audio.h"
@@ -26,7 +26,6 @@
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
 
-
 namespace fs = std::filesystem;
 
 namespace pz::app {
@@ -38,7 +37,8 @@ namespace {
 constexpr int kMaxStepsAtOnce = 5;
 
 double clockSeconds() {
-  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void say(const std::string& s) { std::fprintf(stderr, "pizzaiolo: %s\n", s.c_str()); }
@@ -46,7 +46,8 @@ void say(const std::string& s) { std::fprintf(stderr, "pizzaiolo: %s\n", s.c_str
 // The GameScene whose template is `name`, as the navigation's fields name them.
 bool sceneOfTemplate(const NavigationManager& nav, const std::string& name, GameScene& out) {
   for (int i = 0; i < kGameSceneCount; ++i)
-    if (const TemplateRef* t = nav.templateFor(GameScene(i)); t && t->name == name) return out = GameScene(i), true;
+    if (const TemplateRef* t = nav.templateFor(GameScene(i)); t && t->name == name)
+      return out = GameScene(i), true;
   return false;
 }
 
@@ -82,8 +83,7 @@ int App::boot() {
   if (opts_.dataDir.empty()) {
     // A child still plays where the progress cannot be kept (a read-only home).
     DataDir d = defaultDataDir();
-    if (d.problem.empty())
-      dataDir = d.path;
+    if (d.problem.empty()) dataDir = d.path;
     else
       say("progress cannot be kept: the data folder " + (d.path.empty() ? std::string() : d.path + " ") +
           "cannot be made (" + d.problem + "); playing without saving");
@@ -92,11 +92,14 @@ int App::boot() {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (!fs::is_directory(dataDir)) {
-      say("cannot use the data folder " + dataDir + (ec ? " (" + ec.message() + ")" : " (it is not a folder)"));
+      say("cannot use the data folder " + dataDir +
+          (ec ? " (" + ec.message() + ")" : " (it is not a folder)"));
       return 2;
     }
   }
-  auto file = [&](const char* name) { return dataDir.empty() ? std::string() : (fs::path(dataDir) / name).string(); };
+  auto file = [&](const char* name) {
+    return dataDir.empty() ? std::string() : (fs::path(dataDir) / name).string();
+  };
   unlockFile_ = std::make_unique<FilePrefStore>(file("prefs.json"), log);
   settingsFile_ = std::make_unique<FilePrefStore>(file("settings.json"), log);
   unlock_ = std::make_unique<ObservedPrefStore>(*unlockFile_, services_.observers);
@@ -219,8 +222,7 @@ std::string App::applyLaunch() {
     nav->launchScene = scene;
     return {};
   }
-  if (!library_->has(name))
-    return "--launch: no screen, template or stored scene named '" + name + "'";
+  if (!library_->has(name)) return "--launch: no screen, template or stored scene named '" + name + "'";
   if (library_->isStored(name)) {
     world_->defer([this, name] { world_->loadStoredScene(name); });
   } else {
@@ -316,9 +318,14 @@ bool App::pumpEvents() {
 
 bool App::drawIfNeeded() {
   switch (window_->takeReset()) {
-    case 1: renderer_->targetsReset(); break;
-    case 2: renderer_->deviceReset(); break;
-    default: break;
+    case 1:
+      renderer_->targetsReset();
+      break;
+    case 2:
+      renderer_->deviceReset();
+      break;
+    default:
+      break;
   }
   bool damaged = window_->takeDamage();
   if (!damaged && !renderer_->needsRedraw(*world_)) return false;
@@ -332,7 +339,8 @@ bool App::drawIfNeeded() {
 #ifdef __EMSCRIPTEN__
     webOpenAudio_ = true;  // a page shows the frame only once this callback returns: a frame later
 #else
-    deferredAudio_->attach(std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
+    deferredAudio_->attach(
+        std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
 #endif
     // After the first frame too: nothing on screen waits for it.
     if (!window_->setIcon(assetPath(kWindowIcon)))

@@ -27,7 +27,9 @@ std::string usageText() {
          "                              $XDG_DATA_HOME/pizzaiolo, else ~/.local/share/pizzaiolo)\n"
          "  --script FILE               run a scenario; with --headless the process exits when it ends\n"
          "  --autoplay                  run the built-in scenario that plays the whole game\n"
-         "  --launch SCENE              start on this screen (" + gameSceneList() + ",\n"
+         "  --launch SCENE              start on this screen (" +
+         gameSceneList() +
+         ",\n"
          "                              a screen template or a stored scene name)\n"
          "  --screenshots DIR           where `shot` writes PNG files (and one per screen change\n"
          "                              under --autoplay)\n"

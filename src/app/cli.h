@@ -7,19 +7,19 @@
 namespace pz::app {
 
 struct Options {
-  bool windowed = false;   // default: full screen
+  bool windowed = false;  // default: full screen
   bool headless = false;
   double fps = 60;
-  std::string dataDir;     // "" = the per-user data folder
+  std::string dataDir;  // "" = the per-user data folder
   std::string script;
   bool autoplay = false;
-  std::string launch;      // "" = the configured launch screen
-  std::string screenshots; // "" = the current folder
+  std::string launch;       // "" = the configured launch screen
+  std::string screenshots;  // "" = the current folder
   std::string trace;
-  bool childMode = false;  // nothing leads out of the game in this run
+  bool childMode = false;   // nothing leads out of the game in this run
   bool parentGate = false;  // every way out asks a grown-up first, in this run
   bool shortStory = false;  // the title's story in three of its panels, in this run
-  std::string language;    // "" = the setting, else the system's
+  std::string language;     // "" = the setting, else the system's
   bool help = false, version = false;
   bool benchFirstFrame = false;  // print the time of the first presented frame, then exit
 };

@@ -27,7 +27,8 @@ bool hasHiddenFormatting(std::string_view u) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(u[k]); };
     if (b(i) == 0xD8 && b(i + 1) == 0x9C) return true;
     if (i + 2 >= u.size()) continue;
-    if (b(i) == 0xE2 && b(i + 1) == 0x80 && ((b(i + 2) >= 0x8B && b(i + 2) <= 0x8F) || (b(i + 2) >= 0xAA && b(i + 2) <= 0xAE)))
+    if (b(i) == 0xE2 && b(i + 1) == 0x80 &&
+        ((b(i + 2) >= 0x8B && b(i + 2) <= 0x8F) || (b(i + 2) >= 0xAA && b(i + 2) <= 0xAE)))
       return true;
     if (b(i) == 0xE2 && b(i + 1) == 0x81 && b(i + 2) >= 0xA0 && b(i + 2) <= 0xA9) return true;
     if (b(i) == 0xEF && b(i + 1) == 0xBB && b(i + 2) == 0xBF) return true;
@@ -77,7 +78,8 @@ void DesktopPlatform::setNeverSleep() {
 std::string DesktopPlatform::resolveLink(const Services& s, std::string_view keyOrUrl, std::string& why) {
   std::string url = s.linkUrl(keyOrUrl);
   if (url.empty()) {
-    bool configured = std::any_of(s.links.begin(), s.links.end(), [&](auto& kv) { return kv.second == keyOrUrl; });
+    bool configured =
+        std::any_of(s.links.begin(), s.links.end(), [&](auto& kv) { return kv.second == keyOrUrl; });
     if (!configured) {
       why = "not a link of the configuration";
       return {};

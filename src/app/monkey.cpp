@@ -29,17 +29,25 @@ std::vector<MonkeyEvent> monkeyEvents(int count, uint32_t seed) {
   for (int i = 0; i < count; ++i) {
     MonkeyEvent e;
     int roll = d.between(0, 99);
-    e.kind = roll < 45 ? MonkeyEvent::Tap : roll < 60 ? MonkeyEvent::Press : roll < 94 ? MonkeyEvent::Drag
-                                                                                          : MonkeyEvent::Back;
+    e.kind = roll < 45   ? MonkeyEvent::Tap
+             : roll < 60 ? MonkeyEvent::Press
+             : roll < 94 ? MonkeyEvent::Drag
+                         : MonkeyEvent::Back;
     e.from = d.point();
     switch (e.kind) {
-      case MonkeyEvent::Tap: e.frames = 1; break;
-      case MonkeyEvent::Press: e.frames = d.between(2, 60); break;
+      case MonkeyEvent::Tap:
+        e.frames = 1;
+        break;
+      case MonkeyEvent::Press:
+        e.frames = d.between(2, 60);
+        break;
       case MonkeyEvent::Drag:
         e.to = d.point();
         e.frames = d.between(3, 40);
         break;
-      case MonkeyEvent::Back: e.frames = 1; break;
+      case MonkeyEvent::Back:
+        e.frames = 1;
+        break;
     }
     e.waitAfter = d.between(0, 30);
     out.push_back(e);

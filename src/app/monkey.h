@@ -12,9 +12,9 @@ namespace pz::app {
 
 struct MonkeyEvent {
   enum Kind { Tap, Press, Drag, Back } kind = Tap;
-  Vec2 from, to;       // canvas units; `to` only for drags
-  int frames = 1;      // press held / drag length / back held, in frames
-  int waitAfter = 0;   // frames of rest after the event
+  Vec2 from, to;      // canvas units; `to` only for drags
+  int frames = 1;     // press held / drag length / back held, in frames
+  int waitAfter = 0;  // frames of rest after the event
 };
 
 std::vector<MonkeyEvent> monkeyEvents(int count, uint32_t seed);

@@ -78,11 +78,20 @@ class ScenarioExecution {
   ScenarioExecution(ScenarioHost& h, ScenarioRunner& s) : host(h), self(s) {
     sub = h.world().services().observers.subscribe([this](const Observed& o) {
       switch (o.kind) {
-        case Observed::Sound: sounds.items.push_back(o.text); break;
-        case Observed::Ad: ads.items.push_back(o.text); break;
-        case Observed::Url: urls.items.push_back(o.text); break;
-        case Observed::Log: logs.items.push_back(o.text); break;
-        default: break;
+        case Observed::Sound:
+          sounds.items.push_back(o.text);
+          break;
+        case Observed::Ad:
+          ads.items.push_back(o.text);
+          break;
+        case Observed::Url:
+          urls.items.push_back(o.text);
+          break;
+        case Observed::Log:
+          logs.items.push_back(o.text);
+          break;
+        default:
+          break;
       }
     });
   }
@@ -173,8 +182,9 @@ class ScenarioExecution {
         frame();
         ++out;
         if (!live() || !inTree(world(), target) || !world().physics().overlapping(*tool, *target)) break;
-        if (out > 20 * half) scriptWrong("rub: " + c.nodes[0].source + " stays on " + target->name() +
-                                         " however far it moves away");
+        if (out > 20 * half)
+          scriptWrong("rub: " + c.nodes[0].source + " stays on " + target->name() +
+                      " however far it moves away");
       }
       if (pass + 1 == want || !live()) break;
       if (!usable(target)) {
@@ -193,7 +203,8 @@ class ScenarioExecution {
     if (Component::isLive(probeId)) probe->disarm();
     if (got < want)
       scriptWrong("rub: " + std::to_string(got) + " of " + std::to_string(want) + " contacts began between " +
-                  c.nodes[0].source + " and " + targetAddr.source + (inTree(world(), tool) ? "" : " (the tool is gone)"));
+                  c.nodes[0].source + " and " + targetAddr.source +
+                  (inTree(world(), tool) ? "" : " (the tool is gone)"));
   }
 
   void monkey(int n, uint32_t seed) {
@@ -268,7 +279,10 @@ class ScenarioExecution {
     auto [n, who] = expected(c);
     bool on = n->activeInHierarchy();
     if (on != want)
-      expectationFailed(who + " is " + (on ? "active" : n->activeSelf() ? "inactive (a parent is off)" : "inactive"));
+      expectationFailed(who + " is " +
+                        (on                ? "active"
+                         : n->activeSelf() ? "inactive (a parent is off)"
+                                           : "inactive"));
   }
   void expectFill(const ScenarioCommand& c) {
     auto [n, who] = expected(c);
@@ -288,7 +302,8 @@ class ScenarioExecution {
   void expectState(const ScenarioCommand& c) {
     auto [n, who] = expected(c);
     const std::string& s = component<Animator>(n, c.nodes[0], "animator").state;
-    if (s != c.words[0]) expectationFailed(who + "'s animator last played " + (s.empty() ? "nothing" : "'" + s + "'"));
+    if (s != c.words[0])
+      expectationFailed(who + "'s animator last played " + (s.empty() ? "nothing" : "'" + s + "'"));
   }
   void expectText(const ScenarioCommand& c) {
     auto [n, who] = expected(c);
@@ -300,7 +315,10 @@ class ScenarioExecution {
     auto& b = component<Button>(n, c.nodes[0], "button");
     bool can = b.interactable && b.enabled();
     if (can != want)
-      expectationFailed(who + "'s button is " + (can ? "interactable" : b.enabled() ? "not interactable" : "disabled"));
+      expectationFailed(who + "'s button is " +
+                        (can           ? "interactable"
+                         : b.enabled() ? "not interactable"
+                                       : "disabled"));
   }
   void expectPosition(const ScenarioCommand& c) {
     auto [n, who] = expected(c);
@@ -318,12 +336,14 @@ class ScenarioExecution {
   // A sound cue or an ad operation seen, or not, since the previous expectation of its kind.
   void expectSeen(Seen& seen, const std::string& v, bool want, const char* what) {
     std::string found;
-    bool hit = seenSince(seen, [&](const std::string& s) { return s == v; }, found);
+    bool hit = seenSince(
+        seen, [&](const std::string& s) { return s == v; }, found);
     if (hit != want) expectationFailed(std::string(what) + ": " + found);
   }
   void expectUrl(const std::string& v) {
     std::string found, url = world().services().linkUrl(v);
-    bool hit = seenSince(urls, [&](const std::string& s) { return s == v || (!url.empty() && s == url); }, found);
+    bool hit = seenSince(
+        urls, [&](const std::string& s) { return s == v || (!url.empty() && s == url); }, found);
     if (!hit) expectationFailed("urls opened: " + found);
   }
   void expectLog(const std::string& v) {
@@ -408,10 +428,14 @@ const CommandForm kForms[] = {
     {"wait", "wait S", "a time: wait S", [](const LineArgs& a, Cmd& c) { c.nums = {a.seconds(1)}; },
      [](Run& r, const Cmd& c) { r.frames(r.toFrames(c.nums[0])); }},
     {"frames", "frames N", "a count: frames N",
-     [](const LineArgs& a, Cmd& c) { c.nums = {double(a.count(1, "a frame count", 0, "cannot be negative", kMaxFrames))}; },
+     [](const LineArgs& a, Cmd& c) {
+       c.nums = {double(a.count(1, "a frame count", 0, "cannot be negative", kMaxFrames))};
+     },
      [](Run& r, const Cmd& c) { r.frames(int64_t(c.nums[0])); }},
-    {"tap", "tap NODE", "one node", readNode, [](Run& r, const Cmd& c) { r.tap(r.pointerTarget(c.nodes[0])); }},
-    {"press", "press NODE", "one node", readNode, [](Run& r, const Cmd& c) { r.press(r.pointerTarget(c.nodes[0])); }},
+    {"tap", "tap NODE", "one node", readNode,
+     [](Run& r, const Cmd& c) { r.tap(r.pointerTarget(c.nodes[0])); }},
+    {"press", "press NODE", "one node", readNode,
+     [](Run& r, const Cmd& c) { r.press(r.pointerTarget(c.nodes[0])); }},
     {"release", "release", "no arguments", readNothing, [](Run& r, const Cmd&) { r.release(); }},
     {"hold", "hold NODE S", "a node and a time: hold NODE S",
      [](const LineArgs& a, Cmd& c) {
@@ -488,7 +512,8 @@ const CommandForm kForms[] = {
     {"expect scene", "expect scene SCENE", "one value", readValue,
      [](Run& r, const Cmd& c) {
        std::string s = r.host.sceneName();
-       if (s != c.words[0]) expectationFailed("the running screen is " + (s.empty() ? std::string("none") : s));
+       if (s != c.words[0])
+         expectationFailed("the running screen is " + (s.empty() ? std::string("none") : s));
      }},
     {"expect history", "expect history N", "a count: expect history N",
      [](const LineArgs& a, Cmd& c) { c.nums = {double(a.integer(2, "a history size"))}; },
@@ -534,19 +559,24 @@ const CommandForm kForms[] = {
      [](Run& r, const Cmd& c) { r.expectSeen(r.ads, c.words[0], true, "ad operations called"); }},
     {"expect no ad", "expect no ad OP", "one value", readValue,
      [](Run& r, const Cmd& c) { r.expectSeen(r.ads, c.words[0], false, "ad operations called"); }},
-    {"expect url", "expect url KEY", "one value", readValue, [](Run& r, const Cmd& c) { r.expectUrl(c.words[0]); }},
-    {"expect log", "expect log TEXT", "one value", readValue, [](Run& r, const Cmd& c) { r.expectLog(c.words[0]); }},
+    {"expect url", "expect url KEY", "one value", readValue,
+     [](Run& r, const Cmd& c) { r.expectUrl(c.words[0]); }},
+    {"expect log", "expect log TEXT", "one value", readValue,
+     [](Run& r, const Cmd& c) { r.expectLog(c.words[0]); }},
 };
 
 }  // namespace
 
 std::span<const CommandForm> commandForms() { return kForms; }
 
-ScenarioRunner::ScenarioRunner(ScenarioHost& host) : impl_(std::make_unique<ScenarioExecution>(host, *this)) {}
+ScenarioRunner::ScenarioRunner(ScenarioHost& host)
+    : impl_(std::make_unique<ScenarioExecution>(host, *this)) {}
 ScenarioRunner::~ScenarioRunner() = default;
 
 ScenarioResult ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
-  auto place = [](const ScriptLine& l) { return l.file + ":" + std::to_string(l.number) + ": " + l.text + ": "; };
+  auto place = [](const ScriptLine& l) {
+    return l.file + ":" + std::to_string(l.number) + ": " + l.text + ": ";
+  };
   std::vector<ScenarioCommand> cmds;
   cmds.reserve(lines.size());
   for (auto& l : lines) {

@@ -20,7 +20,8 @@ double LineArgs::number(size_t i, const char* what) const {
 double LineArgs::seconds(size_t i) const {
   double v = number(i, "a time in seconds");
   if (v < 0) scriptWrong("a time cannot be negative: " + a_[i]);
-  if (v > kMaxSeconds) scriptWrong("a time of at most " + std::to_string(int(kMaxSeconds)) + " seconds, not " + a_[i]);
+  if (v > kMaxSeconds)
+    scriptWrong("a time of at most " + std::to_string(int(kMaxSeconds)) + " seconds, not " + a_[i]);
   return v;
 }
 
@@ -34,7 +35,8 @@ int LineArgs::integer(size_t i, const char* what) const {
 int LineArgs::count(size_t i, const char* what, int least, const char* belowLeast, int most) const {
   int n = integer(i, what);
   if (n < least) scriptWrong(std::string(what) + " " + belowLeast);
-  if (n > most) scriptWrong(std::string(what) + " of at most " + std::to_string(most) + ", not " + std::to_string(n));
+  if (n > most)
+    scriptWrong(std::string(what) + " of at most " + std::to_string(most) + ", not " + std::to_string(n));
   return n;
 }
 

@@ -55,7 +55,8 @@ void includeFile(const std::string& path, const std::string& from, std::vector<s
   for (auto& s : stack)
     if (s == key) throw ScriptError(from + "include loop: " + path + " includes itself");
   if (stack.size() > 32) throw ScriptError(from + "includes nested too deeply");
-  if (fs::is_directory(path, ec)) throw ScriptError(from + "cannot read the script " + path + ": it is a folder");
+  if (fs::is_directory(path, ec))
+    throw ScriptError(from + "cannot read the script " + path + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError(from + "cannot read the script " + path);
   std::stringstream ss;

@@ -38,7 +38,10 @@ double realSeconds() { return emscripten_get_now() / 1000.0; }
 EM_ASYNC_JS(void, pz_web_yield, (), {
   await new Promise(function(done) {
     var t = setTimeout(done, 50);
-    requestAnimationFrame(function() { clearTimeout(t); done(); });
+    requestAnimationFrame(function() {
+      clearTimeout(t);
+      done();
+    });
   });
 });
 
@@ -77,7 +80,8 @@ void App::webStep() {
 // after the first frame is on the screen, not before it is shown.
 void App::webOpenAudio() {
   if (!std::exchange(webOpenAudio_, false)) return;
-  deferredAudio_->attach(std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
+  deferredAudio_->attach(
+      std::make_unique<SdlAudio>([p = platform_.get()](std::string_view l) { p->log(l); }));
 }
 
 void App::webAdvance() {
@@ -140,7 +144,8 @@ int main(int argc, char** argv) {
     if (args[i] != "--speed") continue;
     char* end = nullptr;
     double v = i + 1 < args.size() ? std::strtod(args[i + 1].c_str(), &end) : 0;
-    if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end || !std::isfinite(v) || v < 0.1 || v > 1000) {
+    if (i + 1 >= args.size() || end == args[i + 1].c_str() || *end || !std::isfinite(v) || v < 0.1 ||
+        v > 1000) {
       std::fprintf(stderr, "pizzaiolo: speed must be a number from 0.1 to 1000\n");
       std::printf("pizzaiolo-exit 2\n");
       pz_web_failed();

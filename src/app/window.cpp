@@ -56,7 +56,8 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   // taken as meant (the tests' dummy window).
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && !(asked && *asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+  if (driver && !(asked && *asked) &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     error = "the game needs a display, and none answers (DISPLAY or WAYLAND_DISPLAY)";
     return nullptr;
@@ -81,8 +82,7 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   // A window made for OpenGL keeps its X window under the renderer, so it is
   // sized before its context exists, which takes the window's size as it is.
   unsigned long fitted = 0;
-  if (!windowed && glWindow && fitTinyWindow(g->window_))
-    fitted = x11WindowOf(g->window_);
+  if (!windowed && glWindow && fitTinyWindow(g->window_)) fitted = x11WindowOf(g->window_);
 
   // OpenGL first: SDL's own software renderer is many times slower.
   for (const char* drv : {"opengl", "opengles2", "software"}) {
@@ -158,7 +158,8 @@ int GameWindow::takeReset() { return std::exchange(reset_, 0); }
 
 bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
   switch (e.type) {
-    case SDL_QUIT: return false;
+    case SDL_QUIT:
+      return false;
     case SDL_RENDER_TARGETS_RESET:
       reset_ = std::max(reset_, 1);
       damaged_ = true;
@@ -228,7 +229,8 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return true;
 }

@@ -37,7 +37,8 @@ bool coverDisplayWithoutWindowManager(SDL_Window* w, int x, int y, int width, in
   if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   Display* d = info.info.x11.display;
   if (hasWindowManager(d)) return false;
-  XMoveResizeWindow(d, info.info.x11.window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XMoveResizeWindow(d, info.info.x11.window, x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
   XSync(d, False);  // the size is the server's before the first frame asks for it
   return true;
 }

@@ -1,10 +1,10 @@
 #include "frontend/loading.h"
 
 #include "frontend/promo_links.h"
-#include "shell/child_mode.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
+#include "shell/child_mode.h"
 
 static const pz::Register<loading> reg("loading", {{"onbtnmoregame", &loading::onbtnmoregame},
                                                    {"onbtnAD1", &loading::onbtnAD1},

@@ -93,7 +93,7 @@ pz::Routine MainPanel::Conversation() {
     double wait;     // seconds after the step
   };
   static constexpr Step kStory[] = {
-      {-1, -1, 4}, {0, 1, 5}, {1, 2, 5}, {2, 3, 10}, {3, 4, 5}, {4, 5, 4},
+      {-1, -1, 4}, {0, 1, 5}, {1, 2, 5}, {2, 3, 10}, {3, 4, 5},  {4, 5, 4},
       {5, 6, 6},   {6, 7, 5}, {7, 8, 4}, {8, 9, 3},  {9, 10, 4},
   };
   // The grown-ups' short story: the chef's hello, the pizza and the call to

@@ -4,36 +4,18 @@
 #include "platform/node.h"
 #include "platform/world.h"
 
-static const pz::Register<moreAPPs> reg("moreAPPs", {{"skipbutton", &moreAPPs::skipbutton},
-                                                     {"next", &moreAPPs::next},
-                                                     {"game1", &moreAPPs::game1},
-                                                     {"game2", &moreAPPs::game2},
-                                                     {"game3", &moreAPPs::game3},
-                                                     {"game4", &moreAPPs::game4},
-                                                     {"game5", &moreAPPs::game5},
-                                                     {"game6", &moreAPPs::game6},
-                                                     {"game7", &moreAPPs::game7},
-                                                     {"game8", &moreAPPs::game8},
-                                                     {"game9", &moreAPPs::game9},
-                                                     {"game10", &moreAPPs::game10},
-                                                     {"game11", &moreAPPs::game11},
-                                                     {"game12", &moreAPPs::game12},
-                                                     {"game13", &moreAPPs::game13},
-                                                     {"game14", &moreAPPs::game14},
-                                                     {"game15", &moreAPPs::game15},
-                                                     {"game16", &moreAPPs::game16},
-                                                     {"game17", &moreAPPs::game17},
-                                                     {"game18", &moreAPPs::game18},
-                                                     {"game19", &moreAPPs::game19},
-                                                     {"game20", &moreAPPs::game20},
-                                                     {"game21", &moreAPPs::game21},
-                                                     {"game22", &moreAPPs::game22},
-                                                     {"game23", &moreAPPs::game23},
-                                                     {"game24", &moreAPPs::game24},
-                                                     {"game25", &moreAPPs::game25},
-                                                     {"game26", &moreAPPs::game26},
-                                                     {"game27", &moreAPPs::game27},
-                                                     {"game28", &moreAPPs::game28}});
+static const pz::Register<moreAPPs> reg(
+    "moreAPPs",
+    {{"skipbutton", &moreAPPs::skipbutton}, {"next", &moreAPPs::next},     {"game1", &moreAPPs::game1},
+     {"game2", &moreAPPs::game2},           {"game3", &moreAPPs::game3},   {"game4", &moreAPPs::game4},
+     {"game5", &moreAPPs::game5},           {"game6", &moreAPPs::game6},   {"game7", &moreAPPs::game7},
+     {"game8", &moreAPPs::game8},           {"game9", &moreAPPs::game9},   {"game10", &moreAPPs::game10},
+     {"game11", &moreAPPs::game11},         {"game12", &moreAPPs::game12}, {"game13", &moreAPPs::game13},
+     {"game14", &moreAPPs::game14},         {"game15", &moreAPPs::game15}, {"game16", &moreAPPs::game16},
+     {"game17", &moreAPPs::game17},         {"game18", &moreAPPs::game18}, {"game19", &moreAPPs::game19},
+     {"game20", &moreAPPs::game20},         {"game21", &moreAPPs::game21}, {"game22", &moreAPPs::game22},
+     {"game23", &moreAPPs::game23},         {"game24", &moreAPPs::game24}, {"game25", &moreAPPs::game25},
+     {"game26", &moreAPPs::game26},         {"game27", &moreAPPs::game27}, {"game28", &moreAPPs::game28}});
 
 void moreAPPs::fields(pz::FieldVisitor& v) { v.visit("moregame", moregame); }
 

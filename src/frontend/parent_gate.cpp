@@ -120,10 +120,8 @@ void ParentGate::keyDown(pz::Node& key) {
 void ParentGate::keyUp(pz::Node& key) {
   if (done_ || held_ != &key) return;
   // Let go on the very frame the time is up: that is a full hold.
-  if (world().frame() - heldSince_ >= world().secondsToFrames(holdSeconds))
-    pass();
-  else
-    Close();
+  if (world().frame() - heldSince_ >= world().secondsToFrames(holdSeconds)) pass();
+  else Close();
 }
 
 void ParentGate::update() {

@@ -35,7 +35,7 @@ class ParentGate : public pz::ComponentOf<ParentGate> {
   std::vector<std::string> words;  // "one" .. "nine"
   float holdSeconds = 3;
   pz::Node* promptText = nullptr;
-  std::vector<pz::Node*> keys;     // nine keys, each with a "label" and a "ring" child
+  std::vector<pz::Node*> keys;  // nine keys, each with a "label" and a "ring" child
 
   void fields(pz::FieldVisitor& v) override;
   void update() override;

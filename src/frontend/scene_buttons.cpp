@@ -26,10 +26,8 @@ void OpenStoredScene::open() {
   auto load = [&w, name = scene.name] {
     if (w.loadStoredScene) w.loadStoredScene(name);
   };
-  if (gated)
-    ParentGate::ask(w, load);
-  else
-    load();
+  if (gated) ParentGate::ask(w, load);
+  else load();
 }
 
 void OpenScreen::fields(pz::FieldVisitor& v) { v.visit("screen", screen, gameSceneEnumNames()); }

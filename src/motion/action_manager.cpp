@@ -16,9 +16,9 @@ static const pz::Register<ActionManager> reg(
                       {"TweenShakeAction", &ActionManager::TweenShakeAction}});
 
 namespace {
-const pz::EnumNames kActionTypeNames = {
-    {"SCALE", 0}, {"ROTATE", 1}, {"BLINKEYE", 2}, {"ROTATE360", 3}, {"ROTATE360FLIPY", 4},
-    {"SHAKE", 5}, {"PUNCH", 6},  {"BLINK", 7},    {"SCALESIZE", 8}};
+const pz::EnumNames kActionTypeNames = {{"SCALE", 0},     {"ROTATE", 1},         {"BLINKEYE", 2},
+                                        {"ROTATE360", 3}, {"ROTATE360FLIPY", 4}, {"SHAKE", 5},
+                                        {"PUNCH", 6},     {"BLINK", 7},          {"SCALESIZE", 8}};
 constexpr pz::Vec3 kVisible{1, 1, 1}, kHidden{0, 0, 0};
 }  // namespace
 
@@ -32,15 +32,33 @@ void ActionManager::start() {
   // Seeded per component so that two blinking eyes do not blink in step.
   rng_.seed(static_cast<unsigned>(id()));
   switch (actionType) {
-    case TweenActionType::SCALE: TweenScaleAction(); break;
-    case TweenActionType::ROTATE: TweenRotateAction(); break;
-    case TweenActionType::BLINKEYE: TweenBlinkEyeAction(0.1f); break;
-    case TweenActionType::ROTATE360: TweenRotate360Action(); break;
-    case TweenActionType::ROTATE360FLIPY: TweenRotate360FlipYAction(); break;
-    case TweenActionType::SHAKE: TweenShakeAction(); break;
-    case TweenActionType::PUNCH: TweenPunchAction(); break;
-    case TweenActionType::BLINK: TweenBlinkAction(0.2f); break;
-    case TweenActionType::SCALESIZE: TweenScaleActionDifferentSize(); break;
+    case TweenActionType::SCALE:
+      TweenScaleAction();
+      break;
+    case TweenActionType::ROTATE:
+      TweenRotateAction();
+      break;
+    case TweenActionType::BLINKEYE:
+      TweenBlinkEyeAction(0.1f);
+      break;
+    case TweenActionType::ROTATE360:
+      TweenRotate360Action();
+      break;
+    case TweenActionType::ROTATE360FLIPY:
+      TweenRotate360FlipYAction();
+      break;
+    case TweenActionType::SHAKE:
+      TweenShakeAction();
+      break;
+    case TweenActionType::PUNCH:
+      TweenPunchAction();
+      break;
+    case TweenActionType::BLINK:
+      TweenBlinkAction(0.2f);
+      break;
+    case TweenActionType::SCALESIZE:
+      TweenScaleActionDifferentSize();
+      break;
   }
 }
 
@@ -73,7 +91,9 @@ void ActionManager::TweenShakeAction() {
   world().tweens().shakePosition(node(), {1, 1, 1}, 1.0f, pz::Ease::InCubic, pz::Loop::PingPong);
 }
 
-void ActionManager::TweenBlinkEyeAction(float time) { world().tweens().holdThenCall(node(), time, "BlinkEye"); }
+void ActionManager::TweenBlinkEyeAction(float time) {
+  world().tweens().holdThenCall(node(), time, "BlinkEye");
+}
 
 void ActionManager::TweenBlinkAction(float time) { world().tweens().holdThenCall(node(), time, "Blink"); }
 

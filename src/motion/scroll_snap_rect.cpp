@@ -6,8 +6,9 @@
 #include "platform/node.h"
 #include "platform/world.h"
 
-static const pz::Register<ScrollSnapRect> reg("ScrollSnapRect", {{"NextScreen", &ScrollSnapRect::NextScreen},
-                                                                  {"PreviousScreen", &ScrollSnapRect::PreviousScreen}});
+static const pz::Register<ScrollSnapRect> reg("ScrollSnapRect",
+                                              {{"NextScreen", &ScrollSnapRect::NextScreen},
+                                               {"PreviousScreen", &ScrollSnapRect::PreviousScreen}});
 
 namespace {
 float squaredDistance(pz::Vec2 a, pz::Vec2 b) {
@@ -74,7 +75,8 @@ void ScrollSnapRect::SetPagePositions() {
   _pagePositions.clear();
   for (int i = 0; i < _pageCount; ++i) {
     int offset = i * s - length / 2 + s / 2;
-    pz::Vec2 childPos = _horizontal ? pz::Vec2{static_cast<float>(offset), 0} : pz::Vec2{0, static_cast<float>(-offset)};
+    pz::Vec2 childPos =
+        _horizontal ? pz::Vec2{static_cast<float>(offset), 0} : pz::Vec2{0, static_cast<float>(-offset)};
     _container->child(static_cast<size_t>(i))->setAnchoredPosition(childPos);
     _pagePositions.push_back(childPos * -1.f);
   }

@@ -9,12 +9,11 @@
 #include "steps/knead_flour.h"
 #include "steps/step_progress.h"
 
-static const pz::Register<MixerScript> reg("MixerScript",
-                                           {{"onPress", &MixerScript::onPress},
-                                            {"onRelease", &MixerScript::onRelease},
-                                            {"speedMotor", &MixerScript::speedMotor},
-                                            {"UpdateVelocity", &MixerScript::UpdateVelocity},
-                                            {"ShowLevelFail", &MixerScript::ShowLevelFail}});
+static const pz::Register<MixerScript> reg("MixerScript", {{"onPress", &MixerScript::onPress},
+                                                           {"onRelease", &MixerScript::onRelease},
+                                                           {"speedMotor", &MixerScript::speedMotor},
+                                                           {"UpdateVelocity", &MixerScript::UpdateVelocity},
+                                                           {"ShowLevelFail", &MixerScript::ShowLevelFail}});
 
 namespace {
 
@@ -25,8 +24,8 @@ struct MixStage {
   bool progress;
 };
 constexpr MixStage kMixStages[] = {
-    {1, 50, 250, false},  {2, 100, 200, false}, {3, 150, 180, false}, {4, 180, 150, false},
-    {5, 200, 100, true},  {6, 250, 50, false},  {7, 255, 0, true},
+    {1, 50, 250, false}, {2, 100, 200, false}, {3, 150, 180, false}, {4, 180, 150, false},
+    {5, 200, 100, true}, {6, 250, 50, false},  {7, 255, 0, true},
 };
 constexpr int kMixedAt = 7;
 
@@ -40,7 +39,7 @@ struct GaugeStep {
 // warning shows from there to the release.
 constexpr int kWarnAt = 70;
 constexpr GaugeStep kGauge[] = {
-    {10, 0.1f, false}, {20, 0.2f, false}, {30, 0.3f, false}, {40, 0.4f, false}, {50, 0.5f, false},
+    {10, 0.1f, false}, {20, 0.2f, false}, {30, 0.3f, false}, {40, 0.4f, false},  {50, 0.5f, false},
     {60, 0.6f, false}, {70, 0.7f, false}, {95, 0.8f, true},  {100, 0.9f, false}, {110, 1.f, false},
 };
 

@@ -27,8 +27,8 @@ struct MixerApi;
 /// on the audio thread.
 struct MusicStream {
   std::atomic<const std::vector<int16_t>*> samples{nullptr};  // outlives the stream
-  std::atomic<float> step{0.5f};  // source samples per output sample
-  std::atomic<int> gain{128};     // 0 .. 128 (SDL_mixer's full volume)
+  std::atomic<float> step{0.5f};                              // source samples per output sample
+  std::atomic<int> gain{128};                                 // 0 .. 128 (SDL_mixer's full volume)
   std::atomic<bool> loop{true}, playing{false};
   std::atomic<unsigned> starts{0};  // bumped to play from the beginning
 

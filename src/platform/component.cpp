@@ -54,9 +54,7 @@ Component::~Component() {
 
 World& Component::world() const { return *node_->world(); }
 
-bool Component::isLive(uint64_t id) {
-  return liveSet().count(id) != 0;
-}
+bool Component::isLive(uint64_t id) { return liveSet().count(id) != 0; }
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && node_ && node_->activeInHierarchy();
@@ -83,7 +81,8 @@ void Component::setEnabled(bool on) {
   }
 }
 
-RoutineHandle::RoutineHandle(Component& owner, uint64_t task) : owner_(&owner), ownerId_(owner.id()), task_(task) {}
+RoutineHandle::RoutineHandle(Component& owner, uint64_t task)
+    : owner_(&owner), ownerId_(owner.id()), task_(task) {}
 
 bool RoutineHandle::alive() const { return owner_ && Component::isLive(ownerId_) && owner_->hasTask(task_); }
 
@@ -151,7 +150,8 @@ void Component::resumeTask(uint64_t taskId) {
     return;
   }
   auto& p = h.promise();
-  int64_t frames = p.waitFrames >= 0 ? p.waitFrames : world().secondsToFrames(p.waitSeconds < 0 ? 0 : p.waitSeconds);
+  int64_t frames =
+      p.waitFrames >= 0 ? p.waitFrames : world().secondsToFrames(p.waitSeconds < 0 ? 0 : p.waitSeconds);
   p.waitFrames = -1;
   p.waitSeconds = -1;
   world().scheduleResume(*this, taskId, frames);

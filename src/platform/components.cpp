@@ -254,8 +254,13 @@ void ParticleSystem::spawn() {
   std::uniform_real_distribution<float> u(-0.5f, 0.5f), u01(0.f, 1.f);
   float ang = (direction + u(rng_) * spread) * 3.14159265f / 180.f;
   float sp = speed * (0.6f + 0.4f * u01(rng_));
-  ps_.push_back({{u(rng_) * area.x, u(rng_) * area.y}, {std::cos(ang) * sp, std::sin(ang) * sp}, 0,
-                 lifetime * (0.7f + 0.3f * u01(rng_)), size, u(rng_) * 4, 0});
+  ps_.push_back({{u(rng_) * area.x, u(rng_) * area.y},
+                 {std::cos(ang) * sp, std::sin(ang) * sp},
+                 0,
+                 lifetime * (0.7f + 0.3f * u01(rng_)),
+                 size,
+                 u(rng_) * 4,
+                 0});
 }
 
 void ParticleSystem::play() {
@@ -316,10 +321,8 @@ void AudioSource::start() {
 void AudioSource::play() {
   AudioOut* a = audioOf(*this);
   if (!a || clip.empty()) return;
-  if (music)
-    a->playMusic(clip, volume, loop);
-  else
-    a->playOneShot(group, clip, volume);
+  if (music) a->playMusic(clip, volume, loop);
+  else a->playOneShot(group, clip, volume);
 }
 void AudioSource::playOneShot(const std::string& c, float volumeScale) {
   if (AudioOut* a = audioOf(*this)) a->playOneShot(group, c, volume * volumeScale);
@@ -327,10 +330,8 @@ void AudioSource::playOneShot(const std::string& c, float volumeScale) {
 void AudioSource::stop() {
   AudioOut* a = audioOf(*this);
   if (!a) return;
-  if (music)
-    a->stopMusic();
-  else
-    a->stopGroup(group);
+  if (music) a->stopMusic();
+  else a->stopGroup(group);
 }
 void AudioSource::setVolume(float v) {
   volume = v;

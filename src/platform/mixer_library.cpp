@@ -56,7 +56,7 @@ bool loadMixerLibrary(std::initializer_list<const char*> names, MixerLibrary& ou
     return false;
   }
   std::string missing;
-#define PZ_MIXER_RESOLVE(fn)                      \
+#define PZ_MIXER_RESOLVE(fn)                        \
   if (!resolve(out.handle, "Mix_" #fn, out.api.fn)) \
     missing += std::string(missing.empty() ? "" : ", ") + "Mix_" #fn;
   PZ_MIXER_FUNCTIONS(PZ_MIXER_RESOLVE)

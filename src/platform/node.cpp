@@ -60,9 +60,7 @@ void Node::setParentKeepWorld(Node* newParent) {
   touch();
 }
 
-std::string Node::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string Node::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 bool Node::activeInHierarchy() const {
   for (const Node* n = this; n; n = n->parent_)

@@ -80,7 +80,10 @@ class Node {
   /// Corners of the rectangle in world units (for hit tests and drawing).
   void worldCorners(Vec2 out[4]) const;
   /// Local rectangle: min corner relative to the pivot, and size.
-  Vec2 rectMin() const { Vec2 s = rectSize(); return {-pivot.x * s.x, -pivot.y * s.y}; }
+  Vec2 rectMin() const {
+    Vec2 s = rectSize();
+    return {-pivot.x * s.x, -pivot.y * s.y};
+  }
 
   /// Visual offsets an animator applies on top of the transform when drawing.
   Vec3 animOffset{0, 0, 0}, animEuler{0, 0, 0}, animScale{1, 1, 1};

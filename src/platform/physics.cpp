@@ -33,13 +33,18 @@ constexpr float kRadToDeg = 57.29577951308232f;
 
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
-bool samePlace(b2Vec2 a, Vec2 b) { return std::abs(a.x - b.x) <= kSamePlace && std::abs(a.y - b.y) <= kSamePlace; }
+bool samePlace(b2Vec2 a, Vec2 b) {
+  return std::abs(a.x - b.x) <= kSamePlace && std::abs(a.y - b.y) <= kSamePlace;
+}
 
 b2BodyType toB2(BodyType t) {
   switch (t) {
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Dynamic: break;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    case BodyType::Dynamic:
+      break;
   }
   return b2_dynamicBody;
 }
@@ -121,15 +126,15 @@ struct Physics::Impl : b2ContactListener {
     // The world is locked here: only note who touched whom.
     b2Fixture *fa = c->GetFixtureA(), *fb = c->GetFixtureB();
     pairs.emplace_back(fa->GetUserData().pointer, fb->GetUserData().pointer);
-    if (strokeOf(fa) > 0)
-      rubs.push_back({fa, fb});
-    else if (strokeOf(fb) > 0)
-      rubs.push_back({fb, fa});
+    if (strokeOf(fa) > 0) rubs.push_back({fa, fb});
+    else if (strokeOf(fb) > 0) rubs.push_back({fb, fa});
   }
 
   void EndContact(b2Contact* c) override {
     b2Fixture *fa = c->GetFixtureA(), *fb = c->GetFixtureB();
-    std::erase_if(rubs, [&](const Rub& r) { return (r.tool == fa && r.other == fb) || (r.tool == fb && r.other == fa); });
+    std::erase_if(rubs, [&](const Rub& r) {
+      return (r.tool == fa && r.other == fb) || (r.tool == fb && r.other == fa);
+    });
   }
 
   // --- rubbing -------------------------------------------------------------
@@ -205,10 +210,8 @@ struct Physics::Impl : b2ContactListener {
     RigidBody2D* rb = nullptr;
     bool collider = false;
     for (auto& c : n.components()) {
-      if (&c->info() == &RigidBody2D::classInfo())
-        rb = static_cast<RigidBody2D*>(c.get());
-      else if (&c->info() == &BoxCollider2D::classInfo() && c->enabled())
-        collider = true;
+      if (&c->info() == &RigidBody2D::classInfo()) rb = static_cast<RigidBody2D*>(c.get());
+      else if (&c->info() == &BoxCollider2D::classInfo() && c->enabled()) collider = true;
     }
     if (rb ? rb->enabled() : collider) {
       auto it = recs.find(n.id());

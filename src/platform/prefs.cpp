@@ -177,10 +177,10 @@ void FilePrefStore::putAside(std::string_view reason, const std::vector<std::str
   fs::rename(path_, aside, ec);
   std::string line = "preferences: " + path_ + " was not usable (" + std::string(reason) + "); ";
   line += ec ? "it could not be moved aside (" + ec.message() + ")" : "kept it as " + aside;
-  if (dropped.empty() || values_.empty())
-    line += " and starting as on a first run";
+  if (dropped.empty() || values_.empty()) line += " and starting as on a first run";
   else
-    line += ", keeping its other " + std::to_string(values_.size()) + " keys and dropping " + quotedList(dropped);
+    line +=
+        ", keeping its other " + std::to_string(values_.size()) + " keys and dropping " + quotedList(dropped);
   if (log_) log_(line);
 }
 
@@ -194,10 +194,8 @@ bool FilePrefStore::has(std::string_view key) const { return values_.find(key) !
 void FilePrefStore::setInt(std::string_view key, int value) {
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
-  if (it == values_.end())
-    values_.emplace(std::string(key), value);
-  else
-    it->second = value;
+  if (it == values_.end()) values_.emplace(std::string(key), value);
+  else it->second = value;
   written_.emplace(key);
   if (!path_.empty()) reportWrite(save());
 }
@@ -206,7 +204,8 @@ void FilePrefStore::reportWrite(int err) {
   // One line for the life of the store: a failing disk, or a folder another
   // copy keeps changing, must not fill the log with a line a write.
   if (err && !writeFailureLogged_ && log_) {
-    log_("preferences: cannot write " + path_ + ": " + std::strerror(err) + " (progress is kept until the game ends)");
+    log_("preferences: cannot write " + path_ + ": " + std::strerror(err) +
+         " (progress is kept until the game ends)");
     writeFailureLogged_ = true;
   }
 }

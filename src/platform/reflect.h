@@ -62,14 +62,14 @@ class FieldVisitor {
   virtual void visitComponent(const char* name, const ClassInfo& cls, Component*& ref) = 0;
 
   template <class T>
-    requires std::derived_from<T, Component>
+  requires std::derived_from<T, Component>
   void visit(const char* name, T*& ref) {
     Component* c = ref;
     visitComponent(name, T::classInfo(), c);
     ref = static_cast<T*>(c);
   }
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void visit(const char* name, E& v, const EnumNames& names) {
     int i = static_cast<int>(v);
     visitEnum(name, i, names);

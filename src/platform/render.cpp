@@ -155,8 +155,7 @@ bool Renderer::savePng(World& w, const std::string& path) {
   if (SDL_GetRendererOutputSize(impl_->r, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
   if (!shot) return false;
-  bool ok = SDL_RenderReadPixels(impl_->r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
-                                 shot->pitch) == 0;
+  bool ok = SDL_RenderReadPixels(impl_->r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
   if (ok) {
     // A window's back buffer may carry no alpha: a screenshot is opaque.
     for (int y = 0; y < oh; ++y) {
@@ -173,10 +172,8 @@ bool Renderer::savePng(World& w, const std::string& path) {
 namespace {
 bool animates(const Node& n) {
   if (!n.activeSelf()) return false;
-  if (const auto* ps = n.get<ParticleSystem>(); ps && ps->isActiveAndEnabled() && ps->alive())
-    return true;
-  if (const auto* an = n.get<Animator>(); an && an->isActiveAndEnabled() && an->animating())
-    return true;
+  if (const auto* ps = n.get<ParticleSystem>(); ps && ps->isActiveAndEnabled() && ps->alive()) return true;
+  if (const auto* an = n.get<Animator>(); an && an->isActiveAndEnabled() && an->animating()) return true;
   for (const auto& c : n.children())
     if (animates(*c)) return true;
   return false;

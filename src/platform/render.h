@@ -3,8 +3,8 @@
 // child order; per node its Image, its Text, its particles, then its children.
 //
 // Renderer owns the textures it rasterises (see internal/texture_cache.h) and must go
-// before its SDL renderer; it never presents: the caller calls SDL_RenderPresent. OffscreenTarget is a window-
-// less software renderer for headless screenshots and tests.
+// before its SDL renderer; it never presents: the caller calls SDL_RenderPresent. OffscreenTarget is a
+// window- less software renderer for headless screenshots and tests.
 #pragma once
 #include <cstddef>
 #include <memory>

@@ -11,9 +11,9 @@
 // routine never runs after its owner is gone. Routines are member functions
 // taking their parameters by value; never a lambda with captures.
 #pragma once
-#include "platform/compat.h"  // <coroutine>, or its stand-in where the library lacks it
 #include <cstdint>
 #include <utility>
+#include "platform/compat.h"  // <coroutine>, or its stand-in where the library lacks it
 
 namespace pz {
 

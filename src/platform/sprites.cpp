@@ -66,8 +66,8 @@ std::string_view attribute(std::string_view tag, std::string_view name) {
   size_t at = 0;
   while ((at = tag.find(name, at)) != std::string_view::npos) {
     size_t end = at + name.size();
-    bool startsWord = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' ||
-                                 tag[at - 1] == '\r');
+    bool startsWord =
+        at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' || tag[at - 1] == '\r');
     size_t eq = end;
     while (eq < tag.size() && tag[eq] == ' ') ++eq;
     if (startsWord && eq < tag.size() && tag[eq] == '=') {

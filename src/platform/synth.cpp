@@ -22,7 +22,8 @@ Buf click(int sr) {
   Buf b = make(0.09f, sr);
   addTone(b, sr, {.dur = 0.06f, .f0 = 1250, .f1 = 1150, .amp = 0.8f, .attack = 0.0008f, .decay = 0.006f});
   addTone(b, sr, {.dur = 0.08f, .f0 = 430, .f1 = 400, .amp = 0.6f, .attack = 0.001f, .decay = 0.014f});
-  addNoise(b, sr, {.dur = 0.02f, .amp = 0.3f, .filter = Filter::Band, .fc0 = 2600, .decay = 0.003f, .seed = 11});
+  addNoise(b, sr,
+           {.dur = 0.02f, .amp = 0.3f, .filter = Filter::Band, .fc0 = 2600, .decay = 0.003f, .seed = 11});
   return b;
 }
 
@@ -37,28 +38,66 @@ Buf itemClick(int sr) {
 // A whoosh: noise through a band that sweeps up.
 Buf swipe(int sr) {
   Buf b = make(0.35f, sr);
-  addNoise(b, sr, {.dur = 0.35f, .amp = 1, .filter = Filter::Band, .fc0 = 400, .fc1 = 2600, .damp = 0.5f,
-                   .attack = 0.14f, .decay = 0.07f, .seed = 21});
+  addNoise(b, sr,
+           {.dur = 0.35f,
+            .amp = 1,
+            .filter = Filter::Band,
+            .fc0 = 400,
+            .fc1 = 2600,
+            .damp = 0.5f,
+            .attack = 0.14f,
+            .decay = 0.07f,
+            .seed = 21});
   return b;
 }
 
 // A zip: teeth of bright noise whose rate and pitch rise.
 Buf peel(int sr) {
   Buf b = make(0.45f, sr);
-  addNoise(b, sr, {.dur = 0.45f, .amp = 1, .filter = Filter::Band, .fc0 = 2000, .fc1 = 4800, .damp = 0.6f,
-                   .attack = 0.03f, .toothHz0 = 45, .toothHz1 = 130, .toothDecay = 0.004f, .seed = 31});
-  addTone(b, sr, {.dur = 0.45f, .f0 = 300, .f1 = 700, .amp = 0.08f, .attack = 0.03f, .decay = 0.3f,
-                  .wave = Wave::Triangle});
+  addNoise(b, sr,
+           {.dur = 0.45f,
+            .amp = 1,
+            .filter = Filter::Band,
+            .fc0 = 2000,
+            .fc1 = 4800,
+            .damp = 0.6f,
+            .attack = 0.03f,
+            .toothHz0 = 45,
+            .toothHz1 = 130,
+            .toothDecay = 0.004f,
+            .seed = 31});
+  addTone(b, sr,
+          {.dur = 0.45f,
+           .f0 = 300,
+           .f1 = 700,
+           .amp = 0.08f,
+           .attack = 0.03f,
+           .decay = 0.3f,
+           .wave = Wave::Triangle});
   return b;
 }
 
 // A bright crunch: crackling high noise over a small thump.
 Buf chop(int sr) {
   Buf b = make(0.2f, sr);
-  addNoise(b, sr, {.dur = 0.18f, .amp = 1, .filter = Filter::High, .fc0 = 2500, .damp = 1.2f,
-                   .attack = 0.001f, .decay = 0.05f, .grainHz = 900, .seed = 41});
-  addNoise(b, sr, {.dur = 0.03f, .amp = 0.5f, .filter = Filter::Band, .fc0 = 5000, .attack = 0.0005f,
-                   .decay = 0.008f, .seed = 42});
+  addNoise(b, sr,
+           {.dur = 0.18f,
+            .amp = 1,
+            .filter = Filter::High,
+            .fc0 = 2500,
+            .damp = 1.2f,
+            .attack = 0.001f,
+            .decay = 0.05f,
+            .grainHz = 900,
+            .seed = 41});
+  addNoise(b, sr,
+           {.dur = 0.03f,
+            .amp = 0.5f,
+            .filter = Filter::Band,
+            .fc0 = 5000,
+            .attack = 0.0005f,
+            .decay = 0.008f,
+            .seed = 42});
   addTone(b, sr, {.dur = 0.12f, .f0 = 190, .f1 = 90, .amp = 0.55f, .attack = 0.001f, .decay = 0.03f});
   return b;
 }
@@ -68,10 +107,20 @@ Buf chopping(int sr) {
   Buf b = make(0.34f, sr);
   for (int k = 0; k < 2; ++k) {
     float t = k * 0.15f;
-    addTone(b, sr, {.start = t, .dur = 0.12f, .f0 = 320, .f1 = 220, .amp = 0.8f, .attack = 0.001f, .decay = 0.025f});
+    addTone(b, sr,
+            {.start = t, .dur = 0.12f, .f0 = 320, .f1 = 220, .amp = 0.8f, .attack = 0.001f, .decay = 0.025f});
     addTone(b, sr, {.start = t, .dur = 0.05f, .f0 = 820, .amp = 0.3f, .attack = 0.0008f, .decay = 0.01f});
-    addNoise(b, sr, {.start = t, .dur = 0.1f, .amp = 0.6f, .filter = Filter::Band, .fc0 = 3000, .damp = 0.8f,
-                     .attack = 0.001f, .decay = 0.03f, .grainHz = 700, .seed = 51u + k});
+    addNoise(b, sr,
+             {.start = t,
+              .dur = 0.1f,
+              .amp = 0.6f,
+              .filter = Filter::Band,
+              .fc0 = 3000,
+              .damp = 0.8f,
+              .attack = 0.001f,
+              .decay = 0.03f,
+              .grainHz = 700,
+              .seed = 51u + k});
   }
   return b;
 }
@@ -79,10 +128,26 @@ Buf chopping(int sr) {
 // A low rumble of the pin over the dough.
 Buf rolling(int sr) {
   Buf b = make(0.7f, sr);
-  addNoise(b, sr, {.dur = 0.7f, .amp = 1, .filter = Filter::Low, .fc0 = 260, .fc1 = 200, .damp = 0.9f,
-                   .attack = 0.12f, .decay = 0.35f, .seed = 61});
-  addTone(b, sr, {.dur = 0.7f, .f0 = 75, .f1 = 65, .amp = 0.35f, .attack = 0.12f, .decay = 0.35f,
-                  .wave = Wave::Triangle, .tremHz = 7, .tremDepth = 0.6f});
+  addNoise(b, sr,
+           {.dur = 0.7f,
+            .amp = 1,
+            .filter = Filter::Low,
+            .fc0 = 260,
+            .fc1 = 200,
+            .damp = 0.9f,
+            .attack = 0.12f,
+            .decay = 0.35f,
+            .seed = 61});
+  addTone(b, sr,
+          {.dur = 0.7f,
+           .f0 = 75,
+           .f1 = 65,
+           .amp = 0.35f,
+           .attack = 0.12f,
+           .decay = 0.35f,
+           .wave = Wave::Triangle,
+           .tremHz = 7,
+           .tremDepth = 0.6f});
   addTone(b, sr, {.dur = 0.7f, .f0 = 150, .f1 = 130, .amp = 0.12f, .attack = 0.12f, .decay = 0.35f});
   return b;
 }
@@ -91,19 +156,38 @@ Buf rolling(int sr) {
 Buf cheese(int sr) {
   Buf b = make(0.5f, sr);
   for (int k = 0; k < 2; ++k)
-    addNoise(b, sr, {.start = k * 0.24f, .dur = 0.24f, .amp = 1, .filter = Filter::Band, .fc0 = 3800,
-                     .fc1 = k ? 3200.f : 4600.f, .damp = 0.7f, .attack = 0.04f, .decay = 0.15f,
-                     .toothHz0 = 70, .toothHz1 = 90, .toothDecay = 0.006f, .seed = 71u + k});
+    addNoise(b, sr,
+             {.start = k * 0.24f,
+              .dur = 0.24f,
+              .amp = 1,
+              .filter = Filter::Band,
+              .fc0 = 3800,
+              .fc1 = k ? 3200.f : 4600.f,
+              .damp = 0.7f,
+              .attack = 0.04f,
+              .decay = 0.15f,
+              .toothHz0 = 70,
+              .toothHz1 = 90,
+              .toothDecay = 0.006f,
+              .seed = 71u + k});
   return b;
 }
 
 // A squish: a falling low tone in soft dull noise.
 Buf kneading(int sr) {
   Buf b = make(0.35f, sr);
-  addNoise(b, sr, {.dur = 0.33f, .amp = 1, .filter = Filter::Low, .fc0 = 900, .fc1 = 250, .damp = 1.0f,
-                   .attack = 0.012f, .decay = 0.1f, .seed = 81});
-  addTone(b, sr, {.dur = 0.3f, .f0 = 190, .f1 = 95, .amp = 0.5f, .attack = 0.012f, .decay = 0.09f,
-                  .h2 = 0.2f});
+  addNoise(b, sr,
+           {.dur = 0.33f,
+            .amp = 1,
+            .filter = Filter::Low,
+            .fc0 = 900,
+            .fc1 = 250,
+            .damp = 1.0f,
+            .attack = 0.012f,
+            .decay = 0.1f,
+            .seed = 81});
+  addTone(b, sr,
+          {.dur = 0.3f, .f0 = 190, .f1 = 95, .amp = 0.5f, .attack = 0.012f, .decay = 0.09f, .h2 = 0.2f});
   return b;
 }
 
@@ -118,8 +202,9 @@ Buf mixer(int sr) {
   uint32_t p1 = 0, p2 = 0, wob = 0, buzz = 0;
   for (size_t i = 0; i < b.size(); ++i) {
     float t = i * inv;
-    float speed = t < up ? 0.5f + 0.5f * (t / up)
-                  : t > total - down ? 1.f - 0.45f * ((t - (total - down)) / down) : 1.f;
+    float speed = t < up             ? 0.5f + 0.5f * (t / up)
+                  : t > total - down ? 1.f - 0.45f * ((t - (total - down)) / down)
+                                     : 1.f;
     float f = 115.f * speed * (1.f + 0.015f * sineAt(wob));
     float saw1 = p1 * (2.f / 4294967296.f) - 1.f, saw2 = p2 * (2.f / 4294967296.f) - 1.f;
     b[i] = (0.7f * saw1 + 0.35f * saw2) * (0.8f + 0.2f * sineAt(buzz));
@@ -129,8 +214,14 @@ Buf mixer(int sr) {
     buzz += buzzStep;
   }
   lowpass(b, sr, 1100, 1.0f);
-  addNoise(b, sr, {.dur = total, .amp = 0.12f, .filter = Filter::Band, .fc0 = 2200, .damp = 0.8f,
-                   .attack = 0.2f, .seed = 91});
+  addNoise(b, sr,
+           {.dur = total,
+            .amp = 0.12f,
+            .filter = Filter::Band,
+            .fc0 = 2200,
+            .damp = 0.8f,
+            .attack = 0.2f,
+            .seed = 91});
   fade(b, sr, 0.05f, 0.12f);
   return b;
 }
@@ -139,10 +230,23 @@ Buf mixer(int sr) {
 Buf ovenButton(int sr) {
   Buf b = make(0.2f, sr);
   addTone(b, sr, {.dur = 0.04f, .f0 = 1500, .amp = 0.5f, .attack = 0.0008f, .decay = 0.006f});
-  addTone(b, sr, {.start = 0.01f, .dur = 0.15f, .f0 = 170, .f1 = 140, .amp = 0.8f, .attack = 0.002f, .decay = 0.04f,
-                  .h2 = 0.3f});
-  addNoise(b, sr, {.dur = 0.06f, .amp = 0.3f, .filter = Filter::Low, .fc0 = 1200, .attack = 0.001f, .decay = 0.015f,
-                   .seed = 101});
+  addTone(b, sr,
+          {.start = 0.01f,
+           .dur = 0.15f,
+           .f0 = 170,
+           .f1 = 140,
+           .amp = 0.8f,
+           .attack = 0.002f,
+           .decay = 0.04f,
+           .h2 = 0.3f});
+  addNoise(b, sr,
+           {.dur = 0.06f,
+            .amp = 0.3f,
+            .filter = Filter::Low,
+            .fc0 = 1200,
+            .attack = 0.001f,
+            .decay = 0.015f,
+            .seed = 101});
   return b;
 }
 
@@ -152,7 +256,8 @@ Buf ovenWork(int sr) {
   addTone(b, sr, {.dur = 2.5f, .f0 = 100, .amp = 0.5f, .attack = 0.3f, .h2 = 0.6f, .h3 = 0.3f});
   addTone(b, sr, {.dur = 2.5f, .f0 = 100.8f, .amp = 0.3f, .attack = 0.3f, .h2 = 0.4f});
   addTone(b, sr, {.dur = 2.5f, .f0 = 400, .amp = 0.08f, .attack = 0.3f, .tremHz = 3, .tremDepth = 0.5f});
-  addNoise(b, sr, {.dur = 2.5f, .amp = 0.25f, .filter = Filter::Low, .fc0 = 700, .attack = 0.3f, .seed = 111});
+  addNoise(b, sr,
+           {.dur = 2.5f, .amp = 0.25f, .filter = Filter::Low, .fc0 = 700, .attack = 0.3f, .seed = 111});
   fade(b, sr, 0, 0.4f);
   return b;
 }
@@ -163,17 +268,21 @@ Buf ovenWork(int sr) {
 Buf ovenReady(int sr) {
   Buf b = make(1.6f, sr);
   constexpr float kBell = 1568.f;  // G6
-  const struct {
-    float at, amp;
-  } strikes[] = {{0.f, 0.7f}, {0.3f, 0.9f}};
+  const struct { float at, amp; } strikes[] = {{0.f, 0.7f}, {0.3f, 0.9f}};
   for (auto [at, amp] : strikes) {
     addTone(b, sr, {.start = at, .dur = 1.2f, .f0 = kBell, .amp = amp, .attack = 0.001f, .decay = 0.32f});
-    addTone(b, sr, {.start = at, .dur = 0.6f, .f0 = kBell * 2.76f, .amp = amp * 0.3f, .attack = 0.001f,
-                    .decay = 0.1f});
-    addTone(b, sr, {.start = at, .dur = 0.3f, .f0 = kBell * 5.4f, .amp = amp * 0.12f, .attack = 0.0008f,
-                    .decay = 0.04f});
-    addTone(b, sr, {.start = at, .dur = 1.2f, .f0 = kBell / 2, .amp = amp * 0.2f, .attack = 0.002f,
-                    .decay = 0.4f});
+    addTone(
+        b, sr,
+        {.start = at, .dur = 0.6f, .f0 = kBell * 2.76f, .amp = amp * 0.3f, .attack = 0.001f, .decay = 0.1f});
+    addTone(b, sr,
+            {.start = at,
+             .dur = 0.3f,
+             .f0 = kBell * 5.4f,
+             .amp = amp * 0.12f,
+             .attack = 0.0008f,
+             .decay = 0.04f});
+    addTone(b, sr,
+            {.start = at, .dur = 1.2f, .f0 = kBell / 2, .amp = amp * 0.2f, .attack = 0.002f, .decay = 0.4f});
   }
   return b;
 }
@@ -182,11 +291,29 @@ Buf ovenReady(int sr) {
 Buf eating(int sr) {
   Buf b = make(0.85f, sr);
   for (int k = 0; k < 2; ++k)
-    addNoise(b, sr, {.start = k * 0.14f, .dur = 0.13f, .amp = 0.9f, .filter = Filter::Band, .fc0 = 2200,
-                     .damp = 1.5f, .attack = 0.001f, .decay = 0.04f, .grainHz = 800, .seed = 121u + k});
+    addNoise(b, sr,
+             {.start = k * 0.14f,
+              .dur = 0.13f,
+              .amp = 0.9f,
+              .filter = Filter::Band,
+              .fc0 = 2200,
+              .damp = 1.5f,
+              .attack = 0.001f,
+              .decay = 0.04f,
+              .grainHz = 800,
+              .seed = 121u + k});
   Buf mm = make(0.85f, sr);
-  addTone(mm, sr, {.start = 0.33f, .dur = 0.5f, .f0 = 220, .f1 = 190, .amp = 1, .attack = 0.07f, .decay = 0.35f,
-                   .wave = Wave::Saw, .vibHz = 5, .vibDepth = 0.03f});
+  addTone(mm, sr,
+          {.start = 0.33f,
+           .dur = 0.5f,
+           .f0 = 220,
+           .f1 = 190,
+           .amp = 1,
+           .attack = 0.07f,
+           .decay = 0.35f,
+           .wave = Wave::Saw,
+           .vibHz = 5,
+           .vibDepth = 0.03f});
   lowpass(mm, sr, 650, 1.0f);
   for (size_t i = 0; i < b.size(); ++i) b[i] += 1.6f * mm[i];
   return b;
@@ -198,14 +325,24 @@ struct Note {
 
 // A tinkly tone: sine with a touch of octave.
 void bell(Buf& b, int sr, const Note& n, float amp) {
-  addTone(b, sr, {.start = n.t, .dur = n.len, .f0 = n.f, .amp = amp, .attack = 0.003f, .decay = n.len / 3.f, .h2 = 0.3f});
+  addTone(b, sr,
+          {.start = n.t,
+           .dur = n.len,
+           .f0 = n.f,
+           .amp = amp,
+           .attack = 0.003f,
+           .decay = n.len / 3.f,
+           .h2 = 0.3f});
 }
 
 // Level up: a rising arpeggio that lands on a held chord.
 Buf levelUp(int sr) {
   Buf b = make(1.0f, sr);
-  const Note notes[] = {{0.00f, 523.25f, 0.3f}, {0.09f, 659.25f, 0.3f}, {0.18f, 783.99f, 0.3f},
-                        {0.27f, 1046.5f, 0.7f}, {0.27f, 783.99f, 0.7f}};
+  const Note notes[] = {{0.00f, 523.25f, 0.3f},
+                        {0.09f, 659.25f, 0.3f},
+                        {0.18f, 783.99f, 0.3f},
+                        {0.27f, 1046.5f, 0.7f},
+                        {0.27f, 783.99f, 0.7f}};
   for (const Note& n : notes) bell(b, sr, n, 0.6f);
   return b;
 }
@@ -215,8 +352,14 @@ Buf amazing(int sr) {
   Buf b = make(1.4f, sr);
   for (float f : {523.25f, 659.25f, 783.99f, 1046.5f, 1318.5f})
     for (float detune : {0.998f, 1.002f})
-      addTone(b, sr, {.start = 0.01f, .dur = 1.35f, .f0 = f * detune, .amp = 0.22f, .attack = 0.015f, .decay = 0.45f,
-                      .h2 = 0.15f});
+      addTone(b, sr,
+              {.start = 0.01f,
+               .dur = 1.35f,
+               .f0 = f * detune,
+               .amp = 0.22f,
+               .attack = 0.015f,
+               .decay = 0.45f,
+               .h2 = 0.15f});
   Rng rng(131);
   for (int k = 0; k < 14; ++k) {
     float t = 0.05f + 1.0f * rng.uniform();
@@ -231,10 +374,22 @@ Buf particle(int sr) {
   Buf b = make(0.5f, sr);
   const float fs[] = {1760, 2217.5f, 2637, 3520};
   for (int k = 0; k < 4; ++k)
-    addTone(b, sr, {.start = k * 0.06f, .dur = 0.25f, .f0 = fs[k], .amp = 0.6f, .attack = 0.002f, .decay = 0.06f,
-                    .h3 = 0.1f});
-  addNoise(b, sr, {.dur = 0.4f, .amp = 0.05f, .filter = Filter::High, .fc0 = 6000, .attack = 0.02f, .decay = 0.15f,
-                   .seed = 141});
+    addTone(b, sr,
+            {.start = k * 0.06f,
+             .dur = 0.25f,
+             .f0 = fs[k],
+             .amp = 0.6f,
+             .attack = 0.002f,
+             .decay = 0.06f,
+             .h3 = 0.1f});
+  addNoise(b, sr,
+           {.dur = 0.4f,
+            .amp = 0.05f,
+            .filter = Filter::High,
+            .fc0 = 6000,
+            .attack = 0.02f,
+            .decay = 0.15f,
+            .seed = 141});
   return b;
 }
 
@@ -242,10 +397,23 @@ Buf particle(int sr) {
 // stepping down, with nothing sharp in them.
 Buf locked(int sr) {
   Buf b = make(0.42f, sr);
-  addTone(b, sr, {.dur = 0.16f, .f0 = 392, .f1 = 380, .amp = 0.7f, .attack = 0.015f, .decay = 0.07f,
-                  .wave = Wave::Triangle});
-  addTone(b, sr, {.start = 0.19f, .dur = 0.22f, .f0 = 330, .f1 = 300, .amp = 0.7f, .attack = 0.015f,
-                  .decay = 0.09f, .wave = Wave::Triangle});
+  addTone(b, sr,
+          {.dur = 0.16f,
+           .f0 = 392,
+           .f1 = 380,
+           .amp = 0.7f,
+           .attack = 0.015f,
+           .decay = 0.07f,
+           .wave = Wave::Triangle});
+  addTone(b, sr,
+          {.start = 0.19f,
+           .dur = 0.22f,
+           .f0 = 330,
+           .f1 = 300,
+           .amp = 0.7f,
+           .attack = 0.015f,
+           .decay = 0.09f,
+           .wave = Wave::Triangle});
   return b;
 }
 
@@ -254,10 +422,27 @@ Buf locked(int sr) {
 // does not cut it in half.
 Buf warning(int sr) {
   Buf b = make(0.36f, sr);
-  addTone(b, sr, {.dur = 0.15f, .f0 = 520, .f1 = 700, .amp = 0.7f, .attack = 0.008f, .decay = 0.08f,
-                  .wave = Wave::Triangle, .vibHz = 18, .vibDepth = 0.04f});
-  addTone(b, sr, {.start = 0.17f, .dur = 0.18f, .f0 = 700, .f1 = 560, .amp = 0.7f, .attack = 0.008f,
-                  .decay = 0.09f, .wave = Wave::Triangle, .vibHz = 18, .vibDepth = 0.04f});
+  addTone(b, sr,
+          {.dur = 0.15f,
+           .f0 = 520,
+           .f1 = 700,
+           .amp = 0.7f,
+           .attack = 0.008f,
+           .decay = 0.08f,
+           .wave = Wave::Triangle,
+           .vibHz = 18,
+           .vibDepth = 0.04f});
+  addTone(b, sr,
+          {.start = 0.17f,
+           .dur = 0.18f,
+           .f0 = 700,
+           .f1 = 560,
+           .amp = 0.7f,
+           .attack = 0.008f,
+           .decay = 0.09f,
+           .wave = Wave::Triangle,
+           .vibHz = 18,
+           .vibDepth = 0.04f});
   return b;
 }
 
@@ -266,12 +451,11 @@ struct Recipe {
   Buf (*make)(int);
 };
 const Recipe kCues[] = {
-    {"eating", eating},     {"itemclick", itemClick}, {"swipe", swipe},       {"peel", peel},
-    {"chop", chop},         {"play", click},          {"amazing", amazing},   {"levelup", levelUp},
-    {"particle", particle}, {"mixer", mixer},         {"kneading", kneading}, {"rolling", rolling},
-    {"chopping", chopping}, {"cheese", cheese},       {"ovenWork", ovenWork}, {"ovenbtn", ovenButton},
-    {"ovenReady", ovenReady},
-    {"locked", locked},     {"warning", warning},
+    {"eating", eating},       {"itemclick", itemClick}, {"swipe", swipe},       {"peel", peel},
+    {"chop", chop},           {"play", click},          {"amazing", amazing},   {"levelup", levelUp},
+    {"particle", particle},   {"mixer", mixer},         {"kneading", kneading}, {"rolling", rolling},
+    {"chopping", chopping},   {"cheese", cheese},       {"ovenWork", ovenWork}, {"ovenbtn", ovenButton},
+    {"ovenReady", ovenReady}, {"locked", locked},       {"warning", warning},
 };
 
 // Cues share one loudness; the music sits well below them.

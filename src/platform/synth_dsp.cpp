@@ -11,10 +11,14 @@ constexpr float kPi = 3.14159265358979f;
 inline float wave(Wave w, uint32_t phase, const float* table) {
   float p = phase * (1.f / 4294967296.f);
   switch (w) {
-    case Wave::Sine: return tableAt(table, phase);
-    case Wave::Triangle: return 4.f * std::fabs(p - 0.5f) - 1.f;
-    case Wave::Square: return p < 0.5f ? 1.f : -1.f;
-    case Wave::Saw: return 2.f * p - 1.f;
+    case Wave::Sine:
+      return tableAt(table, phase);
+    case Wave::Triangle:
+      return 4.f * std::fabs(p - 0.5f) - 1.f;
+    case Wave::Square:
+      return p < 0.5f ? 1.f : -1.f;
+    case Wave::Saw:
+      return 2.f * p - 1.f;
   }
   return 0;
 }
@@ -43,9 +47,9 @@ namespace {
 // modulation they do not use. `out` is the contiguous span [from, to) of the tone.
 template <Wave W, bool Mod>
 struct ToneLoop {
-  static void run(const float* table, float* out, size_t from, size_t to, const Tone& t, int sr, size_t n, size_t attackN,
-                  size_t taperStart, float kDecay, double ratio, double& f, uint32_t& phase, uint32_t& vib,
-                  uint32_t& trem, uint32_t& step, float& env) {
+  static void run(const float* table, float* out, size_t from, size_t to, const Tone& t, int sr, size_t n,
+                  size_t attackN, size_t taperStart, float kDecay, double ratio, double& f, uint32_t& phase,
+                  uint32_t& vib, uint32_t& trem, uint32_t& step, float& env) {
     const double toStep = 4294967296.0 / sr;
     const uint32_t vibStep = phaseStep(t.vibHz, sr), tremStep = phaseStep(t.tremHz, sr);
     const float amp = t.amp, vibDepth = t.vibDepth, tremDepth = t.tremDepth;
@@ -69,8 +73,8 @@ struct ToneLoop {
   }
 };
 
-using LoopFn = void (*)(const float*, float*, size_t, size_t, const Tone&, int, size_t, size_t, size_t, float, double,
-                        double&, uint32_t&, uint32_t&, uint32_t&, uint32_t&, float&);
+using LoopFn = void (*)(const float*, float*, size_t, size_t, const Tone&, int, size_t, size_t, size_t, float,
+                        double, double&, uint32_t&, uint32_t&, uint32_t&, uint32_t&, float&);
 
 template <Wave W>
 LoopFn pickLoop(bool mod) {
@@ -102,10 +106,18 @@ void addTone(Buf& b, int sr, const Tone& tone, bool wrap) {
   const size_t taperN = std::min(n, std::max<size_t>(1, static_cast<size_t>(kTaper * sr)));
   LoopFn loop = nullptr;
   switch (t.wave) {
-    case Wave::Sine: loop = pickLoop<Wave::Sine>(mod); break;
-    case Wave::Triangle: loop = pickLoop<Wave::Triangle>(mod); break;
-    case Wave::Square: loop = pickLoop<Wave::Square>(mod); break;
-    case Wave::Saw: loop = pickLoop<Wave::Saw>(mod); break;
+    case Wave::Sine:
+      loop = pickLoop<Wave::Sine>(mod);
+      break;
+    case Wave::Triangle:
+      loop = pickLoop<Wave::Triangle>(mod);
+      break;
+    case Wave::Square:
+      loop = pickLoop<Wave::Square>(mod);
+      break;
+    case Wave::Saw:
+      loop = pickLoop<Wave::Saw>(mod);
+      break;
   }
   std::vector<float> rich;
   if (harm) rich = harmonicTable(t.h2, t.h3);
@@ -119,7 +131,8 @@ void addTone(Buf& b, int sr, const Tone& tone, bool wrap) {
     size_t at = (first + i) % b.size();
     if (!wrap && first + i >= b.size()) break;
     size_t span = std::min(n - i, b.size() - at);
-    loop(table, &b[at], i, i + span, t, sr, n, attackN, n - taperN, kDecay, ratio, f, phase, vib, trem, step, env);
+    loop(table, &b[at], i, i + span, t, sr, n, attackN, n - taperN, kDecay, ratio, f, phase, vib, trem, step,
+         env);
     i += span;
   }
 }

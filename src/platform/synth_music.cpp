@@ -31,18 +31,18 @@ struct Step {
 };
 // The tune, bar by bar (C C Am G C Am G C).
 const Step kTune[] = {
-    {0, 2, 1},    {1, 3, 1},  {2, 4, 1},  {3, 3, 1},                       //
-    {4, 2, 1},    {5, 1, 1},  {6, 0, 1.5f},                                //
-    {8, -1, 1},   {9, 0, 1},  {10, 1, 1}, {11, 2, 1},                      //
-    {12, 1, 1.5f}, {14, -2, 1.5f},                                         //
-    {16, 2, 1},   {17, 3, 1}, {18, 5, 1}, {19, 4, 1},                      //
-    {20, 3, 0.5f}, {20.5f, 4, 0.5f}, {21, 3, 1}, {22, 2, 1}, {23, 1, 1},   //
-    {24, 1, 1},   {25, 2, 1}, {26, 3, 1}, {27, 2, 1},                      //
-    {28, 1, 1},   {29, 0, 2.5f},                                           //
+    {0, 2, 1},     {1, 3, 1},        {2, 4, 1},    {3, 3, 1},               //
+    {4, 2, 1},     {5, 1, 1},        {6, 0, 1.5f},                          //
+    {8, -1, 1},    {9, 0, 1},        {10, 1, 1},   {11, 2, 1},              //
+    {12, 1, 1.5f}, {14, -2, 1.5f},                                          //
+    {16, 2, 1},    {17, 3, 1},       {18, 5, 1},   {19, 4, 1},              //
+    {20, 3, 0.5f}, {20.5f, 4, 0.5f}, {21, 3, 1},   {22, 2, 1}, {23, 1, 1},  //
+    {24, 1, 1},    {25, 2, 1},       {26, 3, 1},   {27, 2, 1},              //
+    {28, 1, 1},    {29, 0, 2.5f},                                           //
 };
 // Bass root and fifth of each bar, in Hz.
 const float kBass[8][2] = {{130.81f, 196.f}, {130.81f, 196.f}, {110.f, 164.81f}, {98.f, 146.83f},
-                           {130.81f, 196.f}, {110.f, 164.81f}, {98.f, 146.83f}, {130.81f, 196.f}};
+                           {130.81f, 196.f}, {110.f, 164.81f}, {98.f, 146.83f},  {130.81f, 196.f}};
 // Arpeggio chord tones of each bar (octave 4), played in eighths.
 const float kArp[8][4] = {{261.63f, 329.63f, 392.f, 329.63f}, {261.63f, 329.63f, 392.f, 329.63f},
                           {220.f, 261.63f, 329.63f, 261.63f}, {196.f, 293.66f, 392.f, 293.66f},
@@ -74,16 +74,31 @@ Buf makeMusic(int sr) {
   std::vector<Tone> notes;
   for (const Step& s : kTune) {
     float decay = 0.28f + 0.06f * s.beats;
-    notes.push_back({.start = s.beat * kBeat, .dur = 0.01f + 3.5f * decay, .f0 = degree(s.deg), .amp = 0.5f,
-                     .attack = 0.01f, .decay = decay, .h2 = 0.25f, .h3 = 0.06f});
+    notes.push_back({.start = s.beat * kBeat,
+                     .dur = 0.01f + 3.5f * decay,
+                     .f0 = degree(s.deg),
+                     .amp = 0.5f,
+                     .attack = 0.01f,
+                     .decay = decay,
+                     .h2 = 0.25f,
+                     .h3 = 0.06f});
   }
   for (int bar = 0; bar < 8; ++bar) {
     for (int half = 0; half < 2; ++half)
-      notes.push_back({.start = (bar * 4 + half * 2) * kBeat, .dur = 1.8f, .f0 = kBass[bar][half], .amp = 0.4f,
-                       .attack = 0.02f, .decay = 0.5f, .wave = Wave::Triangle});
+      notes.push_back({.start = (bar * 4 + half * 2) * kBeat,
+                       .dur = 1.8f,
+                       .f0 = kBass[bar][half],
+                       .amp = 0.4f,
+                       .attack = 0.02f,
+                       .decay = 0.5f,
+                       .wave = Wave::Triangle});
     for (int e = 0; e < 8; ++e)
-      notes.push_back({.start = (bar * 4 + e * 0.5f) * kBeat, .dur = 0.6f, .f0 = kArp[bar][e % 4], .amp = 0.12f,
-                       .attack = 0.006f, .decay = 0.17f});
+      notes.push_back({.start = (bar * 4 + e * 0.5f) * kBeat,
+                       .dur = 0.6f,
+                       .f0 = kArp[bar][e % 4],
+                       .amp = 0.12f,
+                       .attack = 0.006f,
+                       .decay = 0.17f});
   }
   // The same note recurs many times (the arpeggio plays six pitches 64 times):
   // each distinct note is rendered once into a scratch buffer and mixed in

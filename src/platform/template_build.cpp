@@ -85,10 +85,8 @@ std::vector<std::unique_ptr<Node>> build(const TemplatePlan& t) {
     n->sizeDelta = s.size;
     n->setLocalEuler(s.rot);
     n->setLocalScale(s.scale);
-    if (s.parent < 0)
-      roots.push_back(std::move(owned));
-    else
-      made[s.parent]->addChild(std::move(owned));
+    if (s.parent < 0) roots.push_back(std::move(owned));
+    else made[s.parent]->addChild(std::move(owned));
     // The anchored position depends on the parent's rectangle, set just before.
     n->setAnchoredPosition({s.pos.x, s.pos.y});
     if (s.pos.z != 0) {

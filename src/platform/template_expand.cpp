@@ -13,9 +13,9 @@ namespace {
 // being made, whose index is only known then.
 constexpr int kNewScope = -2;
 
-const std::vector<std::string> kNodeKeys = {"name",      "tag",       "active", "pos",   "size",
-                                            "anchor",    "anchorMin", "anchorMax", "pivot", "rot",
-                                            "scale",     "components", "children", "use",  "repeat"};
+const std::vector<std::string> kNodeKeys = {"name",   "tag",        "active",    "pos",   "size",
+                                            "anchor", "anchorMin",  "anchorMax", "pivot", "rot",
+                                            "scale",  "components", "children",  "use",   "repeat"};
 const std::vector<std::string> kFileKeys = {"name", "stored", "prefabs", "root", "roots"};
 const std::vector<std::string> kRepeatKeys = {"count", "step", "names", "start"};
 
@@ -34,12 +34,11 @@ void Expander::run() {
   Where top{file_, "", -1};
   if (!doc.is_object()) problems_.abandon(top, "expected a template object, got " + describe(doc));
   for (auto& [k, v] : doc.items())
-    if (!known(kFileKeys, k)) problems_.add(top.at(k), "unknown key " + quote(k) + " of a template" + suggest(k, kFileKeys));
+    if (!known(kFileKeys, k))
+      problems_.add(top.at(k), "unknown key " + quote(k) + " of a template" + suggest(k, kFileKeys));
   if (auto s = doc.find("stored"); s != doc.end()) {
-    if (s->is_boolean())
-      d_.plan.stored = s->get<bool>();
-    else
-      problems_.add(top.at("stored"), "expected true or false, got " + describe(*s));
+    if (s->is_boolean()) d_.plan.stored = s->get<bool>();
+    else problems_.add(top.at("stored"), "expected true or false, got " + describe(*s));
   }
   if (auto p = doc.find("prefabs"); p != doc.end() && !p->is_object())
     problems_.abandon(top.at("prefabs"), "expected an object of prefabs by name, got " + describe(*p));
@@ -50,7 +49,8 @@ void Expander::run() {
     node(doc["root"], top.at("root"), -1);
   } else if (hasRoots) {
     const Json& roots = doc["roots"];
-    if (!d_.plan.stored) problems_.abandon(top.at("roots"), "only a stored scene (\"stored\": true) has several roots");
+    if (!d_.plan.stored)
+      problems_.abandon(top.at("roots"), "only a stored scene (\"stored\": true) has several roots");
     if (!roots.is_array() || roots.empty())
       problems_.abandon(top.at("roots"), "expected a list of root nodes, got " + describe(roots));
     for (size_t i = 0; i < roots.size(); ++i) node(roots[i], top.at("roots").at(i), -1);
@@ -60,7 +60,8 @@ void Expander::run() {
 
   if (auto p = doc.find("prefabs"); p != doc.end())
     for (auto& [name, v] : p->items())
-      if (!used_.count(name)) problems_.add(top.at("prefabs").at(name), "prefab " + quote(name) + " is never used");
+      if (!used_.count(name))
+        problems_.add(top.at("prefabs").at(name), "prefab " + quote(name) + " is never used");
 
   // Depth-first order: a subtree ends where the next node outside it begins.
   size_t n = d_.plan.nodes.size();
@@ -104,8 +105,11 @@ void Expander::node(const Json& j, const Where& where, int parent) {
       for (auto& [k, v] : byName_) names.push_back(k);
       problems_.abandon(uw, "no prefab or template " + quote(name) + suggest(name, names));
     }
-    if (!next.obj->is_object()) problems_.abandon(next.where, "expected a node object, got " + describe(*next.obj));
-    auto same = [&](const Layer& l) { return l.where.file == next.where.file && l.where.ptr == next.where.ptr; };
+    if (!next.obj->is_object())
+      problems_.abandon(next.where, "expected a node object, got " + describe(*next.obj));
+    auto same = [&](const Layer& l) {
+      return l.where.file == next.where.file && l.where.ptr == next.where.ptr;
+    };
     if (std::any_of(chain.begin(), chain.end(), same) || std::any_of(open_.begin(), open_.end(), same))
       problems_.abandon(uw, "use " + quote(name) + " makes a node that contains itself");
     chain.push_back(next);
@@ -114,7 +118,8 @@ void Expander::node(const Json& j, const Where& where, int parent) {
 
   for (auto& l : chain)
     for (auto& [k, v] : l.obj->items())
-      if (!known(kNodeKeys, k)) problems_.add(l.where.at(k), "unknown key " + quote(k) + " of a node" + suggest(k, kNodeKeys));
+      if (!known(kNodeKeys, k))
+        problems_.add(l.where.at(k), "unknown key " + quote(k) + " of a node" + suggest(k, kNodeKeys));
 
   const Layer* rl = topmost(chain, "repeat");
   if (rl) {
@@ -133,22 +138,27 @@ const Expander::Layer* Expander::topmost(const std::vector<Layer>& chain, const 
 }
 
 Expander::Repeat Expander::repeat(const Json& j, const Where& w) {
-  if (!j.is_object()) problems_.abandon(w, "expected { \"count\": N, \"step\": [dx, dy] }, got " + describe(j));
+  if (!j.is_object())
+    problems_.abandon(w, "expected { \"count\": N, \"step\": [dx, dy] }, got " + describe(j));
   for (auto& [k, v] : j.items())
-    if (!known(kRepeatKeys, k)) problems_.add(w.at(k), "unknown key " + quote(k) + " of a repeat" + suggest(k, kRepeatKeys));
+    if (!known(kRepeatKeys, k))
+      problems_.add(w.at(k), "unknown key " + quote(k) + " of a repeat" + suggest(k, kRepeatKeys));
   Repeat r;
   try {
     if (j.contains("names")) {
-      const Json& names = inside("/names", [&]() -> const Json& { return asArray(j["names"], "a list of names"); });
+      const Json& names =
+          inside("/names", [&]() -> const Json& { return asArray(j["names"], "a list of names"); });
       for (size_t i = 0; i < names.size(); ++i)
         r.names.push_back(inside("/names/" + std::to_string(i), [&] { return asString(names[i]); }));
       r.count = static_cast<int>(r.names.size());
     }
     if (j.contains("count")) {
       int c = inside("/count", [&] { return asInt(j["count"]); });
-      if (c < 0 || c > 10000) throw ValueError{"expected a count from 0 to 10000, got " + std::to_string(c), "/count"};
+      if (c < 0 || c > 10000)
+        throw ValueError{"expected a count from 0 to 10000, got " + std::to_string(c), "/count"};
       if (j.contains("names") && c != r.count)
-        throw ValueError{"expected " + std::to_string(c) + " names, got " + std::to_string(r.count), "/names"};
+        throw ValueError{"expected " + std::to_string(c) + " names, got " + std::to_string(r.count),
+                         "/names"};
       r.count = c;
     } else if (!j.contains("names")) {
       throw ValueError{"a repeat needs \"count\" or \"names\"", ""};
@@ -195,11 +205,10 @@ void Expander::emit(const std::vector<Layer>& chain, int parent, const Repeat* r
   } else {
     if (!key("name", [&](const Json& v) { s.name = asString(v); }) && !topmost(chain, "name")) {
       // A template's root is named after its template unless it says otherwise.
-      auto root = std::find_if(chain.rbegin(), chain.rend(), [](const Layer& l) { return l.where.ptr == "/root"; });
-      if (root != chain.rend())
-        s.name = files_[root->where.file].name;
-      else
-        problems_.add(chain.back().where, "a node needs a \"name\"");
+      auto root =
+          std::find_if(chain.rbegin(), chain.rend(), [](const Layer& l) { return l.where.ptr == "/root"; });
+      if (root != chain.rend()) s.name = files_[root->where.file].name;
+      else problems_.add(chain.back().where, "a node needs a \"name\"");
     }
     if (rep) s.name += std::to_string(rep->start + copy);
   }
@@ -281,10 +290,8 @@ std::vector<RawComponent> Expander::components(const std::vector<Layer>& chain, 
       for (auto& [k, v] : c.items()) {
         if (k == "type") continue;
         if (k == "enabled") {
-          if (v.is_boolean())
-            target->enabled = v.get<bool>();
-          else
-            problems_.add(cw.at(k), "expected true or false, got " + describe(v));
+          if (v.is_boolean()) target->enabled = v.get<bool>();
+          else problems_.add(cw.at(k), "expected true or false, got " + describe(v));
           continue;
         }
         target->fields[k] = {&v, cw.at(k)};

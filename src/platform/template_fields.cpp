@@ -106,8 +106,8 @@ class Reader final : public FieldVisitor {
       if (node < 0) return FieldValue(ComponentIndex{});
       int slot = slotOf(node, cls.name);
       if (slot < 0)
-        throw Bad{"expected the path of a node carrying " + cls.name + "; " + quote(f.value->get<std::string>()) +
-                      " has none",
+        throw Bad{"expected the path of a node carrying " + cls.name + "; " +
+                      quote(f.value->get<std::string>()) + " has none",
                   ""};
       return FieldValue(ComponentIndex{node, slot});
     });
@@ -158,17 +158,16 @@ class Reader final : public FieldVisitor {
     const std::string& p = j.get_ref<const std::string&>();
     bool relative = p == "." || p == ".." || p.starts_with("./") || p.starts_with("../");
     int at;
-    if (relative)
-      at = self_;
-    else if (where.scope >= 0)
-      at = where.scope;
+    if (relative) at = self_;
+    else if (where.scope >= 0) at = where.scope;
     else {
       auto r = roots();
       at = r.size() == 1 ? r[0] : -1;
     }
     const std::string& tpl = d_.templateOf(where.scope);
     if (p.empty()) {
-      if (at < 0) throw Bad{"expected a node path; a scene of several roots starts its paths with a root's name", ""};
+      if (at < 0)
+        throw Bad{"expected a node path; a scene of several roots starts its paths with a root's name", ""};
       return at;
     }
     size_t start = 0;
@@ -180,7 +179,8 @@ class Reader final : public FieldVisitor {
       if (step.empty()) throw Bad{"expected a node path; empty step in " + quote(p), ""};
       if (relative && step == ".") {
       } else if (relative && step == "..") {
-        if (at < 0 || d_.plan.nodes[at].parent < 0) throw Bad{"expected a node path; " + quote(shown) + " goes above the top", ""};
+        if (at < 0 || d_.plan.nodes[at].parent < 0)
+          throw Bad{"expected a node path; " + quote(shown) + " goes above the top", ""};
         at = d_.plan.nodes[at].parent;
       } else {
         const std::vector<int> top = at < 0 ? roots() : std::vector<int>{};
@@ -203,7 +203,8 @@ class Reader final : public FieldVisitor {
             names.push_back(d_.plan.nodes[k].name);
           }
           if (found < 0) {
-            std::string in = relative ? "under " + quote(d_.plan.nodes[self_].name) : "in template " + quote(tpl);
+            std::string in =
+                relative ? "under " + quote(d_.plan.nodes[self_].name) : "in template " + quote(tpl);
             throw Bad{"expected a node path; no node " + quote(shown) + " " + in + suggest(step, names), ""};
           }
           at = found;
@@ -224,18 +225,23 @@ class Reader final : public FieldVisitor {
       for (int i = from; i < to && b.node < 0; ++i)
         if (slotOf(i, b.cls) >= 0) b.node = i;
       // A handler that could never be found would make its button do nothing.
-      if (b.node < 0) throw Bad{"no node of template " + quote(d_.templateOf(where.scope)) + " carries " + b.cls, ""};
+      if (b.node < 0)
+        throw Bad{"no node of template " + quote(d_.templateOf(where.scope)) + " carries " + b.cls, ""};
       return b;
     }
     if (j.is_object()) {
       onlyKeys(j, {"node", "call"}, "a binding");
       if (!j.contains("call")) throw Bad{"a binding needs \"call\": \"Class.op\"", ""};
       inside("/call", [&] { return call(asString(j["call"]), b); });
-      if (!j.contains("node")) throw Bad{"a binding object needs \"node\"; write \"Class.op\" alone for the first node carrying Class", ""};
+      if (!j.contains("node"))
+        throw Bad{
+            "a binding object needs \"node\"; write \"Class.op\" alone for the first node carrying Class",
+            ""};
       b.node = inside("/node", [&] { return path(j["node"], where); });
       if (b.node < 0) throw Bad{"expected the path of the node to call", "/node"};
       if (slotOf(b.node, b.cls) < 0)
-        throw Bad{"expected the path of a node carrying " + b.cls + "; " + quote(j["node"].get<std::string>()) + " has none",
+        throw Bad{"expected the path of a node carrying " + b.cls + "; " +
+                      quote(j["node"].get<std::string>()) + " has none",
                   "/node"};
       return b;
     }
@@ -244,7 +250,8 @@ class Reader final : public FieldVisitor {
 
   static int call(const std::string& s, BindingPlan& b) {
     size_t dot = s.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size() || s.find('.', dot + 1) != std::string::npos)
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size() ||
+        s.find('.', dot + 1) != std::string::npos)
       throw Bad{"expected \"Class.op\", got " + quote(s), ""};
     b.cls = s.substr(0, dot);
     b.method = s.substr(dot + 1);
@@ -309,7 +316,8 @@ void readComponents(Draft& d, Problems& problems) {
     for (const RawComponent& rc : d.raw[i]) {
       const ClassInfo* ci = ClassRegistry::get().find(rc.type);
       if (!ci) {
-        problems.add(rc.where.at("type"), "unknown component " + quote(rc.type) + suggest(rc.type, classNames()));
+        problems.add(rc.where.at("type"),
+                     "unknown component " + quote(rc.type) + suggest(rc.type, classNames()));
         continue;
       }
       ComponentPlan cs{ci, rc.enabled, {}};

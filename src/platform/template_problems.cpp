@@ -7,12 +7,9 @@ namespace pz::tpl {
 std::string pointerStep(std::string_view key) {
   std::string s = "/";
   for (char c : key) {
-    if (c == '~')
-      s += "~0";
-    else if (c == '/')
-      s += "~1";
-    else
-      s += c;
+    if (c == '~') s += "~0";
+    else if (c == '/') s += "~1";
+    else s += c;
   }
   return s;
 }
@@ -53,15 +50,22 @@ std::string quote(std::string_view s) {
 
 std::string describe(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("a boolean (") + (j.get<bool>() ? "true" : "false") + ")";
-    case Json::value_t::string: return "a string (" + quote(j.get_ref<const std::string&>()) + ")";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("a boolean (") + (j.get<bool>() ? "true" : "false") + ")";
+    case Json::value_t::string:
+      return "a string (" + quote(j.get_ref<const std::string&>()) + ")";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number (" + j.dump() + ")";
-    default: return "an unreadable value";
+    case Json::value_t::number_float:
+      return "a number (" + j.dump() + ")";
+    default:
+      return "an unreadable value";
   }
 }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/sprites.h"
 #include "platform/internal/template_json.h"
+#include "platform/sprites.h"
 
 namespace pz::tpl {
 
@@ -117,7 +117,8 @@ Color asColour(const Json& j) {
     uint8_t c[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < j.size(); ++i) {
       int v = inside("/" + std::to_string(i), [&] { return asInt(j[i]); });
-      if (v < 0 || v > 255) throw ValueError{"expected a colour channel 0..255, got " + describe(j[i]), "/" + std::to_string(i)};
+      if (v < 0 || v > 255)
+        throw ValueError{"expected a colour channel 0..255, got " + describe(j[i]), "/" + std::to_string(i)};
       c[i] = static_cast<uint8_t>(v);
     }
     return {c[0], c[1], c[2], c[3]};
@@ -143,9 +144,10 @@ Keyframe keyframe(const Json& j) {
   // An animator only offsets the look: a hidden node's animator would stop
   // with it, so showing and hiding stays with the game's code.
   if (j.contains("active"))
-    throw ValueError{"a keyframe cannot set \"active\"; an animator moves, turns, scales, fades and swaps the "
-                     "sprite, and the game's code shows and hides nodes",
-                     pointerStep("active")};
+    throw ValueError{
+        "a keyframe cannot set \"active\"; an animator moves, turns, scales, fades and swaps the "
+        "sprite, and the game's code shows and hides nodes",
+        pointerStep("active")};
   onlyKeys(j, {"t", "pos", "rot", "scale", "alpha", "sprite"}, "a keyframe");
   Keyframe k;
   if (!j.contains("t")) throw ValueError{"a keyframe needs \"t\"", ""};
@@ -166,12 +168,14 @@ Keyframe keyframe(const Json& j) {
       return asVec23(*it, 1);
     });
   }
-  if (auto it = j.find("alpha"); it != j.end()) k.hasAlpha = true, k.alpha = inside("/alpha", [&] { return asNumber(*it); });
-  if (auto it = j.find("sprite"); it != j.end()) k.hasSprite = true, k.sprite = inside("/sprite", [&] {
-      const std::string& s = asString(*it);
-      checkSprite(s);
-      return s;
-    });
+  if (auto it = j.find("alpha"); it != j.end())
+    k.hasAlpha = true, k.alpha = inside("/alpha", [&] { return asNumber(*it); });
+  if (auto it = j.find("sprite"); it != j.end())
+    k.hasSprite = true, k.sprite = inside("/sprite", [&] {
+                          const std::string& s = asString(*it);
+                          checkSprite(s);
+                          return s;
+                        });
   return k;
 }
 

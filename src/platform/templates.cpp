@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sprites.h"
 #include "platform/internal/template_expand.h"
+#include "platform/sprites.h"
 #include "platform/world.h"
 
 namespace pz {
@@ -53,8 +53,12 @@ tpl::Json parseChecked(const std::string& text, std::vector<std::string>& duplic
     if ((e == Event::object_start || e == Event::array_start) && stack.size() >= tpl::kMaxNesting)
       throw TooDeep{pointer()};
     switch (e) {
-      case Event::object_start: stack.push_back({true, {}, 0, {}}); break;
-      case Event::array_start: stack.push_back({false, {}, 0, {}}); break;
+      case Event::object_start:
+        stack.push_back({true, {}, 0, {}});
+        break;
+      case Event::array_start:
+        stack.push_back({false, {}, 0, {}});
+        break;
       case Event::object_end:
       case Event::array_end:
         if (!stack.empty()) stack.pop_back();
@@ -65,11 +69,12 @@ tpl::Json parseChecked(const std::string& text, std::vector<std::string>& duplic
         f.key = parsed.get<std::string>();
         if (std::find(f.keys.begin(), f.keys.end(), f.key) != f.keys.end())
           duplicates.push_back(pointer() + tpl::pointerStep(f.key));
-        else
-          f.keys.push_back(f.key);
+        else f.keys.push_back(f.key);
         break;
       }
-      case Event::value: advance(); break;
+      case Event::value:
+        advance();
+        break;
     }
     return true;
   };
@@ -109,7 +114,8 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
   try {
     src.doc = parseChecked(text, duplicates);
   } catch (const TooDeep& deep) {
-    problems.add({index, deep.pointer, -1}, "nested more than " + std::to_string(tpl::kMaxNesting) + " levels deep");
+    problems.add({index, deep.pointer, -1},
+                 "nested more than " + std::to_string(tpl::kMaxNesting) + " levels deep");
     return;
   } catch (const tpl::Json::exception& e) {
     std::string what = e.what();
@@ -128,7 +134,8 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
     src.name = n->get<std::string>();
   }
   if (auto other = byName.find(src.name); other != byName.end()) {
-    problems.add(top.at("name"), "template " + tpl::quote(src.name) + " is already in " + files[other->second].path);
+    problems.add(top.at("name"),
+                 "template " + tpl::quote(src.name) + " is already in " + files[other->second].path);
     return;
   }
   byName[src.name] = index;

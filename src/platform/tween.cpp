@@ -32,21 +32,36 @@ float ease(Ease e, float t) {
   t = std::clamp(t, 0.f, 1.f);
   const float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1 - std::pow(1 - t, 4.f);
-    case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.f) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - std::pow(1 - t, 3.f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart:
+      return 1 - std::pow(1 - t, 4.f);
+    case Ease::InOutQuart:
+      return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.f) / 2;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
     case Ease::InOutBack:
       return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
                       : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
@@ -60,10 +75,14 @@ float ease(Ease e, float t) {
       return t < 0.5f ? -(std::pow(2.f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
                       : (std::pow(2.f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
     }
-    case Ease::InBounce: return 1 - bounceOut(1 - t);
-    case Ease::OutBounce: return bounceOut(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2;
-    case Ease::Punch: return std::sin(t * kPi * 4) * (1 - t);
+    case Ease::InBounce:
+      return 1 - bounceOut(1 - t);
+    case Ease::OutBounce:
+      return bounceOut(t);
+    case Ease::InOutBounce:
+      return t < 0.5f ? (1 - bounceOut(1 - 2 * t)) / 2 : (1 + bounceOut(2 * t - 1)) / 2;
+    case Ease::Punch:
+      return std::sin(t * kPi * 4) * (1 - t);
   }
   return t;
 }
@@ -167,8 +186,12 @@ static void apply(Tween& t, float k) {
       n.setWorldPosition({p.x, p.y, cur.z});
       break;
     }
-    case Tween::Scale: n.setLocalScale(lerp(t.from, t.to, k)); break;
-    case Tween::Rotate: n.setLocalEuler(lerp(t.from, t.to, k)); break;
+    case Tween::Scale:
+      n.setLocalScale(lerp(t.from, t.to, k));
+      break;
+    case Tween::Rotate:
+      n.setLocalEuler(lerp(t.from, t.to, k));
+      break;
     case Tween::Punch: {
       float s = std::sin(k * kPi * 4) * (1 - k);
       n.setLocalPosition(t.from + t.to * (s * kCanvasPerWorld));
@@ -181,7 +204,8 @@ static void apply(Tween& t, float k) {
       n.setLocalPosition(t.from + off * (strength * 0.25f * kCanvasPerWorld));
       break;
     }
-    case Tween::Hold: break;
+    case Tween::Hold:
+      break;
   }
 }
 

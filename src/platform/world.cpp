@@ -1,9 +1,9 @@
 #include "platform/world.h"
 
-#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/components.h"
 
@@ -181,10 +181,8 @@ void World::runTimers() {
     auto node = timers_.extract(timers_.begin());
     Timer& t = node.mapped();
     if (!Component::isLive(t.componentId) || t.component->destroyed_) continue;
-    if (t.taskId)
-      t.component->resumeTask(t.taskId);
-    else
-      t.component->call(t.op);
+    if (t.taskId) t.component->resumeTask(t.taskId);
+    else t.component->call(t.op);
   }
 }
 

@@ -7,10 +7,14 @@
 
 const char* adKindName(AdKind kind) {
   switch (kind) {
-    case AdKind::Banner: return "banner";
-    case AdKind::Interstitial: return "interstitial";
-    case AdKind::RewardedVideo: return "rewarded video";
-    case AdKind::Video: return "video";
+    case AdKind::Banner:
+      return "banner";
+    case AdKind::Interstitial:
+      return "interstitial";
+    case AdKind::RewardedVideo:
+      return "rewarded video";
+    case AdKind::Video:
+      return "video";
   }
   return "";
 }
@@ -22,9 +26,7 @@ void OfflineAdNetwork::load(AdKind kind, std::string_view) {
 DemoAdNetwork::DemoAdNetwork(pz::World& world, int index, bool selfCaching)
     : world_(world), index_(index), selfCaching_(selfCaching) {}
 
-void DemoAdNetwork::load(AdKind kind, std::string_view) {
-  loaded_[static_cast<size_t>(kind)] = true;
-}
+void DemoAdNetwork::load(AdKind kind, std::string_view) { loaded_[static_cast<size_t>(kind)] = true; }
 
 bool DemoAdNetwork::isReady(AdKind kind, std::string_view) const {
   if (kind == AdKind::Banner) return false;
@@ -33,8 +35,7 @@ bool DemoAdNetwork::isReady(AdKind kind, std::string_view) const {
 
 bool DemoAdNetwork::show(AdKind kind, std::string_view placement) {
   // One panel at a time: it covers the screen, so a second would hide nothing new.
-  if (!isReady(kind, placement) || world_.findFirst<AdDemoPanel>() || !world_.instantiate)
-    return false;
+  if (!isReady(kind, placement) || world_.findFirst<AdDemoPanel>() || !world_.instantiate) return false;
   std::unique_ptr<pz::Node> root = world_.instantiate(kTemplate);
   if (!root) return false;
   auto* panel = root->get<AdDemoPanel>();

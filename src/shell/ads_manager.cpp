@@ -83,8 +83,7 @@ void AdsManager::start() {
       // Under child mode not even the demo panel shows.
       if (demoAds && !childMode(world()))
         networks_[i - 1] = std::make_unique<DemoAdNetwork>(world(), i, i == 3);
-      else
-        networks_[i - 1] = std::make_unique<OfflineAdNetwork>();
+      else networks_[i - 1] = std::make_unique<OfflineAdNetwork>();
     }
     wire(i);
   }
@@ -105,8 +104,10 @@ bool AdsManager::allowed(int net, AdKind kind) const {
     case 1:
       return enableNetwork1 && ((kind == AdKind::Interstitial && setupNetwork1Interstitial) ||
                                 (kind == AdKind::RewardedVideo && setupNetwork1RewardedVideo));
-    case 2: return enableNetwork2 && kind == AdKind::Interstitial;
-    case 3: return enableNetwork3 && (kind == AdKind::Video || kind == AdKind::RewardedVideo);
+    case 2:
+      return enableNetwork2 && kind == AdKind::Interstitial;
+    case 3:
+      return enableNetwork3 && (kind == AdKind::Video || kind == AdKind::RewardedVideo);
   }
   return false;
 }
@@ -169,12 +170,8 @@ void AdsManager::ShowInterstitialOrder231() {
 void AdsManager::ShowInterstitialOrder132() {
   showFirst("ShowInterstitialOrder132", {{1, kInter, ""}, {3, kVideo, ""}, {2, kInter, ""}});
 }
-void AdsManager::ShowNetwork2Interstitial() {
-  showFirst("ShowNetwork2Interstitial", {{2, kInter, ""}});
-}
-void AdsManager::ShowNetwork1Interstitial() {
-  showFirst("ShowNetwork1Interstitial", {{1, kInter, ""}});
-}
+void AdsManager::ShowNetwork2Interstitial() { showFirst("ShowNetwork2Interstitial", {{2, kInter, ""}}); }
+void AdsManager::ShowNetwork1Interstitial() { showFirst("ShowNetwork1Interstitial", {{1, kInter, ""}}); }
 void AdsManager::ShowRewardedVideo() {
   // Network 1 first; then network 3's own rewarded-video order, which network 1
   // (already not ready) cannot add to.

@@ -22,8 +22,7 @@ class AdsManager : public pz::ComponentOf<AdsManager> {
 
   bool enableNetwork1 = false, enableNetwork2 = false, enableNetwork3 = false;
   std::string network2AppId, network2AppSignature;
-  bool setupNetwork1Banner = false, setupNetwork1Interstitial = false,
-       setupNetwork1RewardedVideo = false;
+  bool setupNetwork1Banner = false, setupNetwork1Interstitial = false, setupNetwork1RewardedVideo = false;
   BannerPosition bannerPosition = BannerPosition::Top;
   std::string network1BannerID, network1InterstitialID, network1RewardedVideoID;
   std::string network3GameId;

@@ -15,8 +15,7 @@ bool gameSceneFromName(std::string_view name, GameScene& out) {
     }
   int v = -1;
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), v);
-  if (ec != std::errc{} || end != name.data() + name.size() || v < 0 || v >= kGameSceneCount)
-    return false;
+  if (ec != std::errc{} || end != name.data() + name.size() || v < 0 || v >= kGameSceneCount) return false;
   out = static_cast<GameScene>(v);
   return true;
 }

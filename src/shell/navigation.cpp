@@ -55,9 +55,12 @@ pz::Node* NavigationManager::runningScene() const {
 
 const pz::TemplateRef* NavigationManager::templateFor(GameScene scene) const {
   switch (scene) {
-    case GameScene::MAINMENU: return &mainMenu;
-    case GameScene::SELECTION: return &Selection;
-    default: break;
+    case GameScene::MAINMENU:
+      return &mainMenu;
+    case GameScene::SELECTION:
+      return &Selection;
+    default:
+      break;
   }
   int i = stepIndexOf(scene);
   return i >= 0 && size_t(i) < level.size() ? &level[size_t(i)] : nullptr;

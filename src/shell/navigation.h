@@ -53,7 +53,6 @@ class NavigationManager : public pz::ComponentOf<NavigationManager> {
   const pz::TemplateRef* templateFor(GameScene scene) const;
 
  private:
-
   std::vector<GameScene> navigationStack;
   pz::Node* runningScene_ = nullptr;
   uint64_t runningSceneId_ = 0;

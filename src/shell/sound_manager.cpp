@@ -7,28 +7,28 @@
 
 pz::Ref<SoundManager> SoundManager::_instance;
 
-static const pz::Register<SoundManager> reg(
-    "SoundManager",
-    {{"PlayClickSound", &SoundManager::PlayClickSound},
-     {"PlayItemClickSound", &SoundManager::PlayItemClickSound},
-     {"PlaylevelCompleteSound", &SoundManager::PlaylevelCompleteSound},
-     {"PlayAmazingSound", &SoundManager::PlayAmazingSound},
-     {"PlayParticleSound", &SoundManager::PlayParticleSound},
-     {"PlaykneadSound", &SoundManager::PlaykneadSound},
-     {"PlayRollingDoughSound", &SoundManager::PlayRollingDoughSound},
-     {"PlayPeelingSound", &SoundManager::PlayPeelingSound},
-     {"PlayChopingSound", &SoundManager::PlayChopingSound},
-     {"PlayChoppingSound", &SoundManager::PlayChoppingSound},
-     {"PlayCheeseGraterSound", &SoundManager::PlayCheeseGraterSound},
-     {"PlayMixerSound", &SoundManager::PlayMixerSound},
-     {"PlayOvenbtnSound", &SoundManager::PlayOvenbtnSound},
-     {"PlayOvenWorkingSound", &SoundManager::PlayOvenWorkingSound},
-     {"PlayOvenReadySound", &SoundManager::PlayOvenReadySound},
-     {"PlayEatSound", &SoundManager::PlayEatSound},
-     {"PlaySwipeSound", &SoundManager::PlaySwipeSound},
-     {"PlayLockedSound", &SoundManager::PlayLockedSound},
-     {"PlayWarningSound", &SoundManager::PlayWarningSound},
-     {"StopMixerSound", &SoundManager::StopMixerSound}});
+static const pz::Register<SoundManager> reg("SoundManager",
+                                            {{"PlayClickSound", &SoundManager::PlayClickSound},
+                                             {"PlayItemClickSound", &SoundManager::PlayItemClickSound},
+                                             {"PlaylevelCompleteSound",
+                                              &SoundManager::PlaylevelCompleteSound},
+                                             {"PlayAmazingSound", &SoundManager::PlayAmazingSound},
+                                             {"PlayParticleSound", &SoundManager::PlayParticleSound},
+                                             {"PlaykneadSound", &SoundManager::PlaykneadSound},
+                                             {"PlayRollingDoughSound", &SoundManager::PlayRollingDoughSound},
+                                             {"PlayPeelingSound", &SoundManager::PlayPeelingSound},
+                                             {"PlayChopingSound", &SoundManager::PlayChopingSound},
+                                             {"PlayChoppingSound", &SoundManager::PlayChoppingSound},
+                                             {"PlayCheeseGraterSound", &SoundManager::PlayCheeseGraterSound},
+                                             {"PlayMixerSound", &SoundManager::PlayMixerSound},
+                                             {"PlayOvenbtnSound", &SoundManager::PlayOvenbtnSound},
+                                             {"PlayOvenWorkingSound", &SoundManager::PlayOvenWorkingSound},
+                                             {"PlayOvenReadySound", &SoundManager::PlayOvenReadySound},
+                                             {"PlayEatSound", &SoundManager::PlayEatSound},
+                                             {"PlaySwipeSound", &SoundManager::PlaySwipeSound},
+                                             {"PlayLockedSound", &SoundManager::PlayLockedSound},
+                                             {"PlayWarningSound", &SoundManager::PlayWarningSound},
+                                             {"StopMixerSound", &SoundManager::StopMixerSound}});
 
 SoundManager* SoundManager::instance() { return findResidentInstance(_instance); }
 

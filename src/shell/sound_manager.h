@@ -19,9 +19,9 @@ class SoundManager : public pz::ComponentOf<SoundManager> {
   static SoundManager* instance();
 
   // Clip names, in declaration order.
-  std::string eating, itemclick, swipe, peel, chop, play, amazing, levelup, particle, mixer,
-      kneading, rolling, chopping, cheese, ovenWork, ovenbtn, ovenReady;
-  std::string locked = "locked";  // a tap on a stall that is not open yet
+  std::string eating, itemclick, swipe, peel, chop, play, amazing, levelup, particle, mixer, kneading,
+      rolling, chopping, cheese, ovenWork, ovenbtn, ovenReady;
+  std::string locked = "locked";    // a tap on a stall that is not open yet
   std::string warning = "warning";  // a danger a child is heading into
   pz::AudioSource* Background = nullptr;
 

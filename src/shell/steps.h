@@ -60,7 +60,8 @@ constexpr bool numberedInOrder() {
   return true;
 }
 }  // namespace steps_detail
-static_assert(steps_detail::numberedInOrder(), "kSteps lists the step values from LEVEL0 on, one a row, in order");
+static_assert(steps_detail::numberedInOrder(),
+              "kSteps lists the step values from LEVEL0 on, one a row, in order");
 
 /// The step's place in kSteps; -1 for the title and the map. Constant
 /// expressions (the next-button tables) go by index: GCC 12's -fsanitize=null
@@ -77,7 +78,9 @@ constexpr const StepInfo* stepOf(GameScene scene) {
 }
 
 /// The key that opens the step, "" for a step that is always open.
-constexpr std::string_view unlockKeyOf(const StepInfo& step) { return step.locked ? step.button : std::string_view{}; }
+constexpr std::string_view unlockKeyOf(const StepInfo& step) {
+  return step.locked ? step.button : std::string_view{};
+}
 
 /// The key the step's next button writes: the following step's, or kFinalKey after the last.
 constexpr std::string_view nextKeyOf(GameScene scene) {

@@ -25,6 +25,4 @@ inline constexpr auto kUnlockKeys = [] {
   return keys;
 }();
 
-inline bool isUnlocked(const pz::PrefStore& prefs, std::string_view key) {
-  return prefs.getInt(key, 0) == 1;
-}
+inline bool isUnlocked(const pz::PrefStore& prefs, std::string_view key) { return prefs.getInt(key, 0) == 1; }

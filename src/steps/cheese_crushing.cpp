@@ -11,7 +11,7 @@ namespace {
 constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL3)}};
 }
 
-const StepTable CheeseCrushing::kTable{"CheeseCrushing", kPreparationProgress, false, 2.0, kNext,
+const StepTable CheeseCrushing::kTable{"CheeseCrushing",     kPreparationProgress, false, 2.0, kNext,
                                        LeaveBy::SetGameScene};
 
 void CheeseCrushing::fields(pz::FieldVisitor& v) {

@@ -38,7 +38,10 @@ struct Beats {
 };
 Beats beats(HintMove m) {
   float travel = m == HintMove::Drag || m == HintMove::Rub ? kTravel : 0.3f;
-  float work = m == HintMove::Rub ? kStroke * kStrokes : m == HintMove::Press ? 0.8f : m == HintMove::Tap ? 0.6f : 0.f;
+  float work = m == HintMove::Rub     ? kStroke * kStrokes
+               : m == HintMove::Press ? 0.8f
+               : m == HintMove::Tap   ? 0.6f
+                                      : 0.f;
   Beats b{};
   b.travelEnd = kGrab + travel;
   b.moveEnd = b.travelEnd + work;
@@ -162,7 +165,8 @@ pz::Node* HintHand::pickTool() {
   if (candidates_.empty()) return nullptr;
   if (stray > 0)
     for (pz::Node* n : candidates_)
-      if (n->parent() && (n->worldPosition() - n->parent()->worldPosition()).length() > stray / pz::kCanvasPerWorld)
+      if (n->parent() &&
+          (n->worldPosition() - n->parent()->worldPosition()).length() > stray / pz::kCanvasPerWorld)
         return n;
   return candidates_.front();
 }

@@ -114,7 +114,7 @@ class HintHand : public pz::ComponentOf<HintHand> {
   float idle_ = 0, phase_ = 0;
   bool wasShown_ = false;
   bool done_ = false;
-  bool hiddenIdle_ = false;  // hidden because its hint did not apply
+  bool hiddenIdle_ = false;            // hidden because its hint did not apply
   std::vector<pz::Node*> candidates_;  // the tools usable this frame
   pz::Node* pressedTool_ = nullptr;    // compared, never followed: it may be gone
   bool pressWasDown_ = false;

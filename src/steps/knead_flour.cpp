@@ -24,8 +24,8 @@ namespace {
 constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL0)}};
 }
 
-const StepTable KneadFlour::kTable{"KneadFlour", kPreparationProgress, false, 2.0, kNext,
-                                   LeaveBy::SetGameScene};
+const StepTable KneadFlour::kTable{"KneadFlour", kPreparationProgress, false, 2.0,
+                                   kNext,        LeaveBy::SetGameScene};
 
 void KneadFlour::fields(pz::FieldVisitor& v) {
   visitStepFields(v);

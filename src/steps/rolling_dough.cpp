@@ -7,8 +7,8 @@ namespace {
 constexpr NextButton kNext[] = {{"nextButton", nextKeyOf(GameScene::LEVEL1)}};
 }
 
-const StepTable RollingDough::kTable{"RollingDough", kPreparationProgress, true, 3.0, kNext,
-                                     LeaveBy::ReplaceScene};
+const StepTable RollingDough::kTable{"RollingDough", kPreparationProgress, true, 3.0,
+                                     kNext,          LeaveBy::ReplaceScene};
 
 void RollingDough::fields(pz::FieldVisitor& v) { visitStepFields(v); }
 

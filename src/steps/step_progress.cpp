@@ -1,6 +1,5 @@
 #include "steps/step_progress.h"
 
-
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/services.h"
@@ -45,9 +44,8 @@ void displayProgress(pz::Component& owner, StepFields& f, const StepTable& t, pz
     bar->setFill(row->fill);
     if (row->state) play(f.emojiDisplay, row->state);
   }
-  owner.world().services().observers.emit(pz::Observed{pz::Observed::Progress, t.controller,
-                                                       row && row->state ? row->state : "", f.count,
-                                                       bar->fillAmount});
+  owner.world().services().observers.emit(pz::Observed{
+      pz::Observed::Progress, t.controller, row && row->state ? row->state : "", f.count, bar->fillAmount});
   if (!row || row->count != 0) return;
   if (completionHint) completionHint->setActive(true);
   if (t.winParticleAtCompletion) {
@@ -83,10 +81,8 @@ bool leaveByNextButton(pz::Component& owner, const StepTable& t) {
     AdsManager::instance()->ShowInterstitial();
     SoundManager::instance()->PlayClickSound();
     owner.world().services().prefs->setInt(b.unlockKey, 1);
-    if (t.leaveBy == LeaveBy::ReplaceScene)
-      NavigationManager::instance()->ReplaceScene(GameScene::SELECTION);
-    else
-      NavigationManager::instance()->SetGameScene(GameScene::SELECTION);
+    if (t.leaveBy == LeaveBy::ReplaceScene) NavigationManager::instance()->ReplaceScene(GameScene::SELECTION);
+    else NavigationManager::instance()->SetGameScene(GameScene::SELECTION);
     return true;
   }
   return false;

@@ -43,7 +43,7 @@ inline constexpr ProgressRow kPreparationProgress[] = {
 
 /// The pizza step: 8 progress actions.
 inline constexpr ProgressRow kPizzaProgress[] = {
-    {7, 0.1f, nullptr}, {6, 0.2f, nullptr}, {5, 0.4f, "happy"}, {4, 0.5f, nullptr},
+    {7, 0.1f, nullptr}, {6, 0.2f, nullptr},  {5, 0.4f, "happy"}, {4, 0.5f, nullptr},
     {3, 0.7f, nullptr}, {2, 0.8f, "nutral"}, {1, 0.9f, nullptr}, {0, 1.0f, "satisfied"},
 };
 
@@ -58,10 +58,10 @@ enum class LeaveBy { SetGameScene, ReplaceScene };
 
 /// The per-controller constants.
 struct StepTable {
-  const char* controller;                // class name, for observers
+  const char* controller;  // class name, for observers
   std::span<const ProgressRow> progress;
-  bool winParticleAtCompletion;          // play winParticle and the particle sound at 0
-  double completeDelay;                  // seconds from count 0 to ShowLevelComplete
+  bool winParticleAtCompletion;  // play winParticle and the particle sound at 0
+  double completeDelay;          // seconds from count 0 to ShowLevelComplete
   std::span<const NextButton> nextButtons;
   LeaveBy leaveBy;
 };
@@ -149,6 +149,7 @@ class StepController : public pz::ComponentOf<Self>, public StepFields {
 };
 
 /// The scaffolding's operations that delayed calls and bindings name.
-#define PZ_STEP_OPS(T)                                                                  \
-  {"displayProgress", &T::displayProgress}, {"ShowLevelComplete", &T::ShowLevelComplete}, \
-      {"progressAction", &T::progressAction}
+#define PZ_STEP_OPS(T)                                                                      \
+  {"displayProgress", &T::displayProgress}, {"ShowLevelComplete", &T::ShowLevelComplete}, { \
+    "progressAction", &T::progressAction                                                    \
+  }

@@ -29,10 +29,8 @@ void ApplicatorListener::onContactBegin(pz::Node& other) { dispatchContact(conta
 void ApplicatorListener::ScaleToFunction(pz::Node* target, float speed, float time, float scaleLevel,
                                          pz::Ease easing, pz::Loop loop) {
   pz::Vec3 to{scaleLevel, scaleLevel, 0};
-  if (speed > 0)
-    world().tweens().scaleAtSpeed(*target, to, speed, easing, loop);
-  else
-    world().tweens().scale(*target, to, time, easing, loop);
+  if (speed > 0) world().tweens().scaleAtSpeed(*target, to, speed, easing, loop);
+  else world().tweens().scale(*target, to, time, easing, loop);
 }
 
 void ApplicatorListener::MoveAction(pz::Node* target, pz::Node* place, float time, pz::Ease easing) {

@@ -108,7 +108,7 @@ void foldLands(ApplicatorListener& t, pz::Node&) {
 // Row 5: rolling the dough flat.
 struct RollStage {
   int collision;
-  bool uncover;  // swap the ball for the flat sheet
+  bool uncover;      // swap the ball for the flat sheet
   float sheetScale;  // < 0: no scale change
 };
 constexpr RollStage kRollStages[] = {
@@ -151,9 +151,9 @@ struct GrateStage {
   bool progress;
 };
 constexpr GrateStage kGrateStages[] = {
-    {5, 0.9f, 0.3f, false},  {10, 0.8f, 0.6f, true}, {15, 0.7f, 0.9f, false}, {20, 0.6f, 1.f, true},
+    {5, 0.9f, 0.3f, false},   {10, 0.8f, 0.6f, true}, {15, 0.7f, 0.9f, false}, {20, 0.6f, 1.f, true},
     {25, 0.5f, 1.01f, false}, {30, 0.4f, 1.2f, true}, {35, 0.3f, 1.3f, false}, {40, 0.2f, 1.4f, true},
-    {45, 0.1f, 1.5f, false}, {50, 0.f, 1.6f, true},
+    {45, 0.1f, 1.5f, false},  {50, 0.f, 1.6f, true},
 };
 
 void cheeseOnGrater(ApplicatorListener& t, pz::Node& grater) {

@@ -186,7 +186,7 @@ struct Limb {
   ChickenKnifeSlot hidden;  // hidden on every contact
   float knifeAngle;
   const char* separate;  // the limb's state once it is off
-  bool progress;       // the cut is a progress action and opens the second leg
+  bool progress;         // the cut is a progress action and opens the second leg
   const char* followUp;
   double after;
 };
@@ -215,7 +215,8 @@ void cutLimb(ApplicatorListener& t, pz::Node& limb, const Limb& l) {
 void chopSound() { sound().PlayChopingSound(); }
 void choppingSound() { sound().PlayChoppingSound(); }
 
-constexpr Limb kArm{choppingSound, ChickenKnifeSlot::ArmHint, -48, "seprateFrombody", false, "LegCutting", 1.0};
+constexpr Limb kArm{
+    choppingSound, ChickenKnifeSlot::ArmHint, -48, "seprateFrombody", false, "LegCutting", 1.0};
 constexpr Limb kLeg{chopSound, ChickenKnifeSlot::LegHint, -14, "seprateleg", true, "legCutting", 2.0};
 constexpr Limb kLeg2{chopSound, ChickenKnifeSlot::Leg2Hint, 16, "seprateleg2", false, "skinPeeling", 1.0};
 

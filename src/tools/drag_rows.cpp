@@ -2,12 +2,12 @@
 // by the tool's node name (toppings by tag), tested in order on every event.
 #include <algorithm>
 
+#include "pizza/pizza_slots.h"
 #include "platform/components.h"
 #include "platform/node.h"
+#include "steps/flour_slots.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
-#include "pizza/pizza_slots.h"
-#include "steps/flour_slots.h"
 #include "tools/pizza_rows.h"
 
 namespace {
@@ -40,8 +40,14 @@ void spoonBegin(Tool& t) {
 }
 
 constexpr DragRow kBegin[] = {
-    {"flour", [](Tool& t) { scaleTo(t, 1); saveAnchor(t); hideHand(t); }},
-    {"sieve", [](Tool& t) {
+    {"flour",
+     [](Tool& t) {
+       scaleTo(t, 1);
+       saveAnchor(t);
+       hideHand(t);
+     }},
+    {"sieve",
+     [](Tool& t) {
        scaleTo(t, 1);
        saveAnchor(t);
        slot(t.node(), SieveChild::Heap)->setActive(true);
@@ -49,9 +55,23 @@ constexpr DragRow kBegin[] = {
        slot(t.node(), SieveChild::Dust)->setActive(true);
        hideHand(t);
      }},
-    {"jug", [](Tool& t) { scaleTo(t, kJugHeldScale); saveAnchor(t); }},
-    {"cheeseSlice", [](Tool& t) { hideHand(t); scaleTo(t, 1); saveAnchor(t); }},
-    {"knife", [](Tool& t) { scaleTo(t, 1); saveAnchor(t); playHand(t, "clip2"); }},
+    {"jug",
+     [](Tool& t) {
+       scaleTo(t, kJugHeldScale);
+       saveAnchor(t);
+     }},
+    {"cheeseSlice",
+     [](Tool& t) {
+       hideHand(t);
+       scaleTo(t, 1);
+       saveAnchor(t);
+     }},
+    {"knife",
+     [](Tool& t) {
+       scaleTo(t, 1);
+       saveAnchor(t);
+       playHand(t, "clip2");
+     }},
     {"spoon", spoonBegin},
     {"spoon1", spoonBegin},
 };
@@ -64,10 +84,26 @@ void spoonEnd(Tool& t) {
 }
 
 constexpr DragRow kEnd[] = {
-    {"flour", [](Tool& t) { scaleTo(t, 1); backToAnchor(t); }},
-    {"jug", [](Tool& t) { scaleTo(t, 1); backToAnchor(t); }},
-    {"cheeseSlice", [](Tool& t) { scaleTo(t, 1); backToAnchor(t); }},
-    {"knife", [](Tool& t) { playHand(t, "holding"); t.rectTransform->setLocalEuler({0, 0, 0}); }},
+    {"flour",
+     [](Tool& t) {
+       scaleTo(t, 1);
+       backToAnchor(t);
+     }},
+    {"jug",
+     [](Tool& t) {
+       scaleTo(t, 1);
+       backToAnchor(t);
+     }},
+    {"cheeseSlice",
+     [](Tool& t) {
+       scaleTo(t, 1);
+       backToAnchor(t);
+     }},
+    {"knife",
+     [](Tool& t) {
+       playHand(t, "holding");
+       t.rectTransform->setLocalEuler({0, 0, 0});
+     }},
     {"spoon", spoonEnd},
     {"spoon1", spoonEnd},
 };
@@ -123,8 +159,7 @@ void ApplicatorListener::onDrag() {
     if (r.before) r.before(*this);
     if (r.limited) {
       pz::Vec3 p = pointerWorld();
-      rectTransform->setWorldPosition(
-          {std::clamp(p.x, r.xMin, r.xMax), std::clamp(p.y, r.yMin, r.yMax), 0});
+      rectTransform->setWorldPosition({std::clamp(p.x, r.xMin, r.xMax), std::clamp(p.y, r.yMin, r.yMax), 0});
     }
     if (r.after) r.after(*this);
   }

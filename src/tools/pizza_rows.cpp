@@ -26,14 +26,14 @@ struct SauceStage {
   int spoon, spoon1;
 };
 constexpr SauceStage kSauceStages[] = {
-    {50, 0.2f, 2, 2},    {70, 0.3f, 3, 3},     {90, 0.4f, 4, 4},    {100, 0.5f, 6, 5},  {110, 0.6f, 7, 6},
+    {50, 0.2f, 2, 2},    {70, 0.3f, 3, 3},     {90, 0.4f, 4, 4},    {100, 0.5f, 6, 5},   {110, 0.6f, 7, 6},
     {120, 0.65f, 8, 7},  {150, 0.7f, 9, 8},    {170, 0.75f, 10, 9}, {190, 0.8f, 11, 10}, {200, 0.85f, 12, 11},
     {230, 0.9f, 13, 12}, {240, 0.95f, 14, 13}, {255, 1.f, 15, 14},
 };
 
 struct Sauce {
   PizzaChild layer;  // faded in
-  int finishedAt;  // contacts from which the sauce is spread
+  int finishedAt;    // contacts from which the sauce is spread
   int SauceStage::*count;
   bool progress;
 };

@@ -39,8 +39,8 @@ TEST(AddressParse, ReadsEveryPart) {
 }
 
 TEST(AddressParse, RejectsBrokenShapes) {
-  for (const char* bad : {"", "x/", "x//y", "x/[a]", "x/[1", "tag:", "#1", "x#", "x#-1", "K.f[", "K.f[x]", "x@",
-                          "x@[1]"})
+  for (const char* bad :
+       {"", "x/", "x//y", "x/[a]", "x/[1", "tag:", "#1", "x#", "x#-1", "K.f[", "K.f[x]", "x@", "x@[1]"})
     EXPECT_THROW(parseAddress(bad), std::invalid_argument) << bad;
 }
 
@@ -64,8 +64,12 @@ class AddressResolve : public ::testing::Test {
     k2->add<Kitchen>()->sieve = b1;
     kitchen->other = k2->get<Kitchen>();
   }
-  Node* find(const std::string& s, Lookup m = Lookup::Any) { return resolve(t.world, parseAddress(s), m).node; }
-  std::string why(const std::string& s, Lookup m = Lookup::Any) { return resolve(t.world, parseAddress(s), m).error; }
+  Node* find(const std::string& s, Lookup m = Lookup::Any) {
+    return resolve(t.world, parseAddress(s), m).node;
+  }
+  std::string why(const std::string& s, Lookup m = Lookup::Any) {
+    return resolve(t.world, parseAddress(s), m).error;
+  }
 };
 
 TEST_F(AddressResolve, EveryRootForm) {

@@ -4,13 +4,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -54,8 +54,8 @@ std::string slurp(const fs::path& p) {
 class Binary : public ::testing::Test {
  protected:
   fs::path dir = fs::path(::testing::TempDir()) /
-                 ("pz_bin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(::getpid()));
+                 ("pz_bin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(::getpid()));
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -68,7 +68,8 @@ class Binary : public ::testing::Test {
     return p;
   }
   Outcome headless(const std::string& scriptText, const std::string& more = "") {
-    return pizzaiolo("--headless " + data() + " --script " + quote(script("s.txt", scriptText).string()) + " " + more);
+    return pizzaiolo("--headless " + data() + " --script " + quote(script("s.txt", scriptText).string()) +
+                     " " + more);
   }
 };
 
@@ -135,7 +136,7 @@ TEST_F(Binary, NoDisplayIsSaidAndEndsTheRun) {
 TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
   fs::path trace = dir / "trace.jsonl";
   Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nwait 1\nexpect scene LEVEL5\n",
-                   "--trace " + quote(trace.string()));
+                       "--trace " + quote(trace.string()));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(slurp(trace).find("\"event\":\"quit\""), std::string::npos) << slurp(trace);
 }
@@ -143,7 +144,8 @@ TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
 TEST_F(Binary, AMonkeyOnTheTitleOpensGatesButNeverPassesOne) {
   // Random taps, presses up to a second, drags and back presses: a small child.
   fs::path trace = dir / "trace.jsonl";
-  Outcome r = headless("wait 12.5\nmonkey 1500 3\nwait 1\n", "--parent-gate --trace " + quote(trace.string()));
+  Outcome r =
+      headless("wait 12.5\nmonkey 1500 3\nwait 1\n", "--parent-gate --trace " + quote(trace.string()));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("parent gate: shown"), std::string::npos) << "the monkey never reached a way out";
   EXPECT_EQ(r.out.find("parent gate: passed"), std::string::npos) << r.out;
@@ -196,9 +198,10 @@ TEST_F(Binary, FullScreenWithoutAWindowManagerShowsTheWholeFirstScreen) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no X display";
   fs::path shots = dir / "shots";
-  Outcome r = pizzaiolo(data() + " --screenshots " + quote(shots.string()) + " --script " +
-                            quote(script("s.txt", "frames 20\nshot loading\nquit\n").string()),
-                        "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 60");
+  Outcome r =
+      pizzaiolo(data() + " --screenshots " + quote(shots.string()) + " --script " +
+                    quote(script("s.txt", "frames 20\nshot loading\nquit\n").string()),
+                "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 60");
   ASSERT_EQ(r.code, 0) << r.out;
   SDL_Surface* raw = IMG_Load((shots / "loading.png").string().c_str());
   ASSERT_NE(raw, nullptr) << IMG_GetError();
@@ -225,7 +228,7 @@ TEST_F(Binary, FullScreenWithoutAWindowManagerShowsTheWholeFirstScreen) {
 TEST_F(Binary, TraceRecordsScreensAndPrefsLineByLine) {
   fs::path trace = dir / "trace.jsonl";
   Outcome r = headless("frames 1\ngoto SELECTION\nset pref doughButton 1\nframes 2\n",
-                   "--launch LEVEL1 --trace " + quote(trace.string()));
+                       "--launch LEVEL1 --trace " + quote(trace.string()));
   ASSERT_EQ(r.code, 0) << r.out;
   std::istringstream lines(slurp(trace));
   std::vector<std::string> got;
@@ -236,7 +239,8 @@ TEST_F(Binary, TraceRecordsScreensAndPrefsLineByLine) {
   ASSERT_GE(got.size(), 3u);
   EXPECT_NE(got[0].find("\"scene\":\"LEVEL1\""), std::string::npos) << got[0];
   EXPECT_NE(got[1].find("\"scene\":\"SELECTION\""), std::string::npos) << got[1];
-  EXPECT_NE(got[2].find("\"event\":\"pref\",\"key\":\"doughButton\",\"value\":1"), std::string::npos) << got[2];
+  EXPECT_NE(got[2].find("\"event\":\"pref\",\"key\":\"doughButton\",\"value\":1"), std::string::npos)
+      << got[2];
   EXPECT_NE(slurp(dir / "data" / "prefs.json").find("doughButton"), std::string::npos);
 }
 
@@ -259,11 +263,12 @@ TEST_F(Binary, ABrokenTemplateStopsTheGameBeforeTheFirstFrame) {
   fs::path assets = dir / "assets";
   fs::create_directories(assets / "scenes");
   fs::copy(fs::path(PZ_SOURCE_DIR) / "assets" / "scenes", assets / "scenes", fs::copy_options::recursive);
-  std::ofstream(assets / "scenes" / "Selection.json") << R"({"name": "Selection", "root": {"name": "Selection",
+  std::ofstream(assets / "scenes" / "Selection.json")
+      << R"({"name": "Selection", "root": {"name": "Selection",
     "components": [{"type": "NoSuchComponent"}]}})";
   fs::path trace = dir / "trace.jsonl";
   Outcome r = pizzaiolo("--headless " + data() + " --trace " + quote(trace.string()),
-                    "PIZZAIOLO_ASSETS=" + quote(assets.string()));
+                        "PIZZAIOLO_ASSETS=" + quote(assets.string()));
   EXPECT_EQ(r.code, 3) << r.out;
   EXPECT_NE(r.out.find("Selection.json"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("NoSuchComponent"), std::string::npos) << r.out;
@@ -291,7 +296,8 @@ class ScenarioFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScenarioFile, EndsWithTheExitCodeItNames) {
   fs::path file = fs::path(PZ_SOURCE_DIR) / "tests" / "scenarios" / GetParam();
-  fs::path data = fs::path(::testing::TempDir()) / ("pz_scenario_" + file.stem().string() + "_" + std::to_string(::getpid()));
+  fs::path data = fs::path(::testing::TempDir()) /
+                  ("pz_scenario_" + file.stem().string() + "_" + std::to_string(::getpid()));
   fs::remove_all(data);
   std::string first;
   std::getline(std::ifstream(file) >> std::ws, first);
@@ -302,8 +308,9 @@ TEST_P(ScenarioFile, EndsWithTheExitCodeItNames) {
   std::ifstream in(file);
   for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;)
     if (std::regex_search(line, m, std::regex(R"(^# flags: (.*)$)"))) flags = m[1];
-  Outcome r = pizzaiolo("--headless " + flags + " --data-dir " + quote((data / "prefs").string()) + " --screenshots " +
-                    quote((data / "shots").string()) + " --script " + quote(file.string()));
+  Outcome r =
+      pizzaiolo("--headless " + flags + " --data-dir " + quote((data / "prefs").string()) +
+                " --screenshots " + quote((data / "shots").string()) + " --script " + quote(file.string()));
   EXPECT_EQ(r.code, want) << file.filename() << ":\n" << r.out;
   fs::remove_all(data);
 }
@@ -319,8 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ScenarioFile, ::testing::ValuesIn(scenarioFiles(
 TEST(Autoplay, PlaysTheWholeGameHeadlessWithOneScreenshotPerScreenChange) {
   fs::path dir = fs::path(::testing::TempDir()) / ("pz_autoplay_" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  Outcome r = pizzaiolo("--headless --autoplay --data-dir " + quote((dir / "data").string()) + " --screenshots " +
-                        quote((dir / "shots").string()) + " --trace " + quote((dir / "trace.jsonl").string()));
+  Outcome r =
+      pizzaiolo("--headless --autoplay --data-dir " + quote((dir / "data").string()) + " --screenshots " +
+                quote((dir / "shots").string()) + " --trace " + quote((dir / "trace.jsonl").string()));
   EXPECT_EQ(r.code, 0) << r.out;
   std::string trace = slurp(dir / "trace.jsonl");
   size_t scenes = 0;
@@ -331,7 +339,8 @@ TEST(Autoplay, PlaysTheWholeGameHeadlessWithOneScreenshotPerScreenChange) {
   EXPECT_EQ(pngs, scenes);
   // The whole game, to the last bite: every unlock key is written.
   std::string prefs = slurp(dir / "data" / "prefs.json");
-  for (const char* key : {"doughButton", "ingredientButton", "cheeseButton", "chickenButton", "pizzaButton", "final"})
+  for (const char* key :
+       {"doughButton", "ingredientButton", "cheeseButton", "chickenButton", "pizzaButton", "final"})
     EXPECT_NE(prefs.find("\"" + std::string(key) + "\": 1"), std::string::npos) << key << " in " << prefs;
   fs::remove_all(dir);
 }

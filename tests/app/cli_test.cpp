@@ -17,9 +17,9 @@ TEST(Cli, DefaultsAreFullScreenWindowAtSixtyFrames) {
 }
 
 TEST(Cli, EveryFlagTakesItsValue) {
-  ParsedArgs r = parse({"--windowed", "--headless", "--fps", "30", "--data-dir", "/d", "--script", "s.txt",
-                        "--launch", "more game scene", "--screenshots", "shots", "--trace", "t.jsonl",
-                        "--language", "de"});
+  ParsedArgs r =
+      parse({"--windowed", "--headless", "--fps", "30", "--data-dir", "/d", "--script", "s.txt", "--launch",
+             "more game scene", "--screenshots", "shots", "--trace", "t.jsonl", "--language", "de"});
   ASSERT_EQ(r.error, "");
   const Options& o = r.options;
   EXPECT_TRUE(o.windowed);
@@ -49,7 +49,8 @@ TEST(Cli, TheFamilySwitchesAreOffUnlessAsked) {
   for (const Switch& s : switches) {
     EXPECT_FALSE(parse({}).options.*s.on) << s.flag;
     Options o = parse({s.flag}).options;
-    for (const Switch& other : switches) EXPECT_EQ(o.*other.on, other.on == s.on) << s.flag << " sets " << other.flag;
+    for (const Switch& other : switches)
+      EXPECT_EQ(o.*other.on, other.on == s.on) << s.flag << " sets " << other.flag;
     EXPECT_NE(parse({std::string(s.flag) + "=1"}).error.find("takes no value"), std::string::npos) << s.flag;
     EXPECT_NE(usageText().find(s.flag), std::string::npos) << s.flag;
   }
@@ -87,8 +88,8 @@ TEST(Cli, BadCommandLinesSayWhat) {
 
 TEST(Cli, HelpListsTheContractFlags) {
   std::string u = usageText();
-  for (const char* f : {"--windowed", "--fullscreen", "--headless", "--fps", "--data-dir", "--script", "--autoplay",
-                        "--launch", "--screenshots", "--trace", "--help", "--version"})
+  for (const char* f : {"--windowed", "--fullscreen", "--headless", "--fps", "--data-dir", "--script",
+                        "--autoplay", "--launch", "--screenshots", "--trace", "--help", "--version"})
     EXPECT_NE(u.find(f), std::string::npos) << f;
 }
 

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/mem_prefs.h"
-#include "support/open_files.h"
 #include "app/desktop_platform.h"
 #include "app/monkey.h"
 #include "app/observed_prefs.h"
 #include "app/trace.h"
 #include "app/window.h"
 #include "platform/world.h"
+#include "support/mem_prefs.h"
+#include "support/open_files.h"
 
 namespace pz::app {
 namespace {
@@ -87,12 +87,15 @@ TEST(Trace, OneJsonLineForEachObservableKind) {
     const char* line;
   } cases[] = {
       {obs(Observed::Scene, "LEVEL0"), R"({"frame":12,"t":0.2,"event":"scene","scene":"LEVEL0"})"},
-      {obs(Observed::Sound, "PlayClickSound"), R"({"frame":12,"t":0.2,"event":"sound","cue":"PlayClickSound"})"},
+      {obs(Observed::Sound, "PlayClickSound"),
+       R"({"frame":12,"t":0.2,"event":"sound","cue":"PlayClickSound"})"},
       {obs(Observed::Ad, "ShowInterstitial", "network1"),
        R"({"frame":12,"t":0.2,"event":"ad","op":"ShowInterstitial","network":"network1"})"},
       {obs(Observed::Ad, "ShowInterstitial"), R"({"frame":12,"t":0.2,"event":"ad","op":"ShowInterstitial"})"},
-      {obs(Observed::Url, "https://e.org/\"q\""), R"({"frame":12,"t":0.2,"event":"url","url":"https://e.org/\"q\""})"},
-      {obs(Observed::Pref, "doughButton", "", 1), R"({"frame":12,"t":0.2,"event":"pref","key":"doughButton","value":1})"},
+      {obs(Observed::Url, "https://e.org/\"q\""),
+       R"({"frame":12,"t":0.2,"event":"url","url":"https://e.org/\"q\""})"},
+      {obs(Observed::Pref, "doughButton", "", 1),
+       R"({"frame":12,"t":0.2,"event":"pref","key":"doughButton","value":1})"},
       {obs(Observed::Progress, "KneadFlour", "happy", 4, 0.5f),
        R"({"frame":12,"t":0.2,"event":"progress","controller":"KneadFlour","count":4,"fill":0.5,"state":"happy"})"},
       {obs(Observed::Quit), R"({"frame":12,"t":0.2,"event":"quit"})"},
@@ -154,7 +157,7 @@ TEST(Letterbox, PixelsBecomeCanvasUnitsCentredWithYUp) {
       {{512, 384}, 1024, 768, {0, 0}},
       {{0, 0}, 1024, 768, {-512, 384}},
       {{1024, 768}, 1024, 768, {512, -384}},
-      {{640, 400}, 1280, 800, {0, 0}},          // wider display: bars left and right
+      {{640, 400}, 1280, 800, {0, 0}},  // wider display: bars left and right
       {{640 - 533.333f, 0}, 1280, 800, {-512, 384}},
       {{0, 0}, 2048, 1536, {-512, 384}},        // twice the pixels
       {{400, 450 + 150}, 800, 900, {0, -192}},  // taller display: bars above and below (0.78 px a unit)

@@ -105,7 +105,8 @@ TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
       const TemplateRef* templ = n->templateFor(top);
       std::string expected = templ ? templ->name : "no template";
       if (running->name() != expected)
-        return void(broken = "history top " + std::string(gameSceneName(top)) + " but " + running->name() + " runs");
+        return void(broken = "history top " + std::string(gameSceneName(top)) + " but " + running->name() +
+                             " runs");
     }
     // No screen is left without a way on: a fail panel offers try again once
     // its sequence has played.

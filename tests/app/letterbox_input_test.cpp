@@ -52,7 +52,7 @@ class LetterboxInput : public ::testing::Test {
     s->sizeDelta = {1024, 768};
     s->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1});  // children in canvas units
     screen = world.addRoot(std::move(s));
-    jug = tool("jug", {600, 0});     // waits beside the picture, out of sight
+    jug = tool("jug", {600, 0});      // waits beside the picture, out of sight
     sieve = tool("sieve", {400, 0});  // near the right edge, in sight
     Node* b = child("nextButton", {-300, 0});
     b->add<Image>();

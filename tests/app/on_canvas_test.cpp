@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr float kCanvasPerWorld = 76.8f;  // a screen's root scale is 1 / 76.8
 constexpr float kHalfW = 512, kHalfH = 384;
-constexpr float kSlack = 6;           // an outline's width past the edge is not cut off
-constexpr int kRestingFrames = 60;    // a second at the default rate
+constexpr float kSlack = 6;         // an outline's width past the edge is not cut off
+constexpr int kRestingFrames = 60;  // a second at the default rate
 
 struct Box {
   float x0, y0, x1, y1;
@@ -64,8 +64,9 @@ bool acrossTheEdge(const Box& b) {
 
 // Each step's own autoplay lines, and the two ways a step fails.
 const char* const kPlays[] = {
-    "assets/scenarios/level0_play.txt", "assets/scenarios/level1_play.txt", "assets/scenarios/level2_play.txt",
-    "assets/scenarios/level3_play.txt", "assets/scenarios/level4_play.txt", "assets/scenarios/level5_play.txt",
+    "assets/scenarios/level0_play.txt", "assets/scenarios/level1_play.txt",
+    "assets/scenarios/level2_play.txt", "assets/scenarios/level3_play.txt",
+    "assets/scenarios/level4_play.txt", "assets/scenarios/level5_play.txt",
     "tests/scenarios/level0_fail.txt",  "tests/scenarios/level5_shots.txt",
 };
 
@@ -117,7 +118,9 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, OnCanvas, ::testing::ValuesIn(kPlays),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return fs::path(i.param).stem().string(); });
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return fs::path(i.param).stem().string();
+                         });
 
 }  // namespace
 }  // namespace pz::app

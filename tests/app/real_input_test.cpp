@@ -5,10 +5,10 @@
 //
 // The game gets an X server of its own (Xvfb on a free display), so windows
 // of other tests running at the same time cannot catch the pointer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,7 +59,8 @@ struct Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() { stop(); }
-  bool start(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {}, int stdoutFd = -1) {
+  bool start(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {},
+             int stdoutFd = -1) {
     std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e) {
       std::string var(*e), key = var.substr(0, var.find('=') + 1);
@@ -99,8 +100,8 @@ std::string ownXServer(Child& xvfb) {
   if (!onPath("Xvfb")) return "";
   int fds[2];
   if (pipe(fds) != 0) return "";
-  bool ok = xvfb.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                        "tcp"});
+  bool ok = xvfb.start(
+      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
   close(fds[1]);
   std::string number;
   if (ok) {
@@ -130,11 +131,11 @@ TEST(RealInput, CheeseRubbedOnTheGraterWithAShakyHandFinishesTheStep) {
   // The grater and the cheese slide in; then the window is the player's.
   std::ofstream(script) << "wait 1.5\n";
   Child game;
-  ASSERT_TRUE(game.start({PZ_BINARY, "--windowed", "--launch", "LEVEL3", "--data-dir", (dir / "data").string(),
-                          "--trace", trace.string(), "--script", script.string()},
-                         {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
-                          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
-                         open("/dev/null", O_WRONLY)));
+  ASSERT_TRUE(game.start(
+      {PZ_BINARY, "--windowed", "--launch", "LEVEL3", "--data-dir", (dir / "data").string(), "--trace",
+       trace.string(), "--script", script.string()},
+      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
+      open("/dev/null", O_WRONLY)));
   const std::string x = "DISPLAY=" + display + " xdotool ";
 
   // The window, and the canvas in it (1024 x 768, letterboxed).
@@ -195,7 +196,8 @@ TEST(RealInput, CheeseRubbedOnTheGraterWithAShakyHandFinishesTheStep) {
     std::this_thread::sleep_for(50ms);
   }
   int progress = 0;
-  for (size_t at = 0; (at = seen.find("\"controller\":\"CheeseCrushing\"", at)) != std::string::npos; ++at) ++progress;
+  for (size_t at = 0; (at = seen.find("\"controller\":\"CheeseCrushing\"", at)) != std::string::npos; ++at)
+    ++progress;
   EXPECT_EQ(progress, 5) << "one progress action each ten strokes, five in all:\n" << seen;
   EXPECT_NE(seen.find("\"controller\":\"CheeseCrushing\",\"count\":0,\"fill\":1"), std::string::npos) << seen;
   EXPECT_TRUE(game.running()) << "the game is still there to play on";

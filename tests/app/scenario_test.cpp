@@ -1,7 +1,7 @@
 // The scenario runner over a hand-built world: commands, timing, pointer
 // input through the event system, expectations, exit codes and messages.
-#include "support/mem_prefs.h"
 #include "app/scenario.h"
+#include "support/mem_prefs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -185,10 +185,11 @@ TEST_F(Scenario, FailedExpectationsAreExitOneAndSayWhatWasFound) {
     EXPECT_EQ(r.code, c.code) << c.script << " -> " << r.message;
     EXPECT_NE(r.message.find(c.mentions), std::string::npos) << c.script << " -> " << r.message;
   }
-  ScenarioResult ok = run(
-      "expect fill knob 0.2505\nexpect alpha knob 127\nexpect image-on knob\nexpect state knob happy\n"
-      "expect not-interactable knob\nexpect scale knob 2.0005\nexpect inactive hidden\nexpect missing nothing\n"
-      "expect active knob\nexpect history 1\n");
+  ScenarioResult ok =
+      run("expect fill knob 0.2505\nexpect alpha knob 127\nexpect image-on knob\nexpect state knob happy\n"
+          "expect not-interactable knob\nexpect scale knob 2.0005\nexpect inactive hidden\nexpect missing "
+          "nothing\n"
+          "expect active knob\nexpect history 1\n");
   EXPECT_EQ(ok.code, 0) << ok.message;
 }
 
@@ -205,13 +206,13 @@ TEST_F(Scenario, ObservedEventsAreReadSinceThePreviousExpectationOfTheirKind) {
   emit(Observed::Ad, "ShowInterstitial");
   emit(Observed::Url, "https://example.org/rate");
   emit(Observed::Log, "network 1: interstitial not ready");
-  ScenarioResult r = run(
-      "frames 1\n"
-      "expect no sound PlayBurnSound\n"  // consumes the click
-      "expect no sound PlayClickSound\n"
-      "expect ad ShowInterstitial\n"
-      "expect url rateUsUrl\n"
-      "expect log \"not ready\"\n");
+  ScenarioResult r =
+      run("frames 1\n"
+          "expect no sound PlayBurnSound\n"  // consumes the click
+          "expect no sound PlayClickSound\n"
+          "expect ad ShowInterstitial\n"
+          "expect url rateUsUrl\n"
+          "expect log \"not ready\"\n");
   EXPECT_EQ(r.code, 0) << r.message;
 
   emit(Observed::Url, "https://example.org/other");
@@ -242,7 +243,8 @@ TEST_F(Scenario, QuitEndsTheRunThere) {
 TEST_F(Scenario, GotoShotAndSetPrefReachTheHost) {
   pztest::MemPrefs prefs;
   t.services.prefs = &prefs;
-  ScenarioResult r = run("set pref doughButton 1\ngoto LEVEL1\nexpect scene LEVEL1\nexpect history 2\nshot one\n");
+  ScenarioResult r =
+      run("set pref doughButton 1\ngoto LEVEL1\nexpect scene LEVEL1\nexpect history 2\nshot one\n");
   EXPECT_EQ(r.code, 0) << r.message;
   EXPECT_EQ(prefs.getInt("doughButton", 0), 1);
   EXPECT_EQ(host.shots, std::vector<std::string>{"one"});
@@ -359,10 +361,10 @@ TEST_F(Scenario, DumpWritesTheTreeWithTheContractKeys) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string j = ss.str();
-  for (const char* key : {"\"name\"", "\"tag\"", "\"active\"", "\"activeInHierarchy\"", "\"world\"",
-                          "\"localPosition\"", "\"localScale\"", "\"localRotation\"", "\"image\"", "\"fill\"",
-                          "\"color\"", "\"enabled\"", "\"children\"", "\"dial\"", "\"inner\"",
-                          "\"text\": \"Let's make pizza"})
+  for (const char* key :
+       {"\"name\"", "\"tag\"", "\"active\"", "\"activeInHierarchy\"", "\"world\"", "\"localPosition\"",
+        "\"localScale\"", "\"localRotation\"", "\"image\"", "\"fill\"", "\"color\"", "\"enabled\"",
+        "\"children\"", "\"dial\"", "\"inner\"", "\"text\": \"Let's make pizza"})
     EXPECT_NE(j.find(key), std::string::npos) << key;
   EXPECT_EQ(j.front(), '[');
   std::remove(path.c_str());

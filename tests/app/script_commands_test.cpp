@@ -171,7 +171,8 @@ TEST(ScriptCommands, EachFormTakesTheLinesItsUsageWrites) {
     for (bool optional : {false, true}) {
       std::string line;
       for (const std::string& x : u)
-        if (!isArgument(x) || x[0] != '[' || optional) line += (line.empty() ? "" : " ") + (isArgument(x) ? "1" : x);
+        if (!isArgument(x) || x[0] != '[' || optional)
+          line += (line.empty() ? "" : " ") + (isArgument(x) ? "1" : x);
       ScriptLine l = lineOf(line);
       try {
         EXPECT_EQ(compileCommand(l).form, &f) << line;

@@ -82,9 +82,9 @@ TEST_F(ScriptFiles, MissingIncludeAndIncludeLoopAreErrorsThatPointAtTheLine) {
   write("loop2.txt", "include loop.txt\n");
   std::filesystem::create_directory(dir / "folder");
   write("folder.txt", "include folder\n");
-  for (auto [file, mention] : {std::pair{"missing.txt", "missing.txt:2: cannot read"},
-                               std::pair{"loop.txt", "include loop"},
-                               std::pair{"folder.txt", "folder.txt:1: cannot read the script"}}) {
+  for (auto [file, mention] :
+       {std::pair{"missing.txt", "missing.txt:2: cannot read"}, std::pair{"loop.txt", "include loop"},
+        std::pair{"folder.txt", "folder.txt:1: cannot read the script"}}) {
     try {
       loadScript((dir / file).string());
       ADD_FAILURE() << file;

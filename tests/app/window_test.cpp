@@ -16,7 +16,9 @@ namespace {
 class RecordingAudio : public AudioOut {
  public:
   std::vector<std::string> calls;
-  void playOneShot(int g, std::string_view c, float) override { calls.push_back("cue " + std::to_string(g) + " " + std::string(c)); }
+  void playOneShot(int g, std::string_view c, float) override {
+    calls.push_back("cue " + std::to_string(g) + " " + std::string(c));
+  }
   void stopGroup(int g) override { calls.push_back("stop " + std::to_string(g)); }
   void playMusic(std::string_view c, float v, bool loop) override {
     calls.push_back("music " + std::string(c) + " " + std::to_string(int(v * 10)) + (loop ? " loop" : ""));
@@ -24,7 +26,9 @@ class RecordingAudio : public AudioOut {
   void stopMusic() override { calls.push_back("stop music"); }
   void setMusicVolume(float v) override { calls.push_back("volume " + std::to_string(int(v * 10))); }
   void setMusicPitch(float p) override { calls.push_back("pitch " + std::to_string(int(p * 10))); }
-  void setMuted(bool m, bool c) override { calls.push_back(std::string("mute ") + (m ? "1" : "0") + (c ? "1" : "0")); }
+  void setMuted(bool m, bool c) override {
+    calls.push_back(std::string("mute ") + (m ? "1" : "0") + (c ? "1" : "0"));
+  }
 };
 
 TEST(DeferredAudio, TheRealOutputTakesOverTheMusicAndMuteStateAskedBeforeIt) {

@@ -16,17 +16,17 @@
 
 #include <unistd.h>
 
-#include "shell/child_mode.h"
-#include "support/gate.h"
-#include "support/mem_prefs.h"
-#include "support/observed_log.h"
 #include "frontend/parent_gate.h"
 #include "platform/components.h"
 #include "platform/templates.h"
 #include "platform/world.h"
 #include "shell/ads_manager.h"
+#include "shell/child_mode.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "support/gate.h"
+#include "support/mem_prefs.h"
+#include "support/observed_log.h"
 
 namespace fronttest {
 
@@ -74,7 +74,8 @@ inline const pz::TemplateLibrary& frontTemplates() {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("pz_front_templates_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    for (const char* f : {"mainMenu.json", "Selection.json", "loading.json", "moreApps.json", "more game scene.json", "parentGate.json"})
+    for (const char* f : {"mainMenu.json", "Selection.json", "loading.json", "moreApps.json",
+                          "more game scene.json", "parentGate.json"})
       fs::copy_file(fs::path(PZ_ASSET_DIR "/scenes") / f, dir / f, fs::copy_options::overwrite_existing);
     std::ofstream(dir / "stepStandIn.json")
         << R"({ "name": "stepStandIn", "root": { "name": "stepStandIn", "components": [ { "type": "Canvas" } ] } })";
@@ -106,7 +107,8 @@ class FrontWorld : public ::testing::Test {
     if (!settings.has(kParentGateKey)) settings.values[kParentGateKey] = 1;
     services.audio = &audio;
     for (int i = 1; i <= 30; ++i)
-      services.links.emplace_back("promo" + std::to_string(i), "https://example.com/promo/" + std::to_string(i));
+      services.links.emplace_back("promo" + std::to_string(i),
+                                  "https://example.com/promo/" + std::to_string(i));
     world = std::make_unique<pz::World>(services, 60.0);
     frontTemplates().installInto(*world);
     services.observers.subscribe([this](const pz::Observed& o) { log.push_back(pztest::describe(o)); });

@@ -31,9 +31,9 @@ TEST_F(FrontLoadingScreen, BarFollowsItsTimetableToTheFrame) {
     int64_t frame;  // after the start, at 60 frames a second
     float fill;
   };
-  const Row rows[] = {{60, templateFill}, {119, templateFill}, {120, 0.2f}, {180, 0.2f}, {239, 0.2f},
-                      {240, 0.5f},        {360, 0.7f},         {480, 0.8f}, {600, 0.9f}, {660, 0.9f},
-                      {719, 0.9f},        {720, 1.0f}};
+  const Row rows[] = {{60, templateFill}, {119, templateFill}, {120, 0.2f}, {180, 0.2f},
+                      {239, 0.2f},        {240, 0.5f},         {360, 0.7f}, {480, 0.8f},
+                      {600, 0.9f},        {660, 0.9f},         {719, 0.9f}, {720, 1.0f}};
   for (const Row& r : rows) {
     toFrameAfterStart(r.frame);
     EXPECT_FLOAT_EQ(fill(), r.fill) << "at frame " << r.frame;
@@ -64,7 +64,8 @@ TEST_F(FrontLoadingScreen, EveryPromotionButtonOpensItsLinkPastTheGate) {
   };
   for (int k = 1; k <= 14; ++k) {
     press("ad" + std::to_string(k));
-    EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo" + std::to_string(links[k - 1])}) << "ad" << k;
+    EXPECT_EQ(only("url:"), std::vector<std::string>{"url:promo" + std::to_string(links[k - 1])})
+        << "ad" << k;
   }
   press("moreByUs");
   EXPECT_EQ(only("url:"), std::vector<std::string>{"url:developerPageUrl"});

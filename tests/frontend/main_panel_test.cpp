@@ -69,7 +69,8 @@ TEST_F(FrontTitleMenu, EachButtonDoesItsActionsInOrder) {
 
 TEST_F(FrontTitleMenu, SkipGoesStraightToTheMap) {
   tap(title("mainPanel/skipButton"));
-  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowNetwork2Interstitial", "sound:PlayClickSound", "scene:SELECTION"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowNetwork2Interstitial", "sound:PlayClickSound",
+                                           "scene:SELECTION"}));
   EXPECT_EQ(find("mainMenu"), nullptr);
   EXPECT_NE(find("Selection"), nullptr);
 }

@@ -92,20 +92,24 @@ TEST_F(FrontParentGate, EveryWayBackOpensNothingAndTheGameGoesOn) {
       {"a wrong key", [](FrontParentGate& t) { t.tap(t.gateKey(t.wrongDigit())); }},
       {"a wrong key held", [](FrontParentGate& t) { t.holdFor(t.gateKey(t.wrongDigit()), 4); }},
       {"the close button", [](FrontParentGate& t) { t.tap(t.find("closeButton")); }},
-      {"a tap beside the card", [](FrontParentGate& t) {
+      {"a tap beside the card",
+       [](FrontParentGate& t) {
          t.world->events().pointerDown({-480, -360});
          t.frames(1);
          t.world->events().pointerUp({-480, -360});
          t.frames(1);
        }},
-      {"the back key", [](FrontParentGate& t) {
+      {"the back key",
+       [](FrontParentGate& t) {
          t.world->events().setBackKey(true);
          t.frames(1);
          t.world->events().setBackKey(false);
          t.frames(1);
        }},
-      {"the right key let go early", [](FrontParentGate& t) { t.holdFor(t.gateKey(t.gate()->answer()), 2.5); }},
-      {"the right key slid off", [](FrontParentGate& t) {
+      {"the right key let go early",
+       [](FrontParentGate& t) { t.holdFor(t.gateKey(t.gate()->answer()), 2.5); }},
+      {"the right key slid off",
+       [](FrontParentGate& t) {
          pz::Vec2 c = FrontParentGate::centre(t.gateKey(t.gate()->answer()));
          t.world->events().pointerDown(c);
          t.frames(60);
@@ -192,10 +196,8 @@ TEST_F(FrontParentGate, ThePromotionPageWaitsForTheGate) {
 class FrontChildMode : public FrontParentGate, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    if (GetParam())
-      forceChildMode(true);
-    else
-      settings.setInt(kChildModeKey, 1);
+    if (GetParam()) forceChildMode(true);
+    else settings.setInt(kChildModeKey, 1);
     FrontParentGate::SetUp();
   }
 };
@@ -236,12 +238,12 @@ TEST_P(FrontChildMode, TheLoadingScreenShowsNoTiles) {
   frames(1);
   EXPECT_FALSE(load->findChild("loadingPanel")->findChild("apps")->activeInHierarchy());
   EXPECT_FALSE(load->findChild("loadingPanel")->findChild("moreByUs")->activeInHierarchy());
-  EXPECT_TRUE(load->findChild("loadingPanel")->findChild("bar")->activeInHierarchy()) << "the bar still fills";
+  EXPECT_TRUE(load->findChild("loadingPanel")->findChild("bar")->activeInHierarchy())
+      << "the bar still fills";
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingOrFlag, FrontChildMode, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Flag" : "Setting"; });
-
 
 // The gate is a family's choice. Until a grown-up turns it on, the title's
 // ways out do what they always did: the link opens, the game quits, at once.

@@ -31,7 +31,9 @@ class FrontParentsPanel : public FrontWorld {
   }
   pz::Node* title(const std::string& path) { return at("mainMenu", path); }
   bool panelShown() { return title("parentsPanel")->activeSelf(); }
-  bool on(const char* row) { return title(std::string("parentsPanel/card/") + row + "/switch/on")->activeSelf(); }
+  bool on(const char* row) {
+    return title(std::string("parentsPanel/card/") + row + "/switch/on")->activeSelf();
+  }
   void flip(const char* row) { tap(title(std::string("parentsPanel/card/") + row + "/switch")); }
   void openPanel() {
     tap(find("parentsButton"));
@@ -96,13 +98,15 @@ TEST_F(FrontParentsPanel, EachFamilySwitchFlipsItsOwnSetting) {
     const char* row;
     const char* key;
   };
-  const Row rows[] = {{"childMode", kChildModeKey}, {"askFirst", kParentGateKey}, {"shortStory", kShortStoryKey}};
+  const Row rows[] = {
+      {"childMode", kChildModeKey}, {"askFirst", kParentGateKey}, {"shortStory", kShortStoryKey}};
   settings.setInt(kParentGateKey, 0);
   openPanel();
   for (const Row& r : rows) {
     flip(r.row);
     for (const Row& other : rows)
-      EXPECT_EQ(settings.getInt(other.key, 0), other.key == r.key ? 1 : 0) << r.row << " flipped, " << other.key;
+      EXPECT_EQ(settings.getInt(other.key, 0), other.key == r.key ? 1 : 0)
+          << r.row << " flipped, " << other.key;
     EXPECT_TRUE(on(r.row)) << r.row;
     flip(r.row);
     EXPECT_EQ(settings.getInt(r.key, 0), 0) << r.row;
@@ -170,8 +174,11 @@ TEST_F(FrontParentsPanel, TheLanguageRowGoesRoundEveryLanguageAndBack) {
     const char* shown;  // the name on the row
     const char* code;   // the language shown after the tap
   };
-  const Step round[] = {{1, "English", "en"}, {2, "Deutsch", "de"}, {3, "Français", "fr"},
-                        {4, "Español", "es"},  {0, "System", nullptr}};
+  const Step round[] = {{1, "English", "en"},
+                        {2, "Deutsch", "de"},
+                        {3, "Français", "fr"},
+                        {4, "Español", "es"},
+                        {0, "System", nullptr}};
   for (const Step& s : round) {
     log.clear();
     tap(title("parentsPanel/card/language/choice"));
@@ -181,7 +188,8 @@ TEST_F(FrontParentsPanel, TheLanguageRowGoesRoundEveryLanguageAndBack) {
     if (!s.code) continue;
     EXPECT_EQ(pz::i18n::current(), s.code);
     EXPECT_EQ(name->text, s.shown) << "a language's own name is never translated";
-    EXPECT_EQ(heading->text == "For grown-ups", std::string_view(s.code) == "en") << s.shown << ": " << heading->text;
+    EXPECT_EQ(heading->text == "For grown-ups", std::string_view(s.code) == "en")
+        << s.shown << ": " << heading->text;
   }
   EXPECT_TRUE(panelShown());
 }

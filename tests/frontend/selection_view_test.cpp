@@ -10,7 +10,7 @@
 namespace fronttest {
 namespace {
 
-const char* const kButtons[6] = {"kneadButton", "doughButton", "ingredientButton",
+const char* const kButtons[6] = {"kneadButton",  "doughButton",   "ingredientButton",
                                  "cheeseButton", "chickenButton", "pizzaButton"};
 
 class FrontSelectionMap : public FrontWorld {
@@ -159,8 +159,8 @@ TEST_P(FrontLockedShake, ShakesInPlaceAndReturnsExactly) {
 INSTANTIATE_TEST_SUITE_P(
     FrontDrumming, FrontLockedShake,
     ::testing::Values(DrumCase{"OneTap", 1, 1, 1},
-                      DrumCase{"FastDrumming", 12, 1, 3},   // a tap every 3 frames: one in 4 counts
-                      DrumCase{"MidShakeTaps", 6, 14, 6},   // each tap lands inside the last shake
+                      DrumCase{"FastDrumming", 12, 1, 3},  // a tap every 3 frames: one in 4 counts
+                      DrumCase{"MidShakeTaps", 6, 14, 6},  // each tap lands inside the last shake
                       DrumCase{"SlowTaps", 3, 40, 3}),
     [](const auto& info) { return std::string(info.param.title); });
 
@@ -188,8 +188,9 @@ TEST_P(FrontLockDisplay, FollowsEachKeyOnItsOwn) {
   EXPECT_EQ(characterState() == "character", c.characterHeld);
 }
 
-const std::map<std::string, int> kAllSix = {{"doughButton", 1},  {"ingredientButton", 1}, {"cheeseButton", 1},
-                                            {"chickenButton", 1}, {"pizzaButton", 1},      {"final", 1}};
+const std::map<std::string, int> kAllSix = {{"doughButton", 1},  {"ingredientButton", 1},
+                                            {"cheeseButton", 1}, {"chickenButton", 1},
+                                            {"pizzaButton", 1},  {"final", 1}};
 
 INSTANTIATE_TEST_SUITE_P(
     FrontKeys, FrontLockDisplay,
@@ -206,8 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 1, 1, 0, 0, 1},
                  {0, 0, 1, 0, 0, 1},
                  false},
-        LockCase{"ValueTwoIsNotSet", {{"doughButton", 1}, {"ingredientButton", 2}}, {1, 1, 0, 0, 0, 0},
-                 {0, 1, 0, 0, 0, 0}, false},
+        LockCase{"ValueTwoIsNotSet",
+                 {{"doughButton", 1}, {"ingredientButton", 2}},
+                 {1, 1, 0, 0, 0, 0},
+                 {0, 1, 0, 0, 0, 0},
+                 false},
         LockCase{"FinalAlone", {{"final", 1}}, {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, true},
         LockCase{"AllSix", kAllSix, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, true}),
     [](const auto& info) { return std::string(info.param.title); });
@@ -230,7 +234,8 @@ TEST_F(FrontSelectionMap, FinalReplacesTheEntrancesExcitementOnTheNextFrame) {
   EXPECT_EQ(characterState(), "character");
   const float clip = view->character->get<pz::Animator>()->time;
   toFrame(160);
-  EXPECT_GT(view->character->get<pz::Animator>()->time, clip) << "asked for again each frame, it keeps playing";
+  EXPECT_GT(view->character->get<pz::Animator>()->time, clip)
+      << "asked for again each frame, it keeps playing";
 }
 
 TEST_F(FrontSelectionMap, KeysReadWhileTheMapIsShowing) {
@@ -264,13 +269,12 @@ TEST_P(FrontStepButtons, OpenTheirStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     FrontSteps, FrontStepButtons,
-    ::testing::Values(
-        TapCase{0, {"sound:PlayItemClickSound", "scene:LEVEL0"}},
-        TapCase{1, {"sound:PlayItemClickSound", "scene:LEVEL1"}},
-        TapCase{2, {"sound:PlayItemClickSound", "scene:LEVEL2"}},
-        TapCase{3, {"ad:ShowRewardedVideo", "sound:PlayItemClickSound", "scene:LEVEL3"}},
-        TapCase{4, {"sound:PlayItemClickSound", "scene:LEVEL4"}},
-        TapCase{5, {"ad:ShowRewardedVideo", "sound:PlayItemClickSound", "scene:LEVEL5"}}),
+    ::testing::Values(TapCase{0, {"sound:PlayItemClickSound", "scene:LEVEL0"}},
+                      TapCase{1, {"sound:PlayItemClickSound", "scene:LEVEL1"}},
+                      TapCase{2, {"sound:PlayItemClickSound", "scene:LEVEL2"}},
+                      TapCase{3, {"ad:ShowRewardedVideo", "sound:PlayItemClickSound", "scene:LEVEL3"}},
+                      TapCase{4, {"sound:PlayItemClickSound", "scene:LEVEL4"}},
+                      TapCase{5, {"ad:ShowRewardedVideo", "sound:PlayItemClickSound", "scene:LEVEL5"}}),
     [](const auto& info) { return std::string(kButtons[info.param.index]); });
 
 TEST_F(FrontSelectionMap, InstanceFindsTheNewMapAfterAVisit) {

@@ -23,7 +23,7 @@ struct ViewSetup {
   pz::Vec2 size{800, 400};
   bool horizontal = true, vertical = false;
   int startingPage = 0;
-  int dots = -1;  // -1: no dots; otherwise the number of dot children
+  int dots = -1;            // -1: no dots; otherwise the number of dot children
   bool dotSprites = false;  // the two dot sprites set
   int dotWithoutImage = -1;
 };
@@ -105,7 +105,8 @@ TEST_F(MotionPagedView, ThreePagesEightHundredWide) {
   build({});
   EXPECT_EQ(content->sizeDelta, (pz::Vec2{2400, 0}));
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(content->child(static_cast<size_t>(i))->anchoredPosition(), (pz::Vec2{-800.f + 800.f * i, 0})) << i;
+    EXPECT_EQ(content->child(static_cast<size_t>(i))->anchoredPosition(), (pz::Vec2{-800.f + 800.f * i, 0}))
+        << i;
   EXPECT_EQ(view->pagePositions(), (std::vector<pz::Vec2>{{800, 0}, {0, 0}, {-800, 0}}));
   EXPECT_EQ(at(), (pz::Vec2{800, 0})) << "the starting page is shown";
   EXPECT_EQ(view->currentPage(), 0);
@@ -134,7 +135,8 @@ TEST_F(MotionPagedView, ConfusingDirectionWarnsAndPagesHorizontally) {
     platform.lines.clear();
     build({.horizontal = both, .vertical = both});
     EXPECT_EQ(platform.lines,
-              std::vector<std::string>{"Confusing setting of horizontal/vertical direction. Default set to horizontal."});
+              std::vector<std::string>{
+                  "Confusing setting of horizontal/vertical direction. Default set to horizontal."});
     EXPECT_EQ(content->sizeDelta, (pz::Vec2{2400, 0}));
   }
 }
@@ -276,7 +278,8 @@ TEST_F(MotionPagedView, DotsWithTheWrongCountAreSwitchedOff) {
   build({.dots = 2, .dotSprites = true});
   EXPECT_FALSE(view->showsPageSelection());
   EXPECT_EQ(platform.lines,
-            std::vector<std::string>{"Different count of pages and selection icons - will not show page selection"});
+            std::vector<std::string>{
+                "Different count of pages and selection icons - will not show page selection"});
   platform.lines.clear();
   build({.dots = -1, .dotSprites = true});
   EXPECT_EQ(platform.lines.size(), 1u) << "no dots at all: the same warning";
@@ -290,7 +293,8 @@ TEST_F(MotionPagedView, DotsNeedBothSprites) {
 
 TEST_F(MotionPagedView, ADotWithoutAnImageIsReportedAndSkipped) {
   build({.startingPage = 1, .dots = 3, .dotSprites = true, .dotWithoutImage = 1});
-  EXPECT_EQ(platform.lines, std::vector<std::string>{"Page selection icon at position 1 is missing Image component"});
+  EXPECT_EQ(platform.lines,
+            std::vector<std::string>{"Page selection icon at position 1 is missing Image component"});
   EXPECT_TRUE(view->showsPageSelection());
   view->NextScreen();
   settle();

@@ -62,7 +62,8 @@ class MealLook : public PizzaScreen {
     kind(pm->onion, pizza::onionOnDough);
     kind(pm->chilli, pizza::chilliOnDough);
     kind(pm->tomato, pizza::tomatoOnDough);
-    for (pz::Node* bowl = named("cheeseTray"); bowl->childCount() > 0;) land(bowl->child(0), pizza::cheeseOnDough);
+    for (pz::Node* bowl = named("cheeseTray"); bowl->childCount() > 0;)
+      land(bowl->child(0), pizza::cheeseOnDough);
     kind(pm->meat, pizza::meatOnDough);
     frames(1);
     run("tap nextovenButton");

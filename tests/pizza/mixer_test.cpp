@@ -19,9 +19,7 @@ class Mixer : public steptest::FlourScreen {
     mix = world->findFirst<MixerScript>();
     log.clear();
   }
-  void press() {
-    mix->node().get<pz::PressTrigger>()->onPointerDown();
-  }
+  void press() { mix->node().get<pz::PressTrigger>()->onPointerDown(); }
   void release() { mix->node().get<pz::PressTrigger>()->onPointerUp(); }
   /// One press held for `held` frames of update, then released.
   void pressFor(int held) {
@@ -71,7 +69,7 @@ TEST_F(Mixer, SevenPressesMixTheBowlAndTwoOfThemAreProgress) {
     uint8_t mixed, unmixed;
     int count;  // the flour step's count after this press
   };
-  const Stage stages[] = {{50, 250, 5}, {100, 200, 5}, {150, 180, 5}, {180, 150, 5},
+  const Stage stages[] = {{50, 250, 5},  {100, 200, 5}, {150, 180, 5}, {180, 150, 5},
                           {200, 100, 4}, {250, 50, 4},  {255, 0, 3}};
   for (int i = 0; i < 7; ++i) {
     press();
@@ -207,15 +205,16 @@ TEST_P(MixerFails, AFailThatWasScheduledEndsWithItsTryAgainButton) {
   EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MixerFails,
-    ::testing::Values(Presses{"SeventhHeldPastThePanel", {5, 5, 5, 5, 5, 5, 200}},
-                      Presses{"SeventhHeldToTheThresholdOnly", {5, 5, 5, 5, 5, 5, 95}},
-                      Presses{"FifthHeldThenTwoQuickPresses", {5, 5, 5, 5, 95, 5, 5}},
-                      Presses{"FirstHeldThenSixQuickPresses", {95, 1, 1, 1, 1, 1, 1}},
-                      Presses{"TwoPressesHeldTooLong", {95, 95, 5, 5, 5, 5, 5}},
-                      Presses{"HeldAgainThroughThePanel", {95, 200}}),
-    [](const ::testing::TestParamInfo<Presses>& i) { return std::string(i.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, MixerFails,
+                         ::testing::Values(Presses{"SeventhHeldPastThePanel", {5, 5, 5, 5, 5, 5, 200}},
+                                           Presses{"SeventhHeldToTheThresholdOnly", {5, 5, 5, 5, 5, 5, 95}},
+                                           Presses{"FifthHeldThenTwoQuickPresses", {5, 5, 5, 5, 95, 5, 5}},
+                                           Presses{"FirstHeldThenSixQuickPresses", {95, 1, 1, 1, 1, 1, 1}},
+                                           Presses{"TwoPressesHeldTooLong", {95, 95, 5, 5, 5, 5, 5}},
+                                           Presses{"HeldAgainThroughThePanel", {95, 200}}),
+                         [](const ::testing::TestParamInfo<Presses>& i) {
+                           return std::string(i.param.label);
+                         });
 
 TEST_F(Mixer, AtTheThresholdTheMotorStopsUnderTheFingerThatStillHolds) {
   press();

@@ -34,7 +34,8 @@ TEST_F(Meal, ThePizzaGoesToTheTableWithAnAdAClickAndTheChefSlidesIn) {
   EXPECT_EQ(countOf("ad:ShowInterstitial"), 1);
   EXPECT_TRUE(saw("sound:PlayClickSound"));
   seconds(0.85);
-  EXPECT_NEAR((pm->eatingcharacter->worldPosition() - pm->eatingcharacterPos->worldPosition()).xy().length(), 0.f, 0.01f);
+  EXPECT_NEAR((pm->eatingcharacter->worldPosition() - pm->eatingcharacterPos->worldPosition()).xy().length(),
+              0.f, 0.01f);
 }
 
 TEST_F(Meal, FourBitesShowTheirStagesAndTheLastThreeMoveTheBar) {
@@ -47,7 +48,8 @@ TEST_F(Meal, FourBitesShowTheirStagesAndTheLastThreeMoveTheBar) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_FALSE(stage(i)->activeSelf()) << i;
     bite();
-    for (int j = 0; j <= i; ++j) EXPECT_TRUE(stage(j)->activeSelf()) << "bite " << i + 1 << " keeps stage " << j;
+    for (int j = 0; j <= i; ++j)
+      EXPECT_TRUE(stage(j)->activeSelf()) << "bite " << i + 1 << " keeps stage " << j;
     EXPECT_FLOAT_EQ(fill(), bites[i].fill) << "bite " << i + 1;
     EXPECT_EQ(pm->emojiDisplay->get<pz::Animator>()->state, bites[i].face) << "bite " << i + 1;
     EXPECT_EQ(stage(4)->activeSelf(), i < 3) << "the bite button goes with the last bite";

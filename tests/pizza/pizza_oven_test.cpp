@@ -38,7 +38,8 @@ TEST_F(PizzaScreen, TheWholeAssembledPizzaGoesIntoTheOvenWithAnAdAndNoClick) {
 
 TEST_F(Oven, SwitchingOnHeatsWithTheSwitchLockedThenBakesAtSixSeconds) {
   run("tap offButton");
-  EXPECT_EQ(only("sound:"), (std::vector<std::string>{"sound:PlayOvenbtnSound", "sound:PlayOvenWorkingSound"}));
+  EXPECT_EQ(only("sound:"),
+            (std::vector<std::string>{"sound:PlayOvenbtnSound", "sound:PlayOvenWorkingSound"}));
   EXPECT_FALSE(pm->offbtn->activeSelf());
   EXPECT_TRUE(pm->Onbtn->activeSelf());
   EXPECT_FALSE(buttonUsable(pm->Onbtn));
@@ -175,7 +176,8 @@ TEST_F(Oven, SwitchingOffABurntPizzaFailsAtOnceAndOnlyOnce) {
   EXPECT_FALSE(pm->nexteatbtn->activeSelf());
   EXPECT_EQ(pm->count, 4);
   seconds(5);
-  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1) << "the burning routine does not open the panel again";
+  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1)
+      << "the burning routine does not open the panel again";
   EXPECT_TRUE(pm->tryAgain->activeSelf());
 }
 
@@ -201,4 +203,3 @@ TEST_F(PizzaScreen, TheHomeButtonLeadsBackToTheMap) {
 }
 
 }  // namespace
-

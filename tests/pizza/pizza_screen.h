@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/child_mode.h"
 #include "../steps/screen_play.h"
 #include "pizza/pizza_making.h"
 #include "platform/node.h"
+#include "shell/child_mode.h"
 #include "tools/applicator_listener.h"
 #include "tools/pizza_rows.h"
 

@@ -21,7 +21,10 @@ class Probe : public ComponentOf<Probe> {
   void onDestroy() override { log.push_back("destroy"); }
   void Ping() { log.push_back("Ping@" + std::to_string(world().frame())); }
   void ping() { log.push_back("ping@" + std::to_string(world().frame())); }
-  void KillScreen() { world().destroy(&node()); log.push_back("killed"); }
+  void KillScreen() {
+    world().destroy(&node());
+    log.push_back("killed");
+  }
 
   Routine steps() {
     log.push_back("r0@" + std::to_string(world().frame()));
@@ -41,8 +44,8 @@ class Probe : public ComponentOf<Probe> {
   }
 };
 const Register<Probe> regProbe("Probe", {{"Ping", &Probe::Ping},
-                                          {"ping", &Probe::ping},
-                                          {"KillScreen", &Probe::KillScreen}});
+                                         {"ping", &Probe::ping},
+                                         {"KillScreen", &Probe::KillScreen}});
 
 struct Core : ::testing::Test {
   Services services;
@@ -234,8 +237,8 @@ TEST_F(Core, APausedTweenIsNotRunningButIsStillThereToResume) {
 }
 
 TEST(Ease, CurvesStartAndEndInPlace) {
-  for (Ease e : {Ease::Linear, Ease::InBounce, Ease::OutBounce, Ease::InOutQuad, Ease::InCubic, Ease::OutBack})
-  {
+  for (Ease e :
+       {Ease::Linear, Ease::InBounce, Ease::OutBounce, Ease::InOutQuad, Ease::InCubic, Ease::OutBack}) {
     EXPECT_NEAR(ease(e, 0), 0.f, 1e-5);
     EXPECT_NEAR(ease(e, 1), 1.f, 1e-5);
   }
@@ -255,7 +258,9 @@ class Clicker : public ComponentOf<Clicker> {
   void onDrag() override { got.push_back("drag"); }
   void onEndDrag() override { got.push_back("end"); }
 };
-const Register<Clicker> regClicker("Clicker", {{"onbtn", &Clicker::onbtn}, {"down", &Clicker::down}, {"up", &Clicker::up}});
+const Register<Clicker> regClicker("Clicker", {{"onbtn", &Clicker::onbtn},
+                                               {"down", &Clicker::down},
+                                               {"up", &Clicker::up}});
 
 struct Input : Core {
   Node* screen;

@@ -47,8 +47,9 @@ class PhysicsTest : public ::testing::Test {
     n->add<ContactLog>();
     if (kind != Kind::Bare) {
       auto* rb = n->add<RigidBody2D>();
-      rb->bodyType = kind == Kind::Dynamic ? BodyType::Dynamic : kind == Kind::Kinematic ? BodyType::Kinematic
-                                                                                         : BodyType::Static;
+      rb->bodyType = kind == Kind::Dynamic     ? BodyType::Dynamic
+                     : kind == Kind::Kinematic ? BodyType::Kinematic
+                                               : BodyType::Static;
       rb->gravityScale = 0;
     }
     auto* col = n->add<BoxCollider2D>();
@@ -108,7 +109,8 @@ struct PairCase {
 };
 void PrintTo(const PairCase& c, std::ostream* os) {
   const char* kinds[] = {"bare", "static", "kinematic", "dynamic"};
-  *os << kinds[static_cast<int>(c.a)] << (c.aTrigger ? " trigger" : "") << " with " << kinds[static_cast<int>(c.b)];
+  *os << kinds[static_cast<int>(c.a)] << (c.aTrigger ? " trigger" : "") << " with "
+      << kinds[static_cast<int>(c.b)];
 }
 
 class PhysicsPairTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
@@ -273,14 +275,10 @@ TEST_F(PhysicsTest, FreeBodyTurnsItsNode) {
     rb->gravityScale = 1;
     rb->freezeRotation = freeze;
     frames(60);
-    if (freeze)
-      EXPECT_FLOAT_EQ(box->localEuler().z, 0);
-    else
-      EXPECT_LT(box->localEuler().z, -10) << "turns clockwise off the right edge";
-    if (freeze)
-      EXPECT_NEAR(box->worldPosition().y, 0.3f, 0.03f) << "rests on the ledge";
-    else
-      EXPECT_LT(box->worldPosition().y, 0) << "tipped off the ledge";
+    if (freeze) EXPECT_FLOAT_EQ(box->localEuler().z, 0);
+    else EXPECT_LT(box->localEuler().z, -10) << "turns clockwise off the right edge";
+    if (freeze) EXPECT_NEAR(box->worldPosition().y, 0.3f, 0.03f) << "rests on the ledge";
+    else EXPECT_LT(box->worldPosition().y, 0) << "tipped off the ledge";
     world.destroy(ledge);
     world.destroy(box);
     frames(1);
@@ -309,7 +307,9 @@ TEST_F(PhysicsTest, BodyWhoseColliderIsOffStillFalls) {
 struct FreezeCase {
   bool x, y;
 };
-void PrintTo(const FreezeCase& c, std::ostream* os) { *os << "frozen" << (c.x ? " x" : "") << (c.y ? " y" : ""); }
+void PrintTo(const FreezeCase& c, std::ostream* os) {
+  *os << "frozen" << (c.x ? " x" : "") << (c.y ? " y" : "");
+}
 class PhysicsFreezeTest : public PhysicsTest, public ::testing::WithParamInterface<FreezeCase> {};
 
 TEST_P(PhysicsFreezeTest, FrozenAxisStaysPut) {
@@ -321,18 +321,15 @@ TEST_P(PhysicsFreezeTest, FrozenAxisStaysPut) {
   rb->setVelocity({2, 2});
   frames(30);
   Vec3 p = n->worldPosition();
-  if (GetParam().x)
-    EXPECT_FLOAT_EQ(p.x, 0);
-  else
-    EXPECT_NEAR(p.x, 1, 0.05f);
-  if (GetParam().y)
-    EXPECT_FLOAT_EQ(p.y, 0);
-  else
-    EXPECT_LT(p.y, 0.9f);
+  if (GetParam().x) EXPECT_FLOAT_EQ(p.x, 0);
+  else EXPECT_NEAR(p.x, 1, 0.05f);
+  if (GetParam().y) EXPECT_FLOAT_EQ(p.y, 0);
+  else EXPECT_LT(p.y, 0.9f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, PhysicsFreezeTest,
-                         ::testing::Values(FreezeCase{true, false}, FreezeCase{false, true}, FreezeCase{true, true}));
+                         ::testing::Values(FreezeCase{true, false}, FreezeCase{false, true},
+                                           FreezeCase{true, true}));
 
 TEST_F(PhysicsTest, VelocityAndMoveFromTheGame) {
   Node* bar = add("bar", {0, 0}, {0.5f, 0.5f}, Kind::Dynamic);
@@ -482,14 +479,16 @@ TEST_P(PhysicsOverlapTest, CanvasColliders) {
   EXPECT_EQ(log(knife).size(), c.overlaps ? 1u : 0u) << "contacts agree with overlapping()";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placements, PhysicsOverlapTest,
-    ::testing::Values(OverlapCase{"inside", 0, 0, 1, true}, OverlapCase{"edgesOverlap", 55, 0, 1, true},
-                      OverlapCase{"gap", 62, 0, 1, false}, OverlapCase{"turnedCornerReaches", 62, 45, 1, true},
-                      OverlapCase{"turnedCornerShort", 70, 45, 1, false},
-                      OverlapCase{"grownReaches", 62, 0, 1.5f, true},
-                      OverlapCase{"shrunkToNothing", 0, 0, 0, true}, OverlapCase{"shrunkAway", 60, 0, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Placements, PhysicsOverlapTest,
+                         ::testing::Values(OverlapCase{"inside", 0, 0, 1, true},
+                                           OverlapCase{"edgesOverlap", 55, 0, 1, true},
+                                           OverlapCase{"gap", 62, 0, 1, false},
+                                           OverlapCase{"turnedCornerReaches", 62, 45, 1, true},
+                                           OverlapCase{"turnedCornerShort", 70, 45, 1, false},
+                                           OverlapCase{"grownReaches", 62, 0, 1.5f, true},
+                                           OverlapCase{"shrunkToNothing", 0, 0, 0, true},
+                                           OverlapCase{"shrunkAway", 60, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ContactBeginsOnTheFrameOverlapStarts) {
   Node* cheese = food("cheese", {0, 0});
@@ -559,10 +558,8 @@ TEST_P(PhysicsRubTest, ContactsOfAStroke) {
     int steps = std::max(1, static_cast<int>(std::ceil((to - at).length() / 0.05f)));
     for (int k = 1; k <= steps; ++k) {
       Vec2 p = at + (to - at) * (float(k) / float(steps));
-      if (c.held)
-        world.events().pointerMove(canvasOf(p));
-      else
-        moveTo(cheese, p);
+      if (c.held) world.events().pointerMove(canvasOf(p));
+      else moveTo(cheese, p);
       frames(1);
     }
     at = to;
@@ -576,16 +573,17 @@ TEST_P(PhysicsRubTest, ContactsOfAStroke) {
 // Twelve turns: the first ends the move onto the grater, each other counts.
 INSTANTIATE_TEST_SUITE_P(
     Strokes, PhysicsRubTest,
-    ::testing::Values(RubCase{"passes_of_a_third_count_one_each", 0.5f, true, upAndDown(0.5f, 12), 11},
-                      RubCase{"passes_near_the_edge_count_too", 0.5f, true, upAndDown(0.5f, 12, {0.4f, 0.5f}), 11},
-                      RubCase{"passes_shorter_than_the_stroke_count_nothing", 0.5f, true, upAndDown(0.15f, 12), 1},
-                      RubCase{"a_wobble_counts_nothing", 0.5f, true, upAndDown(0.05f, 40), 1},
-                      RubCase{"without_a_stroke_only_arriving_counts", 0, true, upAndDown(0.5f, 12), 1},
-                      RubCase{"moved_by_the_game_not_by_a_hand", 0.5f, false, upAndDown(0.5f, 12), 1},
-                      RubCase{"on_and_off_again_counts_each_arrival_once", 0.5f, true, inAndOut(6), 6},
-                      RubCase{"circling_counts_each_half_turn", 0.5f, true, circles(0.6f, 4), 8},
-                      RubCase{"circling_within_half_a_stroke_counts_nothing", 0.5f, true, circles(0.1f, 4), 1},
-                      RubCase{"on_and_off_without_a_stroke", 0, true, inAndOut(6), 6}),
+    ::testing::Values(
+        RubCase{"passes_of_a_third_count_one_each", 0.5f, true, upAndDown(0.5f, 12), 11},
+        RubCase{"passes_near_the_edge_count_too", 0.5f, true, upAndDown(0.5f, 12, {0.4f, 0.5f}), 11},
+        RubCase{"passes_shorter_than_the_stroke_count_nothing", 0.5f, true, upAndDown(0.15f, 12), 1},
+        RubCase{"a_wobble_counts_nothing", 0.5f, true, upAndDown(0.05f, 40), 1},
+        RubCase{"without_a_stroke_only_arriving_counts", 0, true, upAndDown(0.5f, 12), 1},
+        RubCase{"moved_by_the_game_not_by_a_hand", 0.5f, false, upAndDown(0.5f, 12), 1},
+        RubCase{"on_and_off_again_counts_each_arrival_once", 0.5f, true, inAndOut(6), 6},
+        RubCase{"circling_counts_each_half_turn", 0.5f, true, circles(0.6f, 4), 8},
+        RubCase{"circling_within_half_a_stroke_counts_nothing", 0.5f, true, circles(0.1f, 4), 1},
+        RubCase{"on_and_off_without_a_stroke", 0, true, inAndOut(6), 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, RubbingAToolScaledUpNeedsLongerStrokes) {

@@ -105,23 +105,23 @@ TEST_P(PrefsBadFileTest, IsKeptAsideAndStoreStartsEmpty) {
   EXPECT_TRUE(log.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, PrefsBadFileTest,
-    ::testing::Values(BadFile{"empty", ""}, BadFile{"truncated", "{\"doughButton\": 1, \"fin"},
-                      BadFile{"binary", std::string("\x00\xff\x13garbage", 10)},
-                      BadFile{"array", "[1, 2, 3]"}, BadFile{"number", "1"},
-                      BadFile{"string value", "{\"doughButton\": \"1\"}"},
-                      BadFile{"float value", "{\"doughButton\": 1.5}"},
-                      BadFile{"bool value", "{\"doughButton\": true}"},
-                      BadFile{"nested", "{\"doughButton\": {\"a\": 1}}"},
-                      BadFile{"too large", "{\"doughButton\": 4294967296}"},
-                      BadFile{"too small", "{\"doughButton\": -2147483649}"}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (auto& c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest,
+                         ::testing::Values(BadFile{"empty", ""},
+                                           BadFile{"truncated", "{\"doughButton\": 1, \"fin"},
+                                           BadFile{"binary", std::string("\x00\xff\x13garbage", 10)},
+                                           BadFile{"array", "[1, 2, 3]"}, BadFile{"number", "1"},
+                                           BadFile{"string value", "{\"doughButton\": \"1\"}"},
+                                           BadFile{"float value", "{\"doughButton\": 1.5}"},
+                                           BadFile{"bool value", "{\"doughButton\": true}"},
+                                           BadFile{"nested", "{\"doughButton\": {\"a\": 1}}"},
+                                           BadFile{"too large", "{\"doughButton\": 4294967296}"},
+                                           BadFile{"too small", "{\"doughButton\": -2147483649}"}),
+                         [](const auto& info) {
+                           std::string n = info.param.what;
+                           for (auto& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 TEST_F(PrefsTest, SecondDamagedFileDoesNotOverwriteTheFirst) {
   writeFile("first");
@@ -202,10 +202,8 @@ TEST_F(PrefsTest, DefaultDataDirIsCreatedInTheUsersDataFolder) {
   setenv("XDG_DATA_HOME", (file + "/below-a-file").c_str(), 1);
   writeFile("{}");
   pz::DataDir blocked = pz::defaultDataDir();
-  if (old)
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
   EXPECT_TRUE(d.problem.empty()) << d.problem;
   EXPECT_EQ(d.path, data + "/pizzaiolo");
   EXPECT_TRUE(fs::is_directory(d.path)) << d.path;
@@ -221,7 +219,8 @@ TEST_F(PrefsTest, EarlierVersionsDataIsMovedIn) {
   pz::moveEarlierData(dir);
   EXPECT_EQ(open().getInt("doughButton"), 1);
   EXPECT_EQ(pz::FilePrefStore((fs::path(dir) / "settings.json").string(), nullptr).getInt("muteMusic", 7), 0);
-  EXPECT_TRUE(fs::exists(fs::path(dir) / "pizzaiolo" / "settings.json")) << "the older copy is left, not lost";
+  EXPECT_TRUE(fs::exists(fs::path(dir) / "pizzaiolo" / "settings.json"))
+      << "the older copy is left, not lost";
   pz::moveEarlierData(dir);  // again: nothing changes, nothing breaks
   EXPECT_EQ(open().getInt("doughButton"), 1);
 }
@@ -244,12 +243,13 @@ TEST_P(DataHomeTest, FollowsTheBasedirRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataHomeTest,
-    ::testing::Values(HomeCase{"xdg", "/x/data", "/home/a", "/home/p", "/x/data"},
-                      HomeCase{"empty xdg counts as unset", "", "/home/a", "/home/p", "/home/a/.local/share"},
-                      HomeCase{"relative xdg is ignored", "rel", "/home/a", "/home/p", "/home/a/.local/share"},
-                      HomeCase{"home unset: password database", nullptr, nullptr, "/home/p", "/home/p/.local/share"},
-                      HomeCase{"home empty: password database", nullptr, "", "/home/p", "/home/p/.local/share"},
-                      HomeCase{"no home at all", nullptr, nullptr, "", ""}),
+    ::testing::Values(
+        HomeCase{"xdg", "/x/data", "/home/a", "/home/p", "/x/data"},
+        HomeCase{"empty xdg counts as unset", "", "/home/a", "/home/p", "/home/a/.local/share"},
+        HomeCase{"relative xdg is ignored", "rel", "/home/a", "/home/p", "/home/a/.local/share"},
+        HomeCase{"home unset: password database", nullptr, nullptr, "/home/p", "/home/p/.local/share"},
+        HomeCase{"home empty: password database", nullptr, "", "/home/p", "/home/p/.local/share"},
+        HomeCase{"no home at all", nullptr, nullptr, "", ""}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (auto& c : n)
@@ -258,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(PrefsTest, OneBadValueKeepsEveryUsableKey) {
-  writeFile(R"({"doughButton":1,"vegetableButton":1,"cheeseButton":1,"chickenButton":1,"pizzaButton":1,"final":"1"})");
+  writeFile(
+      R"({"doughButton":1,"vegetableButton":1,"cheeseButton":1,"chickenButton":1,"pizzaButton":1,"final":"1"})");
   {
     auto s = open();
     for (const char* k : {"doughButton", "vegetableButton", "cheeseButton", "chickenButton", "pizzaButton"})
@@ -287,7 +288,8 @@ TEST_F(PrefsTest, SpecialFilesAreSetAsideWithoutBlocking) {
       {"fifo", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
       {"link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
       {"folder", [](const std::string& f) { fs::create_directory(f); }},
-      {"huge file", [](const std::string& f) { std::ofstream(f) << "{\"a\":1," << std::string(1 << 20, ' ') << "}"; }},
+      {"huge file",
+       [](const std::string& f) { std::ofstream(f) << "{\"a\":1," << std::string(1 << 20, ' ') << "}"; }},
   };
   for (const Special& c : cases) {
     SCOPED_TRACE(c.what);

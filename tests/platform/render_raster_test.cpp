@@ -56,11 +56,12 @@ TEST_P(BandCutTest, BandsTileTheWholeTopToBottom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BandCutTest,
-                         ::testing::Values(BandCase{800, 600, 2}, BandCase{800, 600, 6}, BandCase{1024, 768, 5},
-                                           BandCase{801, 601, 3}));
+                         ::testing::Values(BandCase{800, 600, 2}, BandCase{800, 600, 6},
+                                           BandCase{1024, 768, 5}, BandCase{801, 601, 3}));
 
 TEST(BandCut, AnSvgThatCannotBeCutGivesNoBands) {
-  const std::string noBox = R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect/></svg>)";
+  const std::string noBox =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect/></svg>)";
   RasterJob j = whole(noBox, 800, 600);
   EXPECT_TRUE(cutIntoBands(j, 0, 4).empty());
 }

@@ -1,8 +1,8 @@
 // Pixels drawn through the software renderer: where nodes land, how fills,
 // tints, mirroring, activity, sort order and the letterbox look.
-#include "support/open_files.h"
 #include "platform/render.h"
 #include "platform/internal/texture_cache.h"
+#include "support/open_files.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,13 +10,13 @@
 
 #include <cstdio>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <thread>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/components.h"
 #include "platform/sprites.h"
@@ -38,13 +38,11 @@ constexpr const char* kWall =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1024 768" width="1024" height="768">)"
     R"(<rect x="-8" y="-8" width="1040" height="784" fill="#00ff00"/></svg>)";
 // Twice as wide as high, all green.
-constexpr const char* kWide =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">)"
-    R"(<rect x="0" y="0" width="200" height="100" fill="#00ff00"/></svg>)";
+constexpr const char* kWide = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100">)"
+                              R"(<rect x="0" y="0" width="200" height="100" fill="#00ff00"/></svg>)";
 
 bool near(Color c, Color want, int tol = 6) {
-  return std::abs(c.r - want.r) <= tol && std::abs(c.g - want.g) <= tol &&
-         std::abs(c.b - want.b) <= tol;
+  return std::abs(c.r - want.r) <= tol && std::abs(c.g - want.g) <= tol && std::abs(c.b - want.b) <= tol;
 }
 constexpr Color kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
     kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
@@ -85,9 +83,7 @@ class RenderTest : public ::testing::Test {
     return n;
   }
   // The pixel at a canvas point on the 1024 x 768 target.
-  Color at(float x, float y) {
-    return target_->pixel(static_cast<int>(512 + x), static_cast<int>(384 - y));
-  }
+  Color at(float x, float y) { return target_->pixel(static_cast<int>(512 + x), static_cast<int>(384 - y)); }
   void draw() { renderer_->draw(world_); }
   // Covers a drawn sprite with an opaque full panel, on the same screen or on
   // one above, for longer than an unused raster is kept, then uncovers it.
@@ -258,8 +254,8 @@ TEST_F(RenderTest, AnimatorOffsetsMoveTheSubtree) {
   parent->animScale = {2, 2, 1};
   draw();
   EXPECT_TRUE(near(at(0, 0), kBlack));
-  EXPECT_TRUE(near(at(45, 200), kRed));     // twice as big
-  EXPECT_TRUE(near(at(200, 200), kBlue));   // its child moved and scaled with it
+  EXPECT_TRUE(near(at(45, 200), kRed));    // twice as big
+  EXPECT_TRUE(near(at(200, 200), kBlue));  // its child moved and scaled with it
   EXPECT_TRUE(near(at(100, 0), kBlack));
 }
 
@@ -314,7 +310,7 @@ TEST_F(RenderTest, SpritesRasteriseAgainOnlyWhenTheirSizeChangesMuch) {
   draw();
   EXPECT_EQ(renderer_->rasterisations(), first + 1);
   EXPECT_TRUE(near(at(-70, 0), kRed));  // drawn at the new size
-  renderer_->deviceReset();  // the textures are gone: made again, not used dangling
+  renderer_->deviceReset();             // the textures are gone: made again, not used dangling
   draw();
   EXPECT_EQ(renderer_->rasterisations(), first + 2);
   EXPECT_TRUE(near(at(-70, 0), kRed));
@@ -453,7 +449,7 @@ TEST_F(RenderTest, LayerAfterMovingNodesAndPartialRedrawEqualWholeFrames) {
     box(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
     box(canvas_, {0, 0}, {1024, 768}, {100, 100, 100, 128});
     Node* bob = box(canvas_, {-400, 300}, {60, 60}, {0, 0, 255, 200});  // moves every frame
-    box(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});                // over all of it
+    box(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});               // over all of it
     std::vector<Node*> pieces;
     for (int i = 0; i < 10; ++i)
       pieces.push_back(box(canvas_, {i * 80.f - 300, i * 40.f - 250}, {120, 120}, kWhite,
@@ -470,16 +466,14 @@ TEST_F(RenderTest, LayerAfterMovingNodesAndPartialRedrawEqualWholeFrames) {
         glOut.grab();
         glPlainOut.grab();
         for (int y = 0; y < 768; y += 2)
-          for (int x = 0; x < 1024; x += 2)
-            differing += !(glOut.pixel(x, y) == glPlainOut.pixel(x, y));
+          for (int x = 0; x < 1024; x += 2) differing += !(glOut.pixel(x, y) == glPlainOut.pixel(x, y));
       } else {
         plain.draw(world_);
         for (int y = 0; y < 768; y += 2)
-          for (int x = 0; x < 1024; x += 2)
-            differing += !(target->pixel(x, y) == plainTarget.pixel(x, y));
+          for (int x = 0; x < 1024; x += 2) differing += !(target->pixel(x, y) == plainTarget.pixel(x, y));
       }
-      EXPECT_EQ(differing, 0) << step << " frame " << frame << " layer " << way.layer
-                              << " partial " << way.partial;
+      EXPECT_EQ(differing, 0) << step << " frame " << frame << " layer " << way.layer << " partial "
+                              << way.partial;
     };
     for (int i = 0; i < 4; ++i) sameFrames("bobbing");
     // The backgrounds only are before the moving node; all the pieces meet
@@ -619,7 +613,8 @@ TEST_F(RenderTest, TheKitchenOnTheSoftwareRendererHasNoSeams) {
   box(canvas_, {0, 0}, {kCanvasWidth, kCanvasHeight}, kWhite, "common/kitchen_bg.svg");
   OffscreenTarget whole;  // the same picture drawn as one piece, with no cut
   SDL_Renderer* r = whole.renderer();
-  std::ifstream in(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg", std::ios::binary);
+  std::ifstream in(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg",
+                   std::ios::binary);
   std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 1024, 768);

@@ -9,16 +9,16 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <chrono>
-#include <thread>
 #include <initializer_list>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <thread>
 
 #include "platform/render.h"
 #include "platform/sprites.h"
@@ -77,13 +77,16 @@ TEST_P(OutlineTest, KeepsEveryVisiblePixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, OutlineTest,
-    ::testing::Values(
-        OutlineCase{"disc", 64, 64,
-                    [](int x, int y) { return (x - 31.5f) * (x - 31.5f) + (y - 31.5f) * (y - 31.5f) < 32 * 32; },
-                    true},
-        OutlineCase{"triangle off to one side", 96, 40, [](int x, int y) { return x > 50 && y > x - 56; }, true},
-        OutlineCase{"one pixel in a corner", 32, 32, [](int x, int y) { return x == 31 && y == 0; }, true},
-        OutlineCase{"full square", 16, 16, [](int, int) { return true; }, false}));
+    ::testing::Values(OutlineCase{"disc", 64, 64,
+                                  [](int x, int y) {
+                                    return (x - 31.5f) * (x - 31.5f) + (y - 31.5f) * (y - 31.5f) < 32 * 32;
+                                  },
+                                  true},
+                      OutlineCase{"triangle off to one side", 96, 40,
+                                  [](int x, int y) { return x > 50 && y > x - 56; }, true},
+                      OutlineCase{"one pixel in a corner", 32, 32,
+                                  [](int x, int y) { return x == 31 && y == 0; }, true},
+                      OutlineCase{"full square", 16, 16, [](int, int) { return true; }, false}));
 
 TEST(Outline, AFullyTransparentRasterIsEmpty) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
@@ -93,7 +96,6 @@ TEST(Outline, AFullyTransparentRasterIsEmpty) {
   EXPECT_TRUE(st.empty);
   SDL_FreeSurface(s);
 }
-
 
 // A large raster is made in bands of rows at once: put together they must be
 // the raster made whole, at sizes that do not fall on whole pixels, bound by
@@ -106,8 +108,8 @@ SDL_Surface* rasterOf(const std::string& svg, int w, int h) {
 }
 
 struct BandDiff {
-  int worst = 0;        // the largest difference of a channel
-  long differing = 0;   // pixels off by more than 2 in a channel
+  int worst = 0;       // the largest difference of a channel
+  long differing = 0;  // pixels off by more than 2 in a channel
   long pixels = 0;
 };
 
@@ -130,7 +132,7 @@ BandDiff bandsAgainstWhole(const std::string& svg, int w, int h) {
     EXPECT_NE(band, nullptr);
     if (!band) break;
     EXPECT_TRUE(band->w == whole->w || band->w == whole->w + 1);  // a column more is rounding
-    EXPECT_TRUE(band->h == n || band->h == n + 1);                 // a row more is the next band's
+    EXPECT_TRUE(band->h == n || band->h == n + 1);                // a row more is the next band's
     for (int r = 0; r < n && r < band->h; ++r, ++y) {
       auto* a = static_cast<const uint8_t*>(whole->pixels) + y * whole->pitch;
       auto* c = static_cast<const uint8_t*>(band->pixels) + r * band->pitch;
@@ -153,10 +155,12 @@ BandDiff bandsAgainstWhole(const std::string& svg, int w, int h) {
 // by 255 along every stripe. An edge that falls on one of nanosvg's five
 // samples a row may flip it by a rounding: 51 levels on that pixel.
 TEST(Bands, PutTogetherTheyAreTheWholeRaster) {
-  std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="768" viewBox="0 0 1024 768">)"
-                    R"(<rect x="-8" y="-8" width="1040" height="784" fill="#ffffff"/>)";
+  std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="768" viewBox="0 0 1024 768">)"
+      R"(<rect x="-8" y="-8" width="1040" height="784" fill="#ffffff"/>)";
   for (int i = 0; i < 40; ++i)
-    svg += "<rect x=\"0\" y=\"" + std::to_string(i * 19.3) + "\" width=\"1024\" height=\"7.7\" fill=\"#000000\"/>";
+    svg += "<rect x=\"0\" y=\"" + std::to_string(i * 19.3) +
+           "\" width=\"1024\" height=\"7.7\" fill=\"#000000\"/>";
   svg += R"(<circle cx="400" cy="380" r="150" fill="none" stroke="#ff0000" stroke-width="9"/></svg>)";
   for (auto [w, h] : {std::pair{1067, 800}, std::pair{1000, 751}, std::pair{777, 600}}) {
     BandDiff d = bandsAgainstWhole(svg, w, h);
@@ -192,7 +196,8 @@ TEST(Bands, OnlySimpleRootsAreCut) {
 class ArtFolder {
  public:
   ArtFolder(const char* tag, std::initializer_list<const char*> names, const std::string& svg)
-      : dir_(std::filesystem::temp_directory_path() / (std::string("pz_tex_") + tag + "_" + std::to_string(::getpid()))),
+      : dir_(std::filesystem::temp_directory_path() /
+             (std::string("pz_tex_") + tag + "_" + std::to_string(::getpid()))),
         oldAssets_(assetDir()) {
     std::filesystem::create_directories(dir_ / "art" / "t");
     for (const char* name : names) std::ofstream(dir_ / "art" / "t" / (std::string(name) + ".svg")) << svg;
@@ -221,8 +226,9 @@ std::string square(int w, int h, const char* fill) {
 // any more and go after a few seconds of frames, while what the current
 // screen draws stays made; asked for again, a freed one is simply made again.
 TEST(TextureCacheIdle, WhatNoFrameDrawsIsFreedAndWhatIsDrawnStays) {
-  ArtFolder art("idle", {"kept", "left"}, R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
-                    R"(<circle cx="32" cy="32" r="30" fill="#e53935"/></svg>)");
+  ArtFolder art("idle", {"kept", "left"},
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+                R"(<circle cx="32" cy="32" r="30" fill="#e53935"/></svg>)");
   {
     OffscreenTarget target(256, 256);
     ASSERT_TRUE(target.ok());
@@ -406,9 +412,10 @@ TEST(TextureCacheBudget, ANewScreenFreesWhatItNoLongerDrawsBeforeItsArtIsMade) {
 // opacity are those of the whole (a disc keeps its corners cut, a full-bleed
 // background hides what is under it).
 TEST(TextureCacheBands, APictureMadeInBandsIsTheWholeOneWithItsOutline) {
-  const std::string disc = R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="480" viewBox="0 0 640 480">)"
-                           R"(<circle cx="320" cy="240" r="230" fill="#e53935"/>)"
-                           R"(<rect x="0" y="0" width="640" height="60" fill="#1e88e5" fill-opacity="0.5"/></svg>)";
+  const std::string disc =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="480" viewBox="0 0 640 480">)"
+      R"(<circle cx="320" cy="240" r="230" fill="#e53935"/>)"
+      R"(<rect x="0" y="0" width="640" height="60" fill="#1e88e5" fill-opacity="0.5"/></svg>)";
   const std::string full = square(640, 480, "#fff3d6");
   for (const std::string& svg : {disc, full}) {
     ArtFolder art("bands", {"picture"}, svg);
@@ -449,7 +456,8 @@ TEST(TextureCacheBands, APictureMadeInBandsIsTheWholeOneWithItsOutline) {
       for (int x = 0; x < 640; x += 3) {
         Color a = target.pixel(x, y), b = whole.pixel(x, y);
         // Bands differ from the whole only in the smoothing of an edge.
-        differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 60;
+        differing +=
+            std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 60;
       }
     SDL_DestroyTexture(t);
     EXPECT_EQ(differing, 0);

@@ -94,10 +94,22 @@ const Lines kB = {"b0", "b1", "b2", "b3", "b4", "b5"};
 const HandleCase kHandleCases[] = {
     {"running, stopped alone", 6, stop, nothing, {"a0", "a1", "a2"}, kB},
     {"already finished", 2, stop, nothing, {"a0", "a1"}, kB},
-    {"stopped twice", 6, [](Stage&, RoutineHandle& a) { a.stop(); a.stop(); }, stop, {"a0", "a1", "a2"}, kB},
+    {"stopped twice",
+     6,
+     [](Stage&, RoutineHandle& a) {
+       a.stop();
+       a.stop();
+     },
+     stop,
+     {"a0", "a1", "a2"},
+     kB},
     // Late, the component is freed: the handle must not touch it.
-    {"owner destroyed first", 6, [](Stage& s, RoutineHandle&) { s.world.destroy(s.screen); }, stop,
-     {"a0", "a1", "a2"}, {"b0", "b1", "b2"}},
+    {"owner destroyed first",
+     6,
+     [](Stage& s, RoutineHandle&) { s.world.destroy(s.screen); },
+     stop,
+     {"a0", "a1", "a2"},
+     {"b0", "b1", "b2"}},
 };
 
 TEST(RoutineHandle, StopsItsRoutineAloneAndIsSafeAfterwards) {
@@ -117,7 +129,8 @@ TEST(RoutineHandle, StopsItsRoutineAloneAndIsSafeAfterwards) {
     EXPECT_FALSE(b.alive());
     EXPECT_EQ(s.of('a'), tc.a);
     EXPECT_EQ(s.of('b'), tc.b);
-    EXPECT_EQ(s.of('c'), (Lines{"c0", "c1", "c2", "c3", "c4", "c5"})) << "another component's routine goes on";
+    EXPECT_EQ(s.of('c'), (Lines{"c0", "c1", "c2", "c3", "c4", "c5"}))
+        << "another component's routine goes on";
   }
 }
 

@@ -150,7 +150,8 @@ class ShippedTools : public ::testing::Test {
     // Tools that wait off the canvas until the step brings them in are tried
     // in the middle of it: a press beside the canvas reaches nothing.
     Vec2 at = tool->worldPosition().xy() * kCanvasPerWorld;
-    if (std::abs(at.x) > kCanvasWidth / 2 || std::abs(at.y) > kCanvasHeight / 2) tool->setWorldPosition({0, 0, 0});
+    if (std::abs(at.x) > kCanvasWidth / 2 || std::abs(at.y) > kCanvasHeight / 2)
+      tool->setWorldPosition({0, 0, 0});
     tool->get<ApplicatorListener>()->setEnabled(true);
     for (Node* t : s.tools)
       if (sameKind(*t, *tool)) t->get<ApplicatorListener>()->setEnabled(true);
@@ -246,7 +247,8 @@ TEST_F(ShippedTools, APressAnywhereOnAToppingBowlTakesAPiece) {
     size_t seen = 0;
     for (Node* t : s->tools) {
       Node* b = t->parent();
-      if (!t->tag().empty() && b->name().find("Tray") != std::string::npos && b->child(0) == t && seen++ == k) tool = t;
+      if (!t->tag().empty() && b->name().find("Tray") != std::string::npos && b->child(0) == t && seen++ == k)
+        tool = t;
     }
     if (!tool) break;
     Node* bowl = tool->parent();
@@ -262,8 +264,8 @@ TEST_F(ShippedTools, APressAnywhereOnAToppingBowlTakesAPiece) {
       for (int j = 0; j < 20; ++j) {
         float fx = (static_cast<float>(i) + 0.5f) / 20, fy = (static_cast<float>(j) + 0.5f) / 20;
         if (art.alpha(fx, fy) < 160) continue;
-        Node* got = grabbedAt(s->world, m.apply(Vec2{p.min.x + fx * p.size.x, p.min.y + fy * p.size.y}) *
-                                            kCanvasPerWorld);
+        Node* got = grabbedAt(
+            s->world, m.apply(Vec2{p.min.x + fx * p.size.x, p.min.y + fy * p.size.y}) * kCanvasPerWorld);
         ++pressed;
         if (got && got->get<ApplicatorListener>() && sameKind(*got, *tool)) ++taken;
       }

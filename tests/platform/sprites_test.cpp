@@ -32,11 +32,21 @@ TEST_P(SvgSizeTest, ReadsTheViewBoxElseWidthAndHeight) {
 INSTANTIATE_TEST_SUITE_P(
     Svgs, SvgSizeTest,
     ::testing::Values(
-        SizeCase{"viewBox", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 80"></svg>)", true, {120, 80}},
+        SizeCase{"viewBox",
+                 R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 80"></svg>)",
+                 true,
+                 {120, 80}},
         SizeCase{"viewBox with commas", R"(<svg viewBox='10,20,64.5,32'/>)", true, {64.5f, 32}},
-        SizeCase{"viewBox over width and height", R"(<svg width="240" height="160" viewBox="0 0 120 80"/>)", true, {120, 80}},
-        SizeCase{"width and height in px", R"(<?xml version="1.0"?><svg width="30px" height="20"/>)", true, {30, 20}},
-        SizeCase{"other attributes first", R"(<svg stroke-width="9" width="30" height="20"/>)", true, {30, 20}},
+        SizeCase{"viewBox over width and height",
+                 R"(<svg width="240" height="160" viewBox="0 0 120 80"/>)",
+                 true,
+                 {120, 80}},
+        SizeCase{"width and height in px",
+                 R"(<?xml version="1.0"?><svg width="30px" height="20"/>)",
+                 true,
+                 {30, 20}},
+        SizeCase{
+            "other attributes first", R"(<svg stroke-width="9" width="30" height="20"/>)", true, {30, 20}},
         SizeCase{"empty viewBox", R"(<svg viewBox="0 0 0 0" width="8" height="6"/>)", true, {8, 6}},
         SizeCase{"percent sizes", R"(<svg width="100%" height="100%"/>)", false, {}},
         SizeCase{"no size", R"(<svg><rect width="5" height="5"/></svg>)", false, {}},
@@ -73,9 +83,11 @@ TEST(Sprites, TheAssetFolderIsFoundFromTheBinarysPlace) {
   fs::create_directories(root / "prefix" / "share" / "pizzaiolo" / "assets" / "scenes");
   fs::create_directories(root / "build" / "assets" / "scenes");
   fs::create_directories(root / "bare");
-  EXPECT_EQ(findAssetDir(root / "prefix" / "games"), (root / "prefix" / "share" / "pizzaiolo" / "assets").string());
+  EXPECT_EQ(findAssetDir(root / "prefix" / "games"),
+            (root / "prefix" / "share" / "pizzaiolo" / "assets").string());
   EXPECT_EQ(findAssetDir(root / "build"), (root / "build" / "assets").string());
-  EXPECT_EQ(findAssetDir(root / "bare"), "assets") << "nothing found: the working directory's, as a last resort";
+  EXPECT_EQ(findAssetDir(root / "bare"), "assets")
+      << "nothing found: the working directory's, as a last resort";
   fs::remove_all(root);
 }
 

@@ -31,10 +31,10 @@ struct SynthClips : ::testing::Test {
 };
 
 TEST_F(SynthClips, EveryCueTheSoundManagerNeedsIsThere) {
-  const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",    "chop",     "play",
-                                "amazing",  "levelup",   "particle", "mixer",   "kneading", "rolling",
-                                "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "locked", "warning",
-                                "music"};
+  const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",     "chop",
+                                "play",     "amazing",   "levelup",  "particle", "mixer",
+                                "kneading", "rolling",   "chopping", "cheese",   "ovenWork",
+                                "ovenbtn",  "ovenReady", "locked",   "warning",  "music"};
   std::vector<std::string> names = pz::clipNames();
   for (const char* n : needed) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   EXPECT_EQ(names.size(), std::size(needed));
@@ -45,7 +45,7 @@ TEST_F(SynthClips, NoneIsEmptyNoneClipsAndNoneStartsOrEndsOnAStep) {
     SCOPED_TRACE(name);
     ASSERT_GT(s.size(), static_cast<size_t>(kRate / 50));
     EXPECT_LE(peakOf(s), 32767 * 9 / 10);  // headroom below full scale
-    if (name == "music") continue;          // a loop: checked for its seam below
+    if (name == "music") continue;         // a loop: checked for its seam below
     EXPECT_LE(std::abs(s.front()), 200);
     EXPECT_LE(std::abs(s.back()), 200);
   }
@@ -104,7 +104,8 @@ TEST_F(SynthClips, TheOvenReadyCueIsTwoStrikesHighAboveTheOvensHum) {
   };
   std::vector<double> onsets;
   for (size_t at = 3 * w; at + w < ready.size(); at += w)
-    if (energy(at) > 3 * energy(at - 3 * w) + 1e6 && (onsets.empty() || at / double(kRate) - onsets.back() > 0.15))
+    if (energy(at) > 3 * energy(at - 3 * w) + 1e6 &&
+        (onsets.empty() || at / double(kRate) - onsets.back() > 0.15))
       onsets.push_back(at / double(kRate));
   EXPECT_EQ(onsets.size(), 1u) << "the first strike is the clip's start; one more follows";
   EXPECT_GE(onsets.empty() ? 0 : onsets[0], 0.2);
@@ -134,7 +135,8 @@ TEST(Synth, SameInputSameSamplesAndUnknownNamesGiveNothing) {
   EXPECT_TRUE(pz::synthesize("Chop", kRate).empty());
   EXPECT_TRUE(pz::synthesize("", kRate).empty());
   auto at22 = pz::synthesize("levelup", 22050);
-  EXPECT_NEAR(static_cast<double>(at22.size()) / 22050, static_cast<double>(pz::synthesize("levelup", kRate).size()) / kRate, 0.01);
+  EXPECT_NEAR(static_cast<double>(at22.size()) / 22050,
+              static_cast<double>(pz::synthesize("levelup", kRate).size()) / kRate, 0.01);
 }
 
 }  // namespace

@@ -73,9 +73,7 @@ class Templates : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  void write(const std::string& file, const std::string& json) {
-    std::ofstream(dir_ / file) << json;
-  }
+  void write(const std::string& file, const std::string& json) { std::ofstream(dir_ / file) << json; }
   std::string path(const std::string& file) const { return (dir_ / file).string(); }
   // Loads the folder; returns the error message, or "" when it loaded.
   std::string load() {
@@ -95,7 +93,8 @@ class Templates : public ::testing::Test {
 // probe on the root with whatever field the case sets.
 std::string screen(const std::string& probeFields) {
   return R"({ "name": "T", "root": { "name": "T",
-    "components": [ { "type": "TemplateProbe" )" + (probeFields.empty() ? "" : ", " + probeFields) + R"( } ],
+    "components": [ { "type": "TemplateProbe" )" +
+         (probeFields.empty() ? "" : ", " + probeFields) + R"( } ],
     "children": [ { "name": "panel1", "children": [ { "name": "sieve" }, { "name": "bowl" }, { "name": "jug" } ] } ] } })";
 }
 
@@ -121,8 +120,8 @@ TEST_F(Templates, EachFaultNamesTheFileThePlaceAndWhatWasExpected) {
        "expected a node path; no node \"panel2\" in template \"T\"; did you mean \"panel1\"?"},
       {"child index out of range", screen(R"("target": "panel1/[7]")"), "/root/components/0/target",
        "expected a node path; child index 7 out of range (3 children) in \"panel1/[7]\""},
-      {"bad element of a node list", screen(R"("list": ["panel1", "panel1/pot"])"), "/root/components/0/list/1",
-       "expected a node path; no node \"panel1/pot\" in template \"T\""},
+      {"bad element of a node list", screen(R"("list": ["panel1", "panel1/pot"])"),
+       "/root/components/0/list/1", "expected a node path; no node \"panel1/pot\" in template \"T\""},
       {"string for a number", screen(R"("speed": "fast")"), "/root/components/0/speed",
        "expected a number, got a string (\"fast\")"},
       {"fraction for an integer", screen(R"("count": 2.5)"), "/root/components/0/count",
@@ -131,7 +130,8 @@ TEST_F(Templates, EachFaultNamesTheFileThePlaceAndWhatWasExpected) {
       {"short vector", screen(R"("at": [1])"), "/root/components/0/at", "expected [x, y], got an array"},
       {"string inside a vector", screen(R"("where": [1, "2", 3])"), "/root/components/0/where/1",
        "expected a number, got a string"},
-      {"missing template", screen(R"("next": "LEVEL9")"), "/root/components/0/next", "no template \"LEVEL9\""},
+      {"missing template", screen(R"("next": "LEVEL9")"), "/root/components/0/next",
+       "no template \"LEVEL9\""},
       {"missing template in a list", screen(R"("levels": ["T", "LEVEL9"])"), "/root/components/0/levels/1",
        "no template \"LEVEL9\""},
       {"bad enum name", screen(R"("mood": "Angry")"), "/root/components/0/mood",
@@ -140,22 +140,25 @@ TEST_F(Templates, EachFaultNamesTheFileThePlaceAndWhatWasExpected) {
       {"bad colour", screen(R"("tint": "#12345")"), "/root/components/0/tint", "expected a colour"},
       {"colour channel out of range", screen(R"("tint": [255, 300, 0, 255])"), "/root/components/0/tint/1",
        "expected a colour channel 0..255"},
-      {"binding to a missing operation", screen(R"("onTap": "TemplateProbe.pook")"), "/root/components/0/onTap",
-       "TemplateProbe has no operation \"pook\"; did you mean \"poke\"?"},
+      {"binding to a missing operation", screen(R"("onTap": "TemplateProbe.pook")"),
+       "/root/components/0/onTap", "TemplateProbe has no operation \"pook\"; did you mean \"poke\"?"},
       {"binding to a missing class", screen(R"("onTap": ["TemplateProbe.poke", "Nobody.poke"])"),
        "/root/components/0/onTap/1", "unknown component \"Nobody\""},
       {"binding to a class no node carries",
        R"({ "name": "T", "root": { "components": [ { "type": "Button", "onClick": "TemplateProbe.poke" } ] } })",
        "/root/components/0/onClick", "no node of template \"T\" carries TemplateProbe"},
       {"binding object on a node without the class",
-       screen(R"("onTap": { "node": "panel1", "call": "TemplateProbe.poke" })"), "/root/components/0/onTap/node",
+       screen(R"("onTap": { "node": "panel1", "call": "TemplateProbe.poke" })"),
+       "/root/components/0/onTap/node",
        "expected the path of a node carrying TemplateProbe; \"panel1\" has none"},
       {"component on a node without it", screen(R"("picture": "panel1/bowl")"), "/root/components/0/picture",
        "expected the path of a node carrying Image; \"panel1/bowl\" has none"},
-      {"animator key of a wrong name", screen(R"("states": { "happy": { "keys": [ { "t": 0, "sclae": 1 } ] } })"),
+      {"animator key of a wrong name",
+       screen(R"("states": { "happy": { "keys": [ { "t": 0, "sclae": 1 } ] } })"),
        "/root/components/0/states/happy/keys/0/sclae", "unknown key \"sclae\" of a keyframe"},
       {"animator key that would hide its node",
-       screen(R"("states": { "happy": { "keys": [ { "t": 0, "scale": 1 }, { "t": 0.4, "active": false } ] } })"),
+       screen(
+           R"("states": { "happy": { "keys": [ { "t": 0, "scale": 1 }, { "t": 0.4, "active": false } ] } })"),
        "/root/components/0/states/happy/keys/1/active", "a keyframe cannot set \"active\""},
       {"animator times going back",
        screen(R"("states": { "happy": { "keys": [ { "t": 0.5 }, { "t": 0.2 } ] } })"),
@@ -185,9 +188,11 @@ TEST_F(Templates, EachFaultNamesTheFileThePlaceAndWhatWasExpected) {
        "only a stored scene (\"stored\": true) has several roots"},
       {"unknown top-level key", R"({ "name": "T", "rot": {}, "root": {} })", "/rot",
        "unknown key \"rot\" of a template; did you mean \"root\"?"},
-      {"key written twice", R"({ "name": "T", "root": { "children": [ { "name": "a", "pos": [0, 0], "pos": [1, 1] } ] } })",
+      {"key written twice",
+       R"({ "name": "T", "root": { "children": [ { "name": "a", "pos": [0, 0], "pos": [1, 1] } ] } })",
        "/root/children/0/pos", "key written twice"},
-      {"syntax error", R"({ "name": "T", "root": { "name": "a", } })", "", "parse error at line 1, column 39: syntax error"},
+      {"syntax error", R"({ "name": "T", "root": { "name": "a", } })", "",
+       "parse error at line 1, column 39: syntax error"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -201,7 +206,8 @@ TEST_F(Templates, EachFaultNamesTheFileThePlaceAndWhatWasExpected) {
     } catch (const TemplateError& e) {
       message = e.what();
     }
-    std::string place = path("t.json") + ": " + (std::string(c.where).empty() ? "" : std::string(c.where) + ": ");
+    std::string place =
+        path("t.json") + ": " + (std::string(c.where).empty() ? "" : std::string(c.where) + ": ");
     EXPECT_NE(message.find(place + c.what), std::string::npos) << message;
     EXPECT_FALSE(lib.has("T"));
   }
@@ -227,7 +233,9 @@ TEST_F(Templates, ATemplateNameIsTakenOnce) {
   write("a.json", R"({ "name": "X", "root": {} })");
   write("b.json", R"({ "name": "X", "root": {} })");
   std::string m = load();
-  EXPECT_NE(m.find(path("b.json") + ": /name: template \"X\" is already in " + path("a.json")), std::string::npos) << m;
+  EXPECT_NE(m.find(path("b.json") + ": /name: template \"X\" is already in " + path("a.json")),
+            std::string::npos)
+      << m;
 }
 
 TEST_F(Templates, ReferencesResolveToTheNodesOfTheNewCopy) {
@@ -353,7 +361,8 @@ TEST_F(Templates, RepeatMakesNamedCopiesAStepApart) {
 }
 
 TEST_F(Templates, APrefabMayHoldACopyOfItselfGivenByTheUsingNode) {
-  write("t.json", R"({ "name": "T", "prefabs": { "box": { "name": "box", "children": [ { "name": "lid" } ] } },
+  write("t.json",
+        R"({ "name": "T", "prefabs": { "box": { "name": "box", "children": [ { "name": "lid" } ] } },
     "root": { "children": [ { "use": "box", "name": "outer", "children": [ { "use": "box", "name": "inner" } ] } ] } })");
   ASSERT_EQ(load(), "");
   auto root = lib_.instantiate("T");
@@ -376,14 +385,18 @@ TEST_F(Templates, RepeatOfAPrefabCountsFromStart) {
 }
 
 TEST_F(Templates, AFaultInAPrefabIsReportedOnceWhereItIsWritten) {
-  write("t.json", R"({ "name": "T", "prefabs": { "piece": { "name": "p", "components": [ { "type": "TemplateProbe", "speed": "x" } ] } },
+  write(
+      "t.json",
+      R"({ "name": "T", "prefabs": { "piece": { "name": "p", "components": [ { "type": "TemplateProbe", "speed": "x" } ] } },
     "root": { "children": [ { "use": "piece" }, { "use": "piece", "repeat": { "count": 5 } } ] } })");
   try {
     lib_.loadDir(dir_.string());
     FAIL() << "expected a TemplateError";
   } catch (const TemplateError& e) {
     ASSERT_EQ(e.problems().size(), 1u) << e.what();
-    EXPECT_EQ(e.problems()[0], path("t.json") + ": /prefabs/piece/components/0/speed: expected a number, got a string (\"x\")");
+    EXPECT_EQ(
+        e.problems()[0],
+        path("t.json") + ": /prefabs/piece/components/0/speed: expected a number, got a string (\"x\")");
   }
 }
 
@@ -518,7 +531,8 @@ class QuietPlatform : public Platform {
 
 TEST_F(Templates, InstalledIntoAWorldItInstantiatesAndLoadsStoredScenes) {
   write("screen.json", R"({ "name": "SCREEN", "root": { "children": [ { "name": "a" } ] } })");
-  write("more.json", R"({ "name": "more game scene", "stored": true, "roots": [ { "name": "m1" }, { "name": "m2" } ] })");
+  write("more.json",
+        R"({ "name": "more game scene", "stored": true, "roots": [ { "name": "m1" }, { "name": "m2" } ] })");
   ASSERT_EQ(load(), "");
   QuietPlatform platform;
   Services services;
@@ -565,9 +579,11 @@ class TemplateLimits : public Templates, public ::testing::WithParamInterface<Ov
     Templates::SetUp();
     oldAssets_ = assetDir();
     std::filesystem::create_directories(dir_ / "art");
-    std::ofstream(dir_ / "art" / "big.svg") << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><path d='M0 0"
-                                            << std::string(2 << 20, 'L') << "'/></svg>";
-    std::ofstream(dir_ / "art" / "plain.svg") << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'/>";
+    std::ofstream(dir_ / "art" / "big.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><path d='M0 0"
+        << std::string(2 << 20, 'L') << "'/></svg>";
+    std::ofstream(dir_ / "art" / "plain.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'/>";
     setAssetDir(dir_.string());
   }
   void TearDown() override {
@@ -596,16 +612,19 @@ INSTANTIATE_TEST_SUITE_P(
                         return s + " }";
                       },
                       "nested more than 128 levels deep"},
-        OversizedCase{"ten megabyte text",
-                      [] { return nodeWith(R"({ "type": "Text", "text": ")" + std::string(10 << 20, 'a') + R"(" })"); },
-                      "a string of at most 4096 characters"},
-        OversizedCase{"ten megabyte unknown key",
-                      [] { return nodeWith(R"({ "type": "Text", ")" + std::string(10 << 20, 'k') + R"(": 1 })"); },
-                      "characters)"},
+        OversizedCase{
+            "ten megabyte text",
+            [] { return nodeWith(R"({ "type": "Text", "text": ")" + std::string(10 << 20, 'a') + R"(" })"); },
+            "a string of at most 4096 characters"},
+        OversizedCase{
+            "ten megabyte unknown key",
+            [] { return nodeWith(R"({ "type": "Text", ")" + std::string(10 << 20, 'k') + R"(": 1 })"); },
+            "characters)"},
         OversizedCase{"missing sprite file",
                       [] { return nodeWith(R"({ "type": "Image", "sprite": "nowhere/none.svg" })"); },
                       "no sprite file \"nowhere/none.svg\""},
-        OversizedCase{"sprite of megabytes", [] { return nodeWith(R"({ "type": "Image", "sprite": "big.svg" })"); },
+        OversizedCase{"sprite of megabytes",
+                      [] { return nodeWith(R"({ "type": "Image", "sprite": "big.svg" })"); },
                       "at most 1024 KiB"},
         OversizedCase{"keyframe sprite missing",
                       [] {

@@ -62,7 +62,8 @@ const EndCase kEndCases[] = {
     {"finished", 0.2f, [](Stage&) {}, true, true},
     {"stopped by its handle", 1.0f, [](Stage& s) { s.h.stop(); }, true, true},
     {"stopped with its node's tweens", 1.0f, [](Stage& s) { s.world->tweens().stop(*s.a); }, true, false},
-    {"stopped with its tree's tweens", 1.0f, [](Stage& s) { s.world->tweens().stopTree(*s.holder); }, true, false},
+    {"stopped with its tree's tweens", 1.0f, [](Stage& s) { s.world->tweens().stopTree(*s.holder); }, true,
+     false},
     {"its node's parent destroyed", 1.0f, [](Stage& s) { s.world->destroy(s.holder); }, false, false},
 };
 

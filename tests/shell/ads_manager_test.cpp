@@ -27,10 +27,14 @@ using shelltest::FakePlatform;
 
 const char* kindName(AdKind k) {
   switch (k) {
-    case AdKind::Banner: return "banner";
-    case AdKind::Interstitial: return "interstitial";
-    case AdKind::RewardedVideo: return "rewarded";
-    case AdKind::Video: return "video";
+    case AdKind::Banner:
+      return "banner";
+    case AdKind::Interstitial:
+      return "interstitial";
+    case AdKind::RewardedVideo:
+      return "rewarded";
+    case AdKind::Video:
+      return "video";
   }
   return "?";
 }
@@ -44,7 +48,8 @@ class FakeNetwork : public AdNetwork {
     log_.push_back(n_ + " start " + std::string(id) + " " + std::string(sig) + (test ? " test" : ""));
   }
   void requestBanner(std::string_view unit, BannerPosition pos) override {
-    log_.push_back(n_ + " banner " + std::string(unit) + (pos == BannerPosition::Bottom ? " bottom" : " top"));
+    log_.push_back(n_ + " banner " + std::string(unit) +
+                   (pos == BannerPosition::Bottom ? " bottom" : " top"));
   }
   void load(AdKind k, std::string_view unit) override {
     log_.push_back(n_ + " load " + kindName(k) + (unit.empty() ? "" : " " + std::string(unit)));
@@ -118,8 +123,7 @@ class AdFacade : public ::testing::Test {
     log.clear();
   }
   void allReady() {
-    for (int i = 1; i <= 3; ++i)
-      net[i]->ready = {AdKind::Interstitial, AdKind::RewardedVideo, AdKind::Video};
+    for (int i = 1; i <= 3; ++i) net[i]->ready = {AdKind::Interstitial, AdKind::RewardedVideo, AdKind::Video};
   }
 };
 
@@ -127,9 +131,9 @@ TEST_F(AdFacade, StartRequestsWhatEachEnabledNetworkIsSetUpFor) {
   ads = configured();
   withFakes(ads);
   world->tick();
-  EXPECT_EQ(log, (std::vector<std::string>{"n2 start app2 sig2", "n2 load interstitial", "n1 banner ban1 bottom",
-                                            "n1 load interstitial int1", "n1 load rewarded rew1",
-                                            "n3 start game3  test"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"n2 start app2 sig2", "n2 load interstitial",
+                                           "n1 banner ban1 bottom", "n1 load interstitial int1",
+                                           "n1 load rewarded rew1", "n3 start game3  test"}));
   world->tick();
   EXPECT_EQ(log.size(), 6u);  // once only
 }
@@ -221,7 +225,7 @@ TEST_F(AdFacade, AClosedInterstitialOrRewardedVideoIsReplacedAtOnce) {
       {1, AdKind::Interstitial, "n1 load interstitial int1"},
       {2, AdKind::Interstitial, "n2 load interstitial"},
       {1, AdKind::RewardedVideo, "n1 load rewarded rew1"},
-      {3, AdKind::Video, ""},          // network 3 keeps its own cache
+      {3, AdKind::Video, ""},  // network 3 keeps its own cache
       {3, AdKind::RewardedVideo, ""},
   };
   started();
@@ -268,8 +272,9 @@ TEST_F(AdFacade, LinksOpenTheConfiguredUrls) {
     EXPECT_EQ(platform.calls.size(), before) << "not before the parent gate";
     pztest::passGate(*world);
   }
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"url https://example.com/rate", "url https://example.com/more",
-                                                       "url https://example.com/privacy"}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"url https://example.com/rate", "url https://example.com/more",
+                                      "url https://example.com/privacy"}));
 }
 
 TEST_F(AdFacade, ADuplicateRemovesItsOwnNodeAndStartsNothing) {
@@ -285,7 +290,8 @@ TEST_F(AdFacade, ADuplicateRemovesItsOwnNodeAndStartsNothing) {
 TEST_F(AdFacade, TheOfflineBackendNeverHasAnAd) {
   ads = configured();  // no fakes: the built-in backends
   world->tick();
-  for (const char* op : {"ShowInterstitial", "ShowRewardedVideo", "ShowNetwork3Video", "ShowNetwork2Interstitial"})
+  for (const char* op :
+       {"ShowInterstitial", "ShowRewardedVideo", "ShowNetwork3Video", "ShowNetwork2Interstitial"})
     ads->call(op);
   ASSERT_EQ(seen.size(), 4u);
   for (const Seen& s : seen) EXPECT_EQ(s.network, "") << s.op;
@@ -367,9 +373,10 @@ struct ChildModeDemo : DemoAds {
 
 TEST_F(ChildModeDemo, NoShowOperationBuildsAPanel) {
   forceChildMode(true);
-  for (const char* show : {"ShowInterstitial", "ShowNetwork2Interstitial", "ShowRewardedVideo",
-                           "ShowNetwork3RewardedVideo", "ShowNetwork1Interstitial", "ShowNetwork3Video",
-                           "ShowInterstitialOrder213", "ShowInterstitialOrder231", "ShowInterstitialOrder132"}) {
+  for (const char* show :
+       {"ShowInterstitial", "ShowNetwork2Interstitial", "ShowRewardedVideo", "ShowNetwork3RewardedVideo",
+        "ShowNetwork1Interstitial", "ShowNetwork3Video", "ShowInterstitialOrder213",
+        "ShowInterstitialOrder231", "ShowInterstitialOrder132"}) {
     ASSERT_TRUE(ads->call(show)) << show;
     world->tick();
     EXPECT_EQ(seen.back().network, "");

@@ -78,9 +78,10 @@ TEST_F(AdScenes, EveryDiagnosticsButtonCallsItsShowOperation) {
   demoAds();
   for (auto& root : lib.instantiateStored("adsDiagnostics")) world->addRoot(std::move(root));
   world->tick();
-  const char* const shows[] = {"ShowInterstitial",         "ShowNetwork2Interstitial", "ShowRewardedVideo",
-                               "ShowNetwork3RewardedVideo", "ShowNetwork1Interstitial", "ShowNetwork3Video",
-                               "ShowInterstitialOrder213", "ShowInterstitialOrder231", "ShowInterstitialOrder132"};
+  const char* const shows[] = {
+      "ShowInterstitial",          "ShowNetwork2Interstitial", "ShowRewardedVideo",
+      "ShowNetwork3RewardedVideo", "ShowNetwork1Interstitial", "ShowNetwork3Video",
+      "ShowInterstitialOrder213",  "ShowInterstitialOrder231", "ShowInterstitialOrder132"};
   for (const char* op : shows) {
     SCOPED_TRACE(op);
     pz::Node* button = world->findByName(op, true);

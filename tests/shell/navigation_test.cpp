@@ -30,7 +30,8 @@ class ScreenProbe : public pz::ComponentOf<ScreenProbe> {
   }
   static inline std::string finishedOn;
 };
-const pz::Register<ScreenProbe> probeReg("ShellTestScreenProbe", {{"GoSelection", &ScreenProbe::GoSelection}});
+const pz::Register<ScreenProbe> probeReg("ShellTestScreenProbe",
+                                         {{"GoSelection", &ScreenProbe::GoSelection}});
 
 class ScreenNavigation : public ::testing::Test {
  protected:
@@ -155,7 +156,7 @@ TEST_F(ScreenNavigation, HistoryGrowsByOnePerChangeAndReplaceIsTheSameChange) {
   nav->ReplaceScene(GameScene::LEVEL3);
   nav->SetGameScene(GameScene::SELECTION);
   EXPECT_EQ(nav->history(), (std::vector<GameScene>{GameScene::MAINMENU, GameScene::SELECTION,
-                                                     GameScene::LEVEL3, GameScene::SELECTION}));
+                                                    GameScene::LEVEL3, GameScene::SELECTION}));
   EXPECT_EQ(running(), "Selection");
 }
 
@@ -285,7 +286,8 @@ TEST(GameSceneNames, ParseNamesAndNumbersOnly) {
   EXPECT_EQ(s, GameScene::LEVEL4);
   EXPECT_TRUE(gameSceneFromName("1", s));
   EXPECT_EQ(s, GameScene::SELECTION);
-  for (const char* bad : {"level4", "LEVEL6", "8", "-1", "", "2x"}) EXPECT_FALSE(gameSceneFromName(bad, s)) << bad;
+  for (const char* bad : {"level4", "LEVEL6", "8", "-1", "", "2x"})
+    EXPECT_FALSE(gameSceneFromName(bad, s)) << bad;
 }
 
 }  // namespace

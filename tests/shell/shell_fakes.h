@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/mem_prefs.h"
 #include "platform/services.h"
+#include "support/mem_prefs.h"
 
 namespace shelltest {
 
@@ -36,7 +36,9 @@ class FakeAudio : public pz::AudioOut {
   void stopMusic() override { calls.push_back("stopMusic"); }
   void setMusicVolume(float v) override { calls.push_back("musicVolume " + num(v)); }
   void setMusicPitch(float p) override { calls.push_back("musicPitch " + num(p)); }
-  void setMuted(bool m, bool c) override { calls.push_back(std::string("muted ") + (m ? "1" : "0") + (c ? "1" : "0")); }
+  void setMuted(bool m, bool c) override {
+    calls.push_back(std::string("muted ") + (m ? "1" : "0") + (c ? "1" : "0"));
+  }
 
  private:
   static std::string num(float v) {

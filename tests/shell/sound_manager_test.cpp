@@ -61,19 +61,29 @@ class SoundCues : public ::testing::Test {
     world->addRoot(std::move(n));
     return m;
   }
-  std::string cue(const char* clip) const { return "cue " + std::to_string(kCueGroup) + " " + clip + " 1.00"; }
+  std::string cue(const char* clip) const {
+    return "cue " + std::to_string(kCueGroup) + " " + clip + " 1.00";
+  }
 };
 
 TEST_F(SoundCues, EveryCuePlaysItsOwnClipOnceAtFullVolume) {
   const std::pair<const char*, const char*> table[] = {
-      {"PlayClickSound", "c-play"},          {"PlayItemClickSound", "c-itemclick"},
-      {"PlaylevelCompleteSound", "c-levelup"}, {"PlayAmazingSound", "c-amazing"},
-      {"PlayParticleSound", "c-particle"},   {"PlaykneadSound", "c-kneading"},
-      {"PlayRollingDoughSound", "c-rolling"}, {"PlayPeelingSound", "c-peel"},
-      {"PlayChopingSound", "c-chop"},        {"PlayChoppingSound", "c-chopping"},
-      {"PlayCheeseGraterSound", "c-cheese"}, {"PlayMixerSound", "c-mixer"},
-      {"PlayOvenbtnSound", "c-ovenbtn"},     {"PlayOvenWorkingSound", "c-ovenWork"},
-      {"PlayOvenReadySound", "c-ovenReady"}, {"PlayEatSound", "c-eating"},
+      {"PlayClickSound", "c-play"},
+      {"PlayItemClickSound", "c-itemclick"},
+      {"PlaylevelCompleteSound", "c-levelup"},
+      {"PlayAmazingSound", "c-amazing"},
+      {"PlayParticleSound", "c-particle"},
+      {"PlaykneadSound", "c-kneading"},
+      {"PlayRollingDoughSound", "c-rolling"},
+      {"PlayPeelingSound", "c-peel"},
+      {"PlayChopingSound", "c-chop"},
+      {"PlayChoppingSound", "c-chopping"},
+      {"PlayCheeseGraterSound", "c-cheese"},
+      {"PlayMixerSound", "c-mixer"},
+      {"PlayOvenbtnSound", "c-ovenbtn"},
+      {"PlayOvenWorkingSound", "c-ovenWork"},
+      {"PlayOvenReadySound", "c-ovenReady"},
+      {"PlayEatSound", "c-eating"},
       {"PlaySwipeSound", "c-swipe"},
   };
   for (auto [op, clip] : table) {
@@ -149,11 +159,13 @@ TEST(AppSceneSound, ConfiguredClipsExistAndTheMusicPlaysFromLaunch) {
   SoundManager* sm = SoundManager::instance();
   ASSERT_NE(sm, nullptr);
   const std::vector<std::string> known = pz::clipNames();
-  auto isKnown = [&](const std::string& c) { return std::find(known.begin(), known.end(), c) != known.end(); };
-  for (const std::string* clip : {&sm->eating, &sm->itemclick, &sm->swipe, &sm->peel, &sm->chop, &sm->play,
-                                  &sm->amazing, &sm->levelup, &sm->particle, &sm->mixer, &sm->kneading,
-                                  &sm->rolling, &sm->chopping, &sm->cheese, &sm->ovenWork, &sm->ovenbtn,
-                                  &sm->ovenReady})
+  auto isKnown = [&](const std::string& c) {
+    return std::find(known.begin(), known.end(), c) != known.end();
+  };
+  for (const std::string* clip :
+       {&sm->eating, &sm->itemclick, &sm->swipe, &sm->peel, &sm->chop, &sm->play, &sm->amazing, &sm->levelup,
+        &sm->particle, &sm->mixer, &sm->kneading, &sm->rolling, &sm->chopping, &sm->cheese, &sm->ovenWork,
+        &sm->ovenbtn, &sm->ovenReady})
     EXPECT_TRUE(isKnown(*clip)) << "'" << *clip << "'";
   ASSERT_NE(sm->Background, nullptr);
   EXPECT_NE(&sm->Background->node(), &sm->node());

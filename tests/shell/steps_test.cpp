@@ -145,7 +145,8 @@ TEST(StepCatalogueHelp, HelpTextsListTheScreens) {
   EXPECT_EQ(list.rfind("MAINMENU, SELECTION, LEVEL0 ... ", 0), 0u) << list;
   EXPECT_NE(pz::app::usageText().find(list), std::string::npos);
   for (const char* doc : {"/data/pizzaiolo.6", "/README.md"})
-    EXPECT_NE(readFile(PZ_SOURCE_DIR + std::string(doc)).find(list), std::string::npos) << doc << " names " << list;
+    EXPECT_NE(readFile(PZ_SOURCE_DIR + std::string(doc)).find(list), std::string::npos)
+        << doc << " names " << list;
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ TEST(Unlock, TheStoredKeyNamesNeverChange) {
   const std::vector<std::string_view> shipped = {"doughButton", "ingredientButton", "cheeseButton",
                                                  "chickenButton", "pizzaButton"};
   ASSERT_GT(kUnlockKeys.size(), shipped.size());
-  EXPECT_EQ(std::vector<std::string_view>(kUnlockKeys.begin(), kUnlockKeys.begin() + long(shipped.size())), shipped);
+  EXPECT_EQ(std::vector<std::string_view>(kUnlockKeys.begin(), kUnlockKeys.begin() + long(shipped.size())),
+            shipped);
   EXPECT_EQ(kUnlockKeys.back(), "final");
 }
 

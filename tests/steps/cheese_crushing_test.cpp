@@ -28,7 +28,9 @@ class CheeseScreen : public steptest::ScreenPlay {
   void grate(int rubs) { ASSERT_EQ(play("rub cheeseSlice on grater " + std::to_string(rubs)).code, 0); }
   float sliceFill() const { return slice->get<pz::Image>()->fillAmount; }
   float fill() const { return step->slider->get<pz::Image>()->fillAmount; }
-  static float distance(pz::Node* a, pz::Node* b) { return (a->worldPosition() - b->worldPosition()).xy().length(); }
+  static float distance(pz::Node* a, pz::Node* b) {
+    return (a->worldPosition() - b->worldPosition()).xy().length();
+  }
 };
 
 TEST_F(CheeseScreen, TheHintHandShowsAtOnceWhileTheGraterAndTheCheeseSlideIn) {
@@ -55,9 +57,10 @@ TEST_F(CheeseScreen, EveryFifthRubEmptiesTheSliceAndGrowsThePileEveryTenthIsAPro
     const char* face;
   };
   const Stage stages[] = {
-      {0.9f, 0.3f, 5, ""},       {0.8f, 0.6f, 4, ""},       {0.7f, 0.9f, 4, ""},       {0.6f, 1.f, 3, "happy"},
-      {0.5f, 1.01f, 3, "happy"}, {0.4f, 1.2f, 2, "happy"},  {0.3f, 1.3f, 2, "happy"},  {0.2f, 1.4f, 1, "nutral"},
-      {0.1f, 1.5f, 1, "nutral"}, {0.f, 1.6f, 0, "satisfied"},
+      {0.9f, 0.3f, 5, ""},         {0.8f, 0.6f, 4, ""},       {0.7f, 0.9f, 4, ""},
+      {0.6f, 1.f, 3, "happy"},     {0.5f, 1.01f, 3, "happy"}, {0.4f, 1.2f, 2, "happy"},
+      {0.3f, 1.3f, 2, "happy"},    {0.2f, 1.4f, 1, "nutral"}, {0.1f, 1.5f, 1, "nutral"},
+      {0.f, 1.6f, 0, "satisfied"},
   };
   int rubs = 0;
   for (const Stage& s : stages) {
@@ -114,8 +117,8 @@ TEST_F(CheeseScreen, TheNextButtonUnlocksChickenCuttingAndLeavesForTheMap) {
   seconds(5.1);
   log.clear();
   ASSERT_EQ(play("tap nextButton").code, 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound", "pref:chickenButton=1",
-                                           "scene:SELECTION"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound",
+                                           "pref:chickenButton=1", "scene:SELECTION"}));
   EXPECT_EQ(nav->history().back(), GameScene::SELECTION);
   EXPECT_EQ(CheeseCrushing::instance(), nullptr) << "the cheese screen is gone";
 }

@@ -4,8 +4,8 @@
 // button unlocks the pizza step.
 #include "platform/node.h"
 #include "screen_play.h"
-#include "stroke_seen.h"
 #include "steps/cutting_ingredients.h"
+#include "stroke_seen.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
 
@@ -71,7 +71,8 @@ class ChickenScreen : public steptest::ScreenPlay {
 
 TEST_F(ChickenScreen, OnlyTheWingCanBeCutAtTheStart) {
   EXPECT_EQ(step->count, 5);
-  EXPECT_LT((step->ingredient[0]->worldPosition() - step->ingredientPos->worldPosition()).xy().length(), 0.01f);
+  EXPECT_LT((step->ingredient[0]->worldPosition() - step->ingredientPos->worldPosition()).xy().length(),
+            0.01f);
   EXPECT_TRUE(colliderOn(arm()));
   EXPECT_FALSE(colliderOn(leg()));
   EXPECT_FALSE(colliderOn(leg2()));
@@ -88,10 +89,17 @@ TEST_F(ChickenScreen, EveryStateTheKnifePlaysIsDrawnByTheTemplate) {
     const char* state;
   };
   const Played played[] = {
-      {knife->hand, "clip2"},      {knife->hand, "holding"},          {arm(), "arm"},
-      {arm(), "seprateFrombody"},  {leg(), "leg"},                    {leg(), "seprateleg"},
-      {leg2(), "leg2"},            {leg2(), "seprateleg2"},           {p2()->parent(), "cuttingChicken"},
-      {p2()->parent(), "cutInhalf"}, {breast->child(0), "movecutPiece"},
+      {knife->hand, "clip2"},
+      {knife->hand, "holding"},
+      {arm(), "arm"},
+      {arm(), "seprateFrombody"},
+      {leg(), "leg"},
+      {leg(), "seprateleg"},
+      {leg2(), "leg2"},
+      {leg2(), "seprateleg2"},
+      {p2()->parent(), "cuttingChicken"},
+      {p2()->parent(), "cutInhalf"},
+      {breast->child(0), "movecutPiece"},
   };
   for (const Played& p : played) {
     const auto& states = p.on->get<pz::Animator>()->states;
@@ -101,8 +109,8 @@ TEST_F(ChickenScreen, EveryStateTheKnifePlaysIsDrawnByTheTemplate) {
 
 struct LimbCase {
   const char* limb;
-  size_t child;   // of the chicken body; 3 is the wing
-  size_t hint;    // the knife's obj element hidden on every contact
+  size_t child;  // of the chicken body; 3 is the wing
+  size_t hint;   // the knife's obj element hidden on every contact
   float angle;
   const char* separate;
   const char* sound;
@@ -166,7 +174,8 @@ TEST_F(ChickenScreen, EachLimbOpensTheNextAtItsOwnDelayAndTheSkinComesLast) {
   seconds(1.95);
   EXPECT_EQ(body->localEuler(), (pz::Vec3{0, 0, 0}));
   seconds(0.1);
-  EXPECT_EQ(body->localEuler(), (pz::Vec3{0, 0, -71})) << "legCutting turns the chicken two seconds after the leg";
+  EXPECT_EQ(body->localEuler(), (pz::Vec3{0, 0, -71}))
+      << "legCutting turns the chicken two seconds after the leg";
   EXPECT_TRUE(knife->obj[2]->activeSelf());
 
   touch(knife, leg2(), 5);
@@ -204,7 +213,8 @@ TEST_F(ChickenScreen, TheSkinComesOffByTheOnionsRuleAndThenTheBreastPieceComesOu
 TEST_F(ChickenScreen, EveryStrokeShowsOnTheChickenAtOnceAlsoTheOnesThatOnlyCount) {
   auto seen = [&](ApplicatorListener* tool, pz::Node* piece, const std::string& what) {
     frames(3);  // the squash of the stroke before is under way
-    steptest::expectStrokeSeen(*step, 0, *piece, [&] { touch(tool, piece); }, what);
+    steptest::expectStrokeSeen(
+        *step, 0, *piece, [&] { touch(tool, piece); }, what);
   };
   // A limb's own shake plays once only: asking its animator for the state
   // again changes nothing, so the squash is what the next cuts show.
@@ -297,7 +307,8 @@ TEST_F(ChickenScreen, PlayedThroughItsNextButtonUnlocksThePizzaStepOnly) {
   seconds(2);
   ok("rub knife on leg2 5");
   seconds(1);
-  ok("rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4");
+  ok("rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\nrub peelar on tag:peel "
+     "4");
   seconds(2);
   ok("rub knife on p2 10\ndrag knife to knifePos 0.2");
   seconds(0.5);
@@ -306,8 +317,8 @@ TEST_F(ChickenScreen, PlayedThroughItsNextButtonUnlocksThePizzaStepOnly) {
   expectPanelThenNext(step->levelcomplete, step->next, 180, 360);
   log.clear();
   ok("tap nextButton1");
-  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound", "pref:pizzaButton=1",
-                                           "scene:SELECTION"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound",
+                                           "pref:pizzaButton=1", "scene:SELECTION"}));
   EXPECT_FALSE(prefs.has("cheeseButton"));
 }
 

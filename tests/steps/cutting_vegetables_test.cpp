@@ -4,8 +4,8 @@
 // and the next button unlocks the cheese step.
 #include "platform/node.h"
 #include "screen_play.h"
-#include "stroke_seen.h"
 #include "steps/cutting_ingredients.h"
+#include "stroke_seen.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
 
@@ -41,7 +41,9 @@ class VegetableScreen : public steptest::ScreenPlay {
   float fill() const { return step->slider->get<pz::Image>()->fillAmount; }
   static bool colliderOn(const pz::Node* n) { return n->get<pz::BoxCollider2D>()->enabled(); }
   static float gravity(const pz::Node* n) { return n->get<pz::RigidBody2D>()->gravityScale; }
-  static float distance(pz::Node* a, pz::Node* b) { return (a->worldPosition() - b->worldPosition()).xy().length(); }
+  static float distance(pz::Node* a, pz::Node* b) {
+    return (a->worldPosition() - b->worldPosition()).xy().length();
+  }
 
   pz::Node* head() const { return node("head"); }
   pz::Node* tail() const { return knife->obj[0]; }
@@ -54,7 +56,8 @@ class VegetableScreen : public steptest::ScreenPlay {
     seconds(2);
     ok("rub knife on head 2\nrub knife on tail 2\ndrag knife to knifePos");
     seconds(2);
-    ok("rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4");
+    ok("rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\nrub peelar on "
+       "tag:peel 4");
     seconds(2);
   }
   void sliceTheOnion() {
@@ -111,7 +114,8 @@ TEST_F(VegetableScreen, EachEndComesOffAtItsSecondCutAndTheTailIsTheFirstProgres
   pz::Vec3 landed = head()->worldPosition();
   seconds(3);
   float half = head()->worldMatrix().applyLinear({0, head()->sizeDelta.y * 0.5f}).length();
-  EXPECT_NEAR(head()->worldPosition().y - half, CuttingIngredients::kCounterY, 1e-4) << "its foot on the counter";
+  EXPECT_NEAR(head()->worldPosition().y - half, CuttingIngredients::kCounterY, 1e-4)
+      << "its foot on the counter";
   EXPECT_FLOAT_EQ(head()->worldPosition().x, landed.x) << "it drops straight down";
   EXPECT_GT(head()->worldPosition().y - half, -5.f) << "inside the canvas, whose foot is at -5";
   EXPECT_TRUE(head()->activeInHierarchy());
@@ -179,7 +183,8 @@ TEST_F(VegetableScreen, FourteenPeelerStrokesOnlyCountThenEachTakesAPieceAndTheT
 TEST_F(VegetableScreen, EveryStrokeShowsOnTheFoodAtOnceAlsoTheOnesThatOnlyCount) {
   auto seen = [&](ApplicatorListener* tool, size_t item, pz::Node* piece, const std::string& what) {
     frames(3);  // the squash of the stroke before is under way
-    steptest::expectStrokeSeen(*step, item, *piece, [&] { touch(tool, piece); }, what);
+    steptest::expectStrokeSeen(
+        *step, item, *piece, [&] { touch(tool, piece); }, what);
   };
   seconds(2);
   seen(knife, 0, head(), "head, first cut");
@@ -331,8 +336,8 @@ TEST_F(VegetableScreen, PlayedThroughItCelebratesAndItsNextButtonUnlocksTheChees
   expectPanelThenNext(step->levelcomplete, step->next, 180, 360);
   log.clear();
   ok("tap nextButton");
-  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound", "pref:cheeseButton=1",
-                                           "scene:SELECTION"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound",
+                                           "pref:cheeseButton=1", "scene:SELECTION"}));
   EXPECT_FALSE(prefs.has("pizzaButton"));
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/node.h"
-#include "steps/knead_flour.h"
 #include "step_world.h"
+#include "steps/knead_flour.h"
 #include "tools/applicator_listener.h"
 
 namespace steptest {
@@ -40,7 +40,9 @@ class FlourScreen : public StepWorld {
     while (world->frame() < f) world->tick();
   }
   static ApplicatorListener* tool(pz::Node* n) { return n->get<ApplicatorListener>(); }
-  static void contact(pz::Node* toolNode, pz::Node* other) { toolNode->get<ApplicatorListener>()->onContactBegin(*other); }
+  static void contact(pz::Node* toolNode, pz::Node* other) {
+    toolNode->get<ApplicatorListener>()->onContactBegin(*other);
+  }
   static pz::Vec2 where(pz::Node* n) { return n->worldPosition().xy(); }
 };
 

@@ -24,10 +24,10 @@ const pz::Register<HintTestTool> registerTool("HintTestTool");
 struct PoseCase {
   const char* label;
   HintMove move;
-  float t;          // seconds into the loop
-  Vec2 at;          // where the fingertip is
-  float alpha;      // -1: not checked
-  bool pressed;     // squashed onto what it holds
+  float t;       // seconds into the loop
+  Vec2 at;       // where the fingertip is
+  float alpha;   // -1: not checked
+  bool pressed;  // squashed onto what it holds
 };
 void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.label; }
 
@@ -166,25 +166,24 @@ TEST_P(HintComesBack, FiveSecondsAfterTheLastProgress) {
   EXPECT_LT((at(hand) - at(tool)).length(), 0.2f) << "acting from the start, on the tool";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, HintComesBack,
-    ::testing::Values(
-        ComeBackCase{"LeftAlone", 0, [](HintScreen&) {}},
-        ComeBackCase{"AProgressActionRestartsTheWait", 3, [](HintScreen&) { hint::noteProgress(); }},
-        ComeBackCase{"ANewToolRestartsTheWait", 3,
-                     [](HintScreen& s) {
-                       s.tool2->setActive(false);
-                       s.tool->setActive(false);
-                       s.frames(1);
-                       s.tool->setActive(true);
-                     }},
-        ComeBackCase{"AGrabRestartsTheWait", 4,
-                     [](HintScreen& s) {
-                       s.pressTool();
-                       s.seconds(2);
-                       s.releasePointer();
-                     }}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Waits, HintComesBack,
+                         ::testing::Values(ComeBackCase{"LeftAlone", 0, [](HintScreen&) {}},
+                                           ComeBackCase{"AProgressActionRestartsTheWait", 3,
+                                                        [](HintScreen&) { hint::noteProgress(); }},
+                                           ComeBackCase{"ANewToolRestartsTheWait", 3,
+                                                        [](HintScreen& s) {
+                                                          s.tool2->setActive(false);
+                                                          s.tool->setActive(false);
+                                                          s.frames(1);
+                                                          s.tool->setActive(true);
+                                                        }},
+                                           ComeBackCase{"AGrabRestartsTheWait", 4,
+                                                        [](HintScreen& s) {
+                                                          s.pressTool();
+                                                          s.seconds(2);
+                                                          s.releasePointer();
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(HintScreen, AGrabHidesItAtOnceAndHoldingKeepsItAway) {
   pressTool();
@@ -291,7 +290,9 @@ class OvenHint : public pizzatest::PizzaScreen {
     PizzaScreen::SetUp();
     intoOven();
   }
-  bool pointing() const { return pm->btnhand->activeInHierarchy() && pm->btnhand->get<pz::Image>()->color.a > 0; }
+  bool pointing() const {
+    return pm->btnhand->activeInHierarchy() && pm->btnhand->get<pz::Image>()->color.a > 0;
+  }
   float toSwitch() const {
     return (pm->btnhand->worldPosition() - pm->offbtn->worldPosition()).xy().length();
   }

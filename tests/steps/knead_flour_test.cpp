@@ -34,7 +34,8 @@ TEST_F(FlourScreen, ButtonsAreToldApartByName) {
   const Case cases[] = {
       {"nextpanelButton", {"ad:ShowInterstitial", "sound:PlayClickSound"}},
       {"tryAgainButton", {"ad:ShowInterstitial", "scene:LEVEL0"}},
-      {"nextButton", {"ad:ShowInterstitial", "sound:PlayClickSound", "pref:doughButton=1", "scene:SELECTION"}},
+      {"nextButton",
+       {"ad:ShowInterstitial", "sound:PlayClickSound", "pref:doughButton=1", "scene:SELECTION"}},
       {"NextButton", {}},
   };
   for (const Case& c : cases) {
@@ -140,9 +141,11 @@ TEST_F(Kneading, AFoldingReleaseDropsTheStageOfItsCountOnly) {
     }
     kf->kneadingCount = c.count;
     kf->onRelease1();
-    const std::pair<pz::Node*, bool> stages[] = {{kf->kneading1, c.first}, {kf->kneading2, c.second}, {kf->kneading3, c.third}};
+    const std::pair<pz::Node*, bool> stages[] = {
+        {kf->kneading1, c.first}, {kf->kneading2, c.second}, {kf->kneading3, c.third}};
     for (auto [s, dropped] : stages) {
-      EXPECT_EQ(s->child(0)->get<pz::RigidBody2D>()->gravityScale, dropped ? 10.f : 0.f) << c.count << " " << s->name();
+      EXPECT_EQ(s->child(0)->get<pz::RigidBody2D>()->gravityScale, dropped ? 10.f : 0.f)
+          << c.count << " " << s->name();
       EXPECT_EQ(s->child(1)->get<pz::BoxCollider2D>()->enabled(), dropped) << c.count << " " << s->name();
     }
   }
@@ -167,7 +170,8 @@ TEST_F(Kneading, PressesOfAFoldingPieceThatHasDroppedChangeNothing) {
   EXPECT_EQ(kf->kneadingCount, 11) << "the falling piece takes no more presses";
   EXPECT_EQ(piece->gravityScale, 0.f) << "and is not dropped again";
   for (pz::Node* s : {kf->kneading2, kf->kneading3})
-    EXPECT_EQ(s->child(0)->get<pz::RigidBody2D>()->gravityScale, 0.f) << s->name() << " waits for its own press";
+    EXPECT_EQ(s->child(0)->get<pz::RigidBody2D>()->gravityScale, 0.f)
+        << s->name() << " waits for its own press";
 
   kf->nextstep();
   kf->onPress1();
@@ -236,7 +240,8 @@ TEST_F(KneadingPlayed, ExtraTapsOnEveryFallingPieceNeitherStallNorOvershootTheKn
       for (int i = 0; i < n; ++i) taps += "tap " + node + "\nframes 3\n";
     };
     tap("KneadFlour.kneading", 10);
-    for (const char* stage : {"\"KneadFlour.kneading1/[0]\"", "\"KneadFlour.kneading2/[0]\"", "\"KneadFlour.kneading3/[0]\""}) {
+    for (const char* stage :
+         {"\"KneadFlour.kneading1/[0]\"", "\"KneadFlour.kneading2/[0]\"", "\"KneadFlour.kneading3/[0]\""}) {
       tap(stage, 1 + extra);  // the press that folds, then taps as it falls
       taps += "wait 1.5\n";
     }

@@ -26,7 +26,9 @@ class RollingDoughScreen : public steptest::ScreenPlay {
     seconds(2);  // bodies settle before the first drag
   }
 
-  void roll(int passes) { ASSERT_EQ(play("rub \"rolling pin\" on kneadedflour " + std::to_string(passes)).code, 0); }
+  void roll(int passes) {
+    ASSERT_EQ(play("rub \"rolling pin\" on kneadedflour " + std::to_string(passes)).code, 0);
+  }
   void strayIntoDanger() { ASSERT_EQ(play("drag \"rolling pin\" to dangerZone 0.4").code, 0); }
 
   int passes() const { return pin->get<ApplicatorListener>()->Collision; }
@@ -58,7 +60,7 @@ TEST_F(RollingDoughScreen, EveryFifthPassFromTheTenthIsAProgressAction) {
     float fill;
     const char* face;
   };
-  const Stage stages[] = {{9, 5, 0.f, ""},       {1, 4, 0.2f, ""},      {5, 3, 0.4f, "happy"},
+  const Stage stages[] = {{9, 5, 0.f, ""},       {1, 4, 0.2f, ""},       {5, 3, 0.4f, "happy"},
                           {5, 2, 0.6f, "happy"}, {5, 1, 0.8f, "nutral"}, {5, 0, 1.f, "satisfied"}};
   int total = 0;
   for (const Stage& s : stages) {
@@ -136,7 +138,8 @@ TEST_F(RollingDoughScreen, FromTheTenthPassOnTheDangerZoneDoesNothing) {
   EXPECT_TRUE(sheetShown());
 }
 
-TEST_F(RollingDoughScreen, CompletionCelebratesAtOnceOpensThePanelAfterThreeSecondsAndTheNextButtonSixSecondsOn) {
+TEST_F(RollingDoughScreen,
+       CompletionCelebratesAtOnceOpensThePanelAfterThreeSecondsAndTheNextButtonSixSecondsOn) {
   roll(30);
   ASSERT_GE(completedAt, 0);
   EXPECT_TRUE(step->winParticle->isEmitting());
@@ -161,8 +164,8 @@ TEST_F(RollingDoughScreen, TheNextButtonUnlocksIngredientCuttingAndLeavesForTheM
   seconds(6.1);
   log.clear();
   ASSERT_EQ(play("tap nextButton").code, 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound", "pref:ingredientButton=1",
-                                           "scene:SELECTION"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound",
+                                           "pref:ingredientButton=1", "scene:SELECTION"}));
   EXPECT_EQ(nav->history().back(), GameScene::SELECTION);
   EXPECT_EQ(RollingDough::instance(), nullptr) << "the dough screen is gone";
 }

@@ -4,10 +4,10 @@
 #include "steps/step_progress.h"
 
 #include "platform/node.h"
+#include "step_world.h"
 #include "steps/cheese_crushing.h"
 #include "steps/knead_flour.h"
 #include "steps/rolling_dough.h"
-#include "step_world.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ class ProbeStep : public StepController<ProbeStep> {
   pz::Node* completionHint() { return hint; }
 };
 StepTable ProbeStep::kTable{};
-const pz::Register<ProbeStep> reg("StepProgressTestProbe", {PZ_STEP_OPS(ProbeStep), {"onbtn", &ProbeStep::onbtn}});
+const pz::Register<ProbeStep> reg("StepProgressTestProbe",
+                                  {PZ_STEP_OPS(ProbeStep), {"onbtn", &ProbeStep::onbtn}});
 
 class StepProgress : public steptest::StepWorld {
  protected:
@@ -80,8 +81,8 @@ struct Row {
 
 TEST_F(StepProgress, PreparationTableFillsTheBarAndChangesTheFace) {
   build(KneadFlour::kTable, 5, false);
-  const Row rows[] = {{4, 0.2f, ""}, {3, 0.4f, "happy"}, {2, 0.6f, "happy"}, {1, 0.8f, "nutral"},
-                      {0, 1.0f, "satisfied"}};
+  const Row rows[] = {
+      {4, 0.2f, ""}, {3, 0.4f, "happy"}, {2, 0.6f, "happy"}, {1, 0.8f, "nutral"}, {0, 1.0f, "satisfied"}};
   for (const Row& r : rows) {
     step->progressAction();
     EXPECT_EQ(step->count, r.count);
@@ -97,7 +98,7 @@ TEST_F(StepProgress, PreparationTableFillsTheBarAndChangesTheFace) {
 TEST_F(StepProgress, PizzaTableHasEightRows) {
   StepTable pizza{"PizzaMaking", kPizzaProgress, false, 2.0, {}, LeaveBy::SetGameScene};
   build(pizza, 8, false);
-  const Row rows[] = {{7, 0.1f, ""},      {6, 0.2f, ""},      {5, 0.4f, "happy"},  {4, 0.5f, "happy"},
+  const Row rows[] = {{7, 0.1f, ""},      {6, 0.2f, ""},       {5, 0.4f, "happy"},  {4, 0.5f, "happy"},
                       {3, 0.7f, "happy"}, {2, 0.8f, "nutral"}, {1, 0.9f, "nutral"}, {0, 1.0f, "satisfied"}};
   for (const Row& r : rows) {
     step->progressAction();
@@ -195,8 +196,8 @@ TEST_F(StepProgress, NextButtonShowsAnAdClicksUnlocksThenLeaves) {
   build(KneadFlour::kTable, 5, false);
   step->next->setActive(true);
   tap(nextButton);
-  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound", "pref:doughButton=1",
-                                           "scene:SELECTION"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ad:ShowInterstitial", "sound:PlayClickSound",
+                                           "pref:doughButton=1", "scene:SELECTION"}));
 }
 
 TEST_F(StepProgress, EachStepWritesItsOwnUnlockKey) {

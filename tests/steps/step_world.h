@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "support/mem_prefs.h"
-#include "support/observed_log.h"
 #include "platform/components.h"
 #include "platform/templates.h"
 #include "platform/world.h"
 #include "shell/ads_manager.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "support/mem_prefs.h"
+#include "support/observed_log.h"
 
 namespace steptest {
 
@@ -53,7 +53,8 @@ class StepWorld : public ::testing::Test {
     root->setLocalScale({1 / pz::kCanvasPerWorld, 1 / pz::kCanvasPerWorld, 1});
     return world->addRoot(std::move(root));
   }
-  static pz::Node* child(pz::Node* parent, const char* name, pz::Vec2 pos = {0, 0}, pz::Vec2 size = {100, 100}) {
+  static pz::Node* child(pz::Node* parent, const char* name, pz::Vec2 pos = {0, 0},
+                         pz::Vec2 size = {100, 100}) {
     auto n = std::make_unique<pz::Node>(name);
     n->setLocalPosition({pos.x, pos.y, 0});
     n->sizeDelta = size;
@@ -65,7 +66,9 @@ class StepWorld : public ::testing::Test {
   }
   void seconds(double s) { frames(static_cast<int>(world->secondsToFrames(s))); }
 
-  int countOf(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
+  int countOf(const std::string& entry) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+  }
   bool saw(const std::string& entry) const { return countOf(entry) > 0; }
   /// The log entries that start with `prefix`, in order.
   std::vector<std::string> only(const std::string& prefix) const {

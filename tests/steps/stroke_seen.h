@@ -28,7 +28,8 @@ inline void expectStrokeSeen(const CuttingIngredients& step, size_t item, const 
   EXPECT_EQ(squash->state, "squash") << what;
   EXPECT_FLOAT_EQ(squash->time, 0) << what << ": each stroke starts the squash over";
   EXPECT_GT(bits->particles().size(), before) << what;
-  EXPECT_LT((step.crumbs[item]->worldPosition().xy() - at).length(), 0.01f) << what << ": from the piece touched";
+  EXPECT_LT((step.crumbs[item]->worldPosition().xy() - at).length(), 0.01f)
+      << what << ": from the piece touched";
 }
 
 }  // namespace steptest

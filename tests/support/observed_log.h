@@ -11,15 +11,19 @@ namespace pztest {
 
 inline std::string describe(const pz::Observed& o) {
   switch (o.kind) {
-    case pz::Observed::Scene: return "scene:" + o.text;
-    case pz::Observed::Sound: return "sound:" + o.text;
-    case pz::Observed::Ad: return "ad:" + o.text;
+    case pz::Observed::Scene:
+      return "scene:" + o.text;
+    case pz::Observed::Sound:
+      return "sound:" + o.text;
+    case pz::Observed::Ad:
+      return "ad:" + o.text;
     case pz::Observed::Progress: {
       char fill[16];
       std::snprintf(fill, sizeof fill, "%.2f", o.f);
       return "progress:" + o.text + ":" + std::to_string(o.a) + ":" + fill + ":" + o.extra;
     }
-    default: return "other:" + o.text;
+    default:
+      return "other:" + o.text;
   }
 }
 

@@ -64,15 +64,14 @@ TEST_F(ContactDispatch, KeysMatchExactlyByNameOrByTag) {
     std::vector<std::string> ran;
   };
   const Case cases[] = {
-      {"knife", "", "head", "", {"A1"}},
-      {"Knife", "", "head", "", {}},              // names are case-sensitive
-      {"knife", "", "head ", "", {}},             // and exact
-      {"knife", "", "onion", "", {}},             // a tag key does not match a name
-      {"knife", "", "slice", "onion", {"B1"}},    // it matches the tag
-      {"piece", "tomato", "dough", "", {"C"}},    // a tool known by its tag
-      {"tomato", "", "dough", "", {}},            // whose name does not count
-      {"knife", "tomato", "dough", "", {"C"}},    // name and tag both tried
-      {"spoon", "", "head", "onion", {}},         // no row for the tool: nothing at all
+      {"knife", "", "head", "", {"A1"}},       {"Knife", "", "head", "", {}},  // names are case-sensitive
+      {"knife", "", "head ", "", {}},                                          // and exact
+      {"knife", "", "onion", "", {}},           // a tag key does not match a name
+      {"knife", "", "slice", "onion", {"B1"}},  // it matches the tag
+      {"piece", "tomato", "dough", "", {"C"}},  // a tool known by its tag
+      {"tomato", "", "dough", "", {}},          // whose name does not count
+      {"knife", "tomato", "dough", "", {"C"}},  // name and tag both tried
+      {"spoon", "", "head", "onion", {}},       // no row for the tool: nothing at all
   };
   for (const Case& c : cases) {
     ran.clear();

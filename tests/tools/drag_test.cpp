@@ -59,14 +59,14 @@ TEST_F(Drag, EachToolStaysWithinItsLimitsWhateverThePointerDoes) {
     pz::Vec2 where;  // the tool, world units
   };
   const Case cases[] = {
-      {"sieve", "", {9, 9}, {1.7f, 1}},           {"sieve", "", {-9, -9}, {-0.3f, 0}},
-      {"sieve", "", {0.5f, 0.5f}, {0.5f, 0.5f}},  {"kneading", "", {5, 4}, {0, 0.3f}},
-      {"kneading", "", {-5, -4}, {0, 0}},         {"rolling pin", "", {9, 9}, {1.7f, 0}},
-      {"rolling pin", "", {-9, -9}, {-2, -5}},    {"knife", "", {9, 9}, {6, -2}},
-      {"knife", "", {-9, -9}, {-6, -5}},          {"peelar", "", {9, 9}, {2, 0.5f}},
-      {"peelar", "", {-9, -9}, {-1, -2}},         {"piece", "tomato", {9, 9}, {3, 2}},
-      {"piece", "meat", {-9, -9}, {-5, -4}},      {"piece", "mashroom", {1, 1}, {1, 1}},
-      {"ladle", "", {6, -4.5f}, {6, -4.5f}},      {"spoon", "", {-6, 4}, {-6, 4}},
+      {"sieve", "", {9, 9}, {1.7f, 1}},          {"sieve", "", {-9, -9}, {-0.3f, 0}},
+      {"sieve", "", {0.5f, 0.5f}, {0.5f, 0.5f}}, {"kneading", "", {5, 4}, {0, 0.3f}},
+      {"kneading", "", {-5, -4}, {0, 0}},        {"rolling pin", "", {9, 9}, {1.7f, 0}},
+      {"rolling pin", "", {-9, -9}, {-2, -5}},   {"knife", "", {9, 9}, {6, -2}},
+      {"knife", "", {-9, -9}, {-6, -5}},         {"peelar", "", {9, 9}, {2, 0.5f}},
+      {"peelar", "", {-9, -9}, {-1, -2}},        {"piece", "tomato", {9, 9}, {3, 2}},
+      {"piece", "meat", {-9, -9}, {-5, -4}},     {"piece", "mashroom", {1, 1}, {1, 1}},
+      {"ladle", "", {6, -4.5f}, {6, -4.5f}},     {"spoon", "", {-6, 4}, {-6, 4}},
       {"knife", "cheese", {5.5f, 1}, {3, 1}},  // both rows place it: the later one stands
   };
   for (const Case& c : cases) {

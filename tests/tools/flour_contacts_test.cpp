@@ -147,7 +147,8 @@ TEST_F(FoldingLands, OutsideTheFoldingCountsOnlyThePieceChanges) {
 }
 
 TEST_F(FoldingLands, TheEleventhAndTwelfthLandingsShowTheNextStageOneSecondLater) {
-  const std::pair<int, pz::Node* KneadFlour::*> cases[] = {{11, &KneadFlour::kneading1}, {12, &KneadFlour::kneading2}};
+  const std::pair<int, pz::Node * KneadFlour::*> cases[] = {{11, &KneadFlour::kneading1},
+                                                            {12, &KneadFlour::kneading2}};
   for (auto [count, field] : cases) {
     pz::Node* stage = kf->*field;
     pz::Node* following = count == 11 ? kf->kneading2 : kf->kneading3;

@@ -16,7 +16,7 @@ struct GrabCase {
   const char* name;
   GameScene scene;
   const char* templateName;
-  const char* before;  // scenario lines that bring the tool up
+  const char* before;   // scenario lines that bring the tool up
   const char* shownBy;  // the node the press aims at
   pz::Vec2 offset;      // canvas units from its centre
   const char* tool;     // name, or tag for a topping piece
@@ -29,7 +29,8 @@ class Grab : public steptest::ScreenPlay, public ::testing::WithParamInterface<G
     world->instantiate = [](std::string_view name) { return steptest::templates().instantiate(name); };
     nav = NavigationManager::instance();
     nav->level.assign(6, pz::TemplateRef{});
-    nav->level[static_cast<int>(c.scene) - static_cast<int>(GameScene::LEVEL0)] = pz::TemplateRef{c.templateName};
+    nav->level[static_cast<int>(c.scene) - static_cast<int>(GameScene::LEVEL0)] =
+        pz::TemplateRef{c.templateName};
     nav->SetGameScene(c.scene);
     frames(1);
   }
@@ -64,17 +65,36 @@ TEST_P(Grab, APressOnTheToolsPictureOffItsOutlinePicksItUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, Grab,
-    ::testing::Values(
-        GrabCase{"rolling_pin_just_above_its_picture", GameScene::LEVEL1, "level1", "wait 2", "rolling pin",
-                 {100, 42}, "rolling pin"},
-        GrabCase{"rolling_pin_just_below_its_picture", GameScene::LEVEL1, "level1", "wait 2", "rolling pin",
-                 {-120, -45}, "rolling pin"},
-        GrabCase{"red_spoon_by_the_bowl_that_holds_it", GameScene::LEVEL5, "level5", "wait 2", "spoonBowl",
-                 {-80, -40}, "spoon"},
-        GrabCase{"mushroom_low_in_its_bowl", GameScene::LEVEL5, "level5",
-                 "wait 2\nrub spoon on dough 15\ndrag spoon to dough 0.3\nrub spoon1 on dough 14\n"
-                 "drag spoon1 to dough 0.3\nwait 1",
-                 "mashroomTray", {-60, -62}, "mashroom"}),
+    ::testing::Values(GrabCase{"rolling_pin_just_above_its_picture",
+                               GameScene::LEVEL1,
+                               "level1",
+                               "wait 2",
+                               "rolling pin",
+                               {100, 42},
+                               "rolling pin"},
+                      GrabCase{"rolling_pin_just_below_its_picture",
+                               GameScene::LEVEL1,
+                               "level1",
+                               "wait 2",
+                               "rolling pin",
+                               {-120, -45},
+                               "rolling pin"},
+                      GrabCase{"red_spoon_by_the_bowl_that_holds_it",
+                               GameScene::LEVEL5,
+                               "level5",
+                               "wait 2",
+                               "spoonBowl",
+                               {-80, -40},
+                               "spoon"},
+                      GrabCase{
+                          "mushroom_low_in_its_bowl",
+                          GameScene::LEVEL5,
+                          "level5",
+                          "wait 2\nrub spoon on dough 15\ndrag spoon to dough 0.3\nrub spoon1 on dough 14\n"
+                          "drag spoon1 to dough 0.3\nwait 1",
+                          "mashroomTray",
+                          {-60, -62},
+                          "mashroom"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,11 +23,11 @@ TEST_F(SauceRows, EachContactSetsTheLayerAndTheGaugeByItsSpoonsCount) {
     float gauge;
   };
   // Expected after contacts 1..14 of each spoon; "spoon" has no stage at 5.
-  const Stage spoon[] = {{0, 0},       {50, .2f},   {70, .3f},   {90, .4f},   {90, .4f},
-                         {100, .5f},   {110, .6f},  {120, .65f}, {150, .7f},  {170, .75f},
-                         {190, .8f},   {200, .85f}, {230, .9f},  {240, .95f}};
-  const Stage spoon1[] = {{0, 0},      {50, .2f},   {70, .3f},  {90, .4f},   {100, .5f},
-                          {110, .6f},  {120, .65f}, {150, .7f}, {170, .75f}, {190, .8f},
+  const Stage spoon[] = {{0, 0},     {50, .2f},   {70, .3f},   {90, .4f},  {90, .4f},
+                         {100, .5f}, {110, .6f},  {120, .65f}, {150, .7f}, {170, .75f},
+                         {190, .8f}, {200, .85f}, {230, .9f},  {240, .95f}};
+  const Stage spoon1[] = {{0, 0},      {50, .2f},   {70, .3f},   {90, .4f},   {100, .5f},
+                          {110, .6f},  {120, .65f}, {150, .7f},  {170, .75f}, {190, .8f},
                           {200, .85f}, {230, .9f},  {240, .95f}, {255, 1.f}};
   ApplicatorListener& s = tool(named("spoon"));
   ApplicatorListener& s1 = tool(named("spoon1"));
@@ -136,7 +136,9 @@ class ToppingRows : public PizzaScreen {
     return out;
   }
   // How many more pieces fill the layer.
-  int stillNeeded(int layer, int full) const { return full - static_cast<int>(dough->child(layer)->childCount()); }
+  int stillNeeded(int layer, int full) const {
+    return full - static_cast<int>(dough->child(layer)->childCount());
+  }
 };
 
 TEST_F(ToppingRows, APlacedPieceStaysWhereItIsOnScreenInItsLayerAndTakesNoMoreContacts) {
@@ -258,7 +260,7 @@ TEST_F(ToppingRows, MoreMeatAfterTheTenthOpensTheOvenOnlyOnce) {
 // A child drags a piece over the pizza and on past it, or picks a placed
 // piece up again and pulls it away: a piece that counts stays on the pizza.
 TEST_F(ToppingRows, APieceDraggedOnPastThePizzaStaysOnIt) {
-  frames(120);  // let the bodies settle
+  frames(120);                        // let the bodies settle
   pz::Node* piece = pm->mashroom[9];  // on top of the heap
   pz::Vec2 c[4];
   dough->worldCorners(c);

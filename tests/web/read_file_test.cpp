@@ -33,8 +33,11 @@ TEST_F(ReadFile, ReadsEveryByteOfFilesOfAnySize) {
   struct Case {
     const char* label;
     std::string bytes;
-  } cases[] = {{"empty", ""}, {"one byte", "x"}, {"text", "<svg viewBox=\"0 0 10 10\"/>\n"},
-               {"a NUL inside", std::string("a\0b", 3)}, {"three read buffers and more", big}};
+  } cases[] = {{"empty", ""},
+               {"one byte", "x"},
+               {"text", "<svg viewBox=\"0 0 10 10\"/>\n"},
+               {"a NUL inside", std::string("a\0b", 3)},
+               {"three read buffers and more", big}};
   for (const Case& c : cases) {
     std::string out = "left over";
     EXPECT_TRUE(pz::readFile(write("f", c.bytes), out)) << c.label;

@@ -68,10 +68,8 @@ bool CoverCulling::nextWalk(TextureCache& cache) {
 }
 
 void CoverCulling::afterFrame(NodeDrawer& drawer, TextureCache& cache, const std::vector<Node*>& roots) {
-  if (drawFrom_ > 0 && ++framesDrawn_ > 1)
-    collectHidden(drawer, cache, roots);
-  else if (drawFrom_ == 0)
-    cache.prewarm();  // takes what the background thread finished after the cover went
+  if (drawFrom_ > 0 && ++framesDrawn_ > 1) collectHidden(drawer, cache, roots);
+  else if (drawFrom_ == 0) cache.prewarm();  // takes what the background thread finished after the cover went
 }
 
 // Under a cover only the screens below the cover's own are kept ready (the

@@ -58,7 +58,7 @@ class CoverCulling {
   void collectHidden(NodeDrawer& drawer, TextureCache& cache, const std::vector<Node*>& roots);
 
   std::vector<Cover> covers_;
-  size_t drawFrom_ = 0;  // nodes before this one draw nothing
+  size_t drawFrom_ = 0;             // nodes before this one draw nothing
   std::vector<size_t> rootStarts_;  // the index of each root, in drawing order
   bool collecting_ = false;
   size_t collectBefore_ = 0;

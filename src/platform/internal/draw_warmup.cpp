@@ -11,7 +11,8 @@ void warmDrawing(SDL_Renderer* r) {
   const SDL_Color white{255, 255, 255, 255};
   const SDL_Vertex corner[3] = {{{0, 0}, white, {0, 0}}, {{1, 0}, white, {1, 0}}, {{0, 1}, white, {0, 1}}};
   for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888}) {
-    SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, 3, 3);  // not a power of two, as art is
+    SDL_Texture* t =
+        SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, 3, 3);  // not a power of two, as art is
     if (!t) continue;
     SDL_UpdateTexture(t, nullptr, clear, 3 * sizeof(Uint32));
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

@@ -71,12 +71,9 @@ void FrameBatch::poly(const Poly& p, const Affine& P, SDL_Color c) {
   if (p.n < 3 || !tex_) return;
   Poly px = p;
   for (int i = 0; i < p.n; ++i) px.v[i].pos = P.apply(p.v[i].pos);
-  if (!software_)
-    emit(px, c);
-  else if (uprightRect(px))
-    emit(px, c, true);
-  else
-    emitInCells(px, c, 0);
+  if (!software_) emit(px, c);
+  else if (uprightRect(px)) emit(px, c, true);
+  else emitInCells(px, c, 0);
 }
 
 bool FrameBatch::uprightRect(const Poly& px) {
@@ -97,8 +94,7 @@ void FrameBatch::emit(const Poly& px, SDL_Color c, bool copy) {
     mix(&exact_, sizeof exact_);
     texUsed_ = true;
   }
-  if (copy || runs_.empty() || runs_.back().tex != tex_ || runs_.back().exact != exact_ ||
-      runs_.back().copy)
+  if (copy || runs_.empty() || runs_.back().tex != tex_ || runs_.back().exact != exact_ || runs_.back().copy)
     runs_.push_back({tex_, exact_, static_cast<int>(indices_.size()), 0});
   if (copy) copyRun(px, c);
   int base = static_cast<int>(verts_.size());
@@ -180,10 +176,10 @@ void FrameBatch::submit(size_t from, size_t to) {
     if (run.copy) {
       SDL_SetTextureColorMod(run.tex, run.color.r, run.color.g, run.color.b);
       SDL_SetTextureAlphaMod(run.tex, run.color.a);
-      if (run.flip == SDL_FLIP_NONE)
-        SDL_RenderCopyF(r_, run.tex, &run.src, &run.dst);
+      if (run.flip == SDL_FLIP_NONE) SDL_RenderCopyF(r_, run.tex, &run.src, &run.dst);
       else
-        SDL_RenderCopyExF(r_, run.tex, &run.src, &run.dst, 0, nullptr, static_cast<SDL_RendererFlip>(run.flip));
+        SDL_RenderCopyExF(r_, run.tex, &run.src, &run.dst, 0, nullptr,
+                          static_cast<SDL_RendererFlip>(run.flip));
       SDL_SetTextureColorMod(run.tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(run.tex, 255);
       continue;

@@ -23,7 +23,8 @@ bool Letterbox::spansClip(const Affine& P, float x0, float y0, float x1, float y
            std::min(a.y, z.y) > clip_.y + kSlack || std::max(a.y, z.y) < clip_.y + clip_.h - kSlack);
 }
 
-void Letterbox::notePicture(const Affine& P, float x0, float y0, float x1, float y1, const Tex* t, SDL_Color c) {
+void Letterbox::notePicture(const Affine& P, float x0, float y0, float x1, float y1, const Tex* t,
+                            SDL_Color c) {
   if (!spansClip(P, x0, y0, x1, y1)) return;
   Picture b;
   b.color = c;
@@ -39,10 +40,11 @@ void Letterbox::notePicture(const Affine& P, float x0, float y0, float x1, float
     if (P.a < 0 || P.d > 0) b.tex = nullptr;  // mirrored art: fall back to its colour
   }
   if (t) b.color = Picture{}.color;  // under art, or in place of art that cannot be continued
-  picture_ = b;  // drawn later, so on top: the last one wins
+  picture_ = b;                      // drawn later, so on top: the last one wins
 }
 
-void Letterbox::present(int ow, int oh, const SDL_Rect& canvas, bool partial, const std::vector<SDL_Rect>& dirty) {
+void Letterbox::present(int ow, int oh, const SDL_Rect& canvas, bool partial,
+                        const std::vector<SDL_Rect>& dirty) {
   bool hasBars = canvas.x > 0 || canvas.y > 0 || canvas.x + canvas.w < ow || canvas.y + canvas.h < oh;
   if (!hasBars) return;
   bool seamTouched = false;  // a redrawn rectangle reached a bare edge pixel the bars cover
@@ -103,16 +105,17 @@ void Letterbox::continuePicture(const Bar& bar, const SDL_Rect& e) {
   SDL_FRect strip, to;
   if (bar.sideways) {
     float w = static_cast<float>(std::min(a.w, e.w));
-    strip = {bar.before ? static_cast<float>(e.x) : static_cast<float>(e.x + e.w) - w, static_cast<float>(e.y), w,
-             static_cast<float>(e.h)};
-    to = {bar.before ? static_cast<float>(e.x) - w : static_cast<float>(e.x + e.w), static_cast<float>(e.y), w,
-          static_cast<float>(e.h)};
+    strip = {bar.before ? static_cast<float>(e.x) : static_cast<float>(e.x + e.w) - w,
+             static_cast<float>(e.y), w, static_cast<float>(e.h)};
+    to = {bar.before ? static_cast<float>(e.x) - w : static_cast<float>(e.x + e.w), static_cast<float>(e.y),
+          w, static_cast<float>(e.h)};
   } else {
     // Above and below, a mirror would stand the scene on its head (windows,
     // shelves): the edge's own few rows are drawn out instead, so the wall
     // or the floor runs on.
     constexpr float kRows = 3;
-    strip = {static_cast<float>(e.x), bar.before ? static_cast<float>(e.y) : static_cast<float>(e.y + e.h) - kRows,
+    strip = {static_cast<float>(e.x),
+             bar.before ? static_cast<float>(e.y) : static_cast<float>(e.y + e.h) - kRows,
              static_cast<float>(e.w), kRows};
     to = {static_cast<float>(e.x), static_cast<float>(a.y), static_cast<float>(e.w), static_cast<float>(a.h)};
   }

@@ -35,7 +35,7 @@ class Letterbox {
     SDL_Texture* tex = nullptr;
     uint64_t serial = 0;
     int texW = 0, texH = 0;
-    SDL_FRect dst{};  // where the texture lies, in output pixels
+    SDL_FRect dst{};                   // where the texture lies, in output pixels
     SDL_Color color{90, 62, 44, 255};  // a warm wood, where nothing covers the canvas
     bool operator==(const Picture& o) const;
   };

@@ -9,10 +9,13 @@
 #include <string>
 
 // Every SDL_mixer function the engine calls, without its Mix_ prefix.
-#define PZ_MIXER_FUNCTIONS(X)                                                                  \
-  X(OpenAudioDevice) X(CloseAudio) X(QuickLoad_RAW) X(FreeChunk) X(AllocateChannels)          \
-  X(GroupChannels) X(GroupAvailable) X(GroupOldest) X(HaltChannel) X(HaltGroup) X(Volume)      \
-  X(PlayChannel) X(Playing) X(HookMusic)
+// (Left as written: clang-format lays this list out anew at every pass.)
+// clang-format off
+#define PZ_MIXER_FUNCTIONS(X)                                                            \
+  X(OpenAudioDevice) X(CloseAudio) X(QuickLoad_RAW) X(FreeChunk) X(AllocateChannels)    \
+  X(GroupChannels) X(GroupAvailable) X(GroupOldest) X(HaltChannel) X(HaltGroup)         \
+  X(Volume) X(PlayChannel) X(Playing) X(HookMusic)
+// clang-format on
 
 namespace pz {
 

@@ -14,8 +14,7 @@ namespace pz {
 namespace {
 
 bool hasAnimOffsets(const Node& n) {
-  return !(n.animOffset == Vec3{0, 0, 0} && n.animEuler == Vec3{0, 0, 0} &&
-           n.animScale == Vec3{1, 1, 1});
+  return !(n.animOffset == Vec3{0, 0, 0} && n.animEuler == Vec3{0, 0, 0} && n.animScale == Vec3{1, 1, 1});
 }
 
 SDL_Color tint(Color c, float alpha) {
@@ -34,12 +33,11 @@ Color mix(Color a, Color b, float t) {
 // to one pixel, move (and stretch by under a pixel) the mapping so texels sit
 // exactly on pixels: artwork and text stay crisp instead of resampled, and
 // `exact` says nearest sampling gives the same picture for less work.
-Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, int texH,
-                    bool& exact) {
+Affine snapToPixels(Affine p, float x0, float y0, float x1, float y1, int texW, int texH, bool& exact) {
   exact = false;
   if (std::fabs(p.b) > 1e-4f || std::fabs(p.c) > 1e-4f) return p;
   float pw = std::fabs(p.a) * (x1 - x0), ph = std::fabs(p.d) * (y1 - y0);
-  bool fitsX = pw > 0 && std::fabs(pw - texW) < 0.5f, fitsY = ph > 0 && std::fabs(ph - texH) < 0.5f;
+  bool fitsX = pw > 0 && std::fabs(pw - texW)<0.5f, fitsY = ph> 0 && std::fabs(ph - texH) < 0.5f;
   if (fitsX) {
     p.a *= texW / pw;
     float left = std::min(p.a * x0, p.a * x1) + p.tx;
@@ -117,8 +115,7 @@ void NodeDrawer::drawNode(Node& n, const Affine* correction) {
     if (!collecting) batch_.beginNode();
     if (Image* img = n.get<Image>(); img && img->enabled()) image(n, *img, P);
     if (Text* t = n.get<Text>(); t && t->enabled()) text(n, *t, P);
-    if (ParticleSystem* ps = n.get<ParticleSystem>(); ps && !ps->particles().empty())
-      particles(n, *ps, P);
+    if (ParticleSystem* ps = n.get<ParticleSystem>(); ps && !ps->particles().empty()) particles(n, *ps, P);
     if (!collecting) batch_.endNode();
   }
 
@@ -170,7 +167,8 @@ void NodeDrawer::image(const Node& n, Image& img, const Affine& P) {
   Affine snapped = snapToPixels(P, x0, y0, x1, y1, st.tex.w, st.tex.h, exact);
   if (solid && coversCanvas(snapped, x0, y0, x1, y1, clip_))
     culling_.addCover(current_, st.opaque ? CoverLook::Opaque : CoverLook::SeeThrough);
-  if (solid) letterbox_.notePicture(snapped, x0, y0, x1, y1, &st.tex, c);  // a texel left clear shows the bar's colour
+  if (solid)
+    letterbox_.notePicture(snapped, x0, y0, x1, y1, &st.tex, c);  // a texel left clear shows the bar's colour
   batch_.use(st.tex, exact);
   Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
   filled(trimmed(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), st), f, snapped, c);
@@ -202,8 +200,7 @@ void NodeDrawer::roundedRect(float x0, float y0, float x1, float y1, float radiu
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i)
       if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
-        filled(rectPoly(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j]), f,
-               P, c);
+        filled(rectPoly(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j]), f, P, c);
 }
 
 void NodeDrawer::text(const Node& n, const Text& t, const Affine& P) {
@@ -213,7 +210,8 @@ void NodeDrawer::text(const Node& n, const Text& t, const Affine& P) {
   Vec2 size = n.rectSize(), mn = n.rectMin();
   float ppu = P.applyLinear({0, 1}).length();  // font pixels per local unit
   TextTex tt;
-  if (!cache_.text(t.text, t.bold, t.align, t.fontSize, std::max(0.f, size.x), ppu, tt) || culling_.collecting())
+  if (!cache_.text(t.text, t.bold, t.align, t.fontSize, std::max(0.f, size.x), ppu, tt) ||
+      culling_.collecting())
     return;
   float w = tt.tex.w / tt.pixelsPerUnit, h = tt.tex.h / tt.pixelsPerUnit;
   float x0 = t.align == 0 ? mn.x : t.align == 2 ? mn.x + size.x - w : mn.x + (size.x - w) * 0.5f;
@@ -236,7 +234,8 @@ void NodeDrawer::particles(const Node& n, const ParticleSystem& ps, const Affine
     float big = std::max(native.x, native.y);
     extent = {native.x / big, native.y / big};
     float px = std::max(ps.size, ps.sizeEnd) * P.applyLinear({0, 1}).length();
-    if (!cache_.sprite(ps.sprite, px * extent.x, px * extent.y, st) || st.empty || culling_.collecting()) return;
+    if (!cache_.sprite(ps.sprite, px * extent.x, px * extent.y, st) || st.empty || culling_.collecting())
+      return;
     tex = st.tex;
   }
   batch_.use(tex, false);

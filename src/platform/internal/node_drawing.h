@@ -38,9 +38,10 @@ class NodeDrawer {
  private:
   void drawNode(Node& n, const Affine* correction);
   void image(const Node& n, Image& img, const Affine& P);
-  void flatImage(Image& img, bool solid, float x0, float y0, float x1, float y1, const Affine& P, SDL_Color c);
-  void roundedRect(float x0, float y0, float x1, float y1, float radius, const Fill& f,
-                   const Affine& P, SDL_Color c);
+  void flatImage(Image& img, bool solid, float x0, float y0, float x1, float y1, const Affine& P,
+                 SDL_Color c);
+  void roundedRect(float x0, float y0, float x1, float y1, float radius, const Fill& f, const Affine& P,
+                   SDL_Color c);
   void text(const Node& n, const Text& t, const Affine& P);
   void particles(const Node& n, const ParticleSystem& ps, const Affine& P);
   void filled(const Poly& p, const Fill& f, const Affine& P, SDL_Color c);

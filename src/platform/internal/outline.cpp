@@ -17,7 +17,8 @@ void OutlineScan::add(SDL_Surface* s, int row0, int cols, int rows) {
   const uint32_t amask = s->format->Amask;
   SDL_LockSurface(s);
   for (int y = 0; y < rows; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
     int first = -1, last = -1;
     uint32_t all = amask;
     for (int x = 0; x < cols; ++x) {

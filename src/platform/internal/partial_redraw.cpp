@@ -63,8 +63,7 @@ bool PartialRedraw::changedPixels(const FrameBatch& batch, const std::vector<uin
     // nodes both frames share, old and new.
     size_t lead = 0, tail = 0;
     while (lead < n && lead < m && hashes[lead] == lastHashes[lead]) ++lead;
-    while (tail < n - lead && tail < m - lead && hashes[n - 1 - tail] == lastHashes[m - 1 - tail])
-      ++tail;
+    while (tail < n - lead && tail < m - lead && hashes[n - 1 - tail] == lastHashes[m - 1 - tail]) ++tail;
     for (size_t i = lead; i < n - tail; ++i) addBox(batch.nodeBox(i), canvas);
     for (size_t i = lead; i < m - tail; ++i) addBox(lastBoxes_[i].data(), canvas);
   }
@@ -101,7 +100,8 @@ void PartialRedraw::mergeDirty() {
   }
 }
 
-void PartialRedraw::drawPart(FrameBatch& batch, const StaticLayer& layer, int ow, int oh, const SDL_Rect& canvas) {
+void PartialRedraw::drawPart(FrameBatch& batch, const StaticLayer& layer, int ow, int oh,
+                             const SDL_Rect& canvas) {
   redrawn_ = 0;
   for (const SDL_Rect& d : dirty_) redrawn_ += static_cast<long long>(d.w) * d.h;
   if (redrawn_ > 0 && software_) {
@@ -155,8 +155,10 @@ void PartialRedraw::drawRect(FrameBatch& batch, const StaticLayer& layer, const 
     SDL_Color black{0, 0, 0, 255};
     float x0 = static_cast<float>(d.x), y0 = static_cast<float>(d.y);
     float x1 = x0 + static_cast<float>(d.w), y1 = y0 + static_cast<float>(d.h);
-    const SDL_Vertex quad[4] = {{{x0, y0}, black, {0, 0}}, {{x1, y0}, black, {0, 0}},
-                                {{x1, y1}, black, {0, 0}}, {{x0, y1}, black, {0, 0}}};
+    const SDL_Vertex quad[4] = {{{x0, y0}, black, {0, 0}},
+                                {{x1, y0}, black, {0, 0}},
+                                {{x1, y1}, black, {0, 0}},
+                                {{x0, y1}, black, {0, 0}}};
     const int corners[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, nullptr, quad, 4, corners, 6);
   }

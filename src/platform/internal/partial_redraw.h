@@ -49,7 +49,8 @@ class PartialRedraw {
   void addBox(const float* box, const SDL_Rect& canvas);
   void mergeDirty();
   void drawPart(FrameBatch& batch, const StaticLayer& layer, int ow, int oh, const SDL_Rect& canvas);
-  bool drawThroughOwnFrame(FrameBatch& batch, const StaticLayer& layer, int ow, int oh, const SDL_Rect& canvas);
+  bool drawThroughOwnFrame(FrameBatch& batch, const StaticLayer& layer, int ow, int oh,
+                           const SDL_Rect& canvas);
   void drawRect(FrameBatch& batch, const StaticLayer& layer, const SDL_Rect& d);
   void remember(const FrameBatch& batch, int ow, int oh);
 
@@ -65,7 +66,7 @@ class PartialRedraw {
   long long redrawn_ = 0;
   SDL_Texture* whole_ = nullptr;  // a software renderer's own frame
   int wholeW_ = 0, wholeH_ = 0;
-  std::vector<SDL_Rect> dirty_;     // this frame's changed pixels, in a few rectangles
+  std::vector<SDL_Rect> dirty_;    // this frame's changed pixels, in a few rectangles
   std::vector<uint8_t> reaching_;  // per node: it draws into the rectangle at hand
 };
 

@@ -39,4 +39,3 @@ std::vector<RasterJob> cutIntoBands(RasterJob& j, size_t wholeIndex, size_t band
 }
 
 }  // namespace pz
-

@@ -24,9 +24,9 @@ struct RasterJob {
   /// A whole: the last node in drawing order that asked for it, so that
   /// what only nodes under a cover asked for is not made.
   size_t node = 0;
-  int cols = 0;        // a whole made in bands: its width
-  size_t whole = 0;    // a band: its whole's index among the jobs it was cut from
-  int row0 = 0;        // a band: its first row in its whole
+  int cols = 0;                 // a whole made in bands: its width
+  size_t whole = 0;             // a band: its whole's index among the jobs it was cut from
+  int row0 = 0;                 // a band: its first row in its whole
   SDL_Surface* surf = nullptr;  // the result, until it is uploaded
   SpriteTex look;               // a whole's outline
 };

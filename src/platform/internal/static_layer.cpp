@@ -145,10 +145,8 @@ void StaticLayer::drawFrame(FrameBatch& batch, const SDL_Rect& canvas) const {
     SDL_RenderClear(r_);
   }
   SDL_RenderSetClipRect(r_, &canvas);
-  if (valid_)
-    batch.submitWhere(inLayer_, 0);
-  else
-    batch.submit(0, batch.nodeCount());
+  if (valid_) batch.submitWhere(inLayer_, 0);
+  else batch.submit(0, batch.nodeCount());
 }
 
 }  // namespace pz

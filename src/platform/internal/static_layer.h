@@ -38,8 +38,8 @@ class StaticLayer {
   /// output: keeps the layer, makes it anew when that saves well over a copy
   /// a frame, or drops it. `cheapCopies`: the output keeps its pixels, so
   /// the layer is copied only where they changed.
-  void update(FrameBatch& batch, const std::vector<uint64_t>& hashes,
-              const std::vector<uint64_t>& lastHashes, int ow, int oh, const SDL_Rect& canvas, bool cheapCopies);
+  void update(FrameBatch& batch, const std::vector<uint64_t>& hashes, const std::vector<uint64_t>& lastHashes,
+              int ow, int oh, const SDL_Rect& canvas, bool cheapCopies);
   /// Whether this frame draws from the layer; its texture and, per node, whether it is in it.
   bool valid() const { return valid_; }
   SDL_Texture* texture() const { return layer_; }

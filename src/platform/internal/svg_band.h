@@ -12,7 +12,7 @@ namespace pz {
 /// next band's).
 /// Empty when the root cannot be cut so (no viewBox, a width or height other
 /// than the viewBox's, an aspect rule).
-std::string svgBand(const std::string& svg, int w, int h, int row0, int row1,
-                    int* wholeRows = nullptr, int* wholeCols = nullptr);
+std::string svgBand(const std::string& svg, int w, int h, int row0, int row1, int* wholeRows = nullptr,
+                    int* wholeCols = nullptr);
 
 }  // namespace pz

@@ -74,9 +74,9 @@ struct Tone {
   float amp = 1;
   float attack = 0.002f, decay = 0;  // decay: time constant in s; 0 holds the level
   Wave wave = Wave::Sine;
-  float h2 = 0, h3 = 0;               // 2nd and 3rd harmonic amounts (sine wave only)
-  float vibHz = 0, vibDepth = 0;      // vibrato, depth as a frequency ratio
-  float tremHz = 0, tremDepth = 0;    // amplitude wobble
+  float h2 = 0, h3 = 0;             // 2nd and 3rd harmonic amounts (sine wave only)
+  float vibHz = 0, vibDepth = 0;    // vibrato, depth as a frequency ratio
+  float tremHz = 0, tremDepth = 0;  // amplitude wobble
 };
 /// Adds the tone into `b`; with `wrap` the tail goes round to the start (loops).
 void addTone(Buf& b, int sr, const Tone& t, bool wrap = false);
@@ -89,8 +89,8 @@ struct Noise {
   Filter filter = Filter::None;
   float fc0 = 1000, fc1 = 0, damp = 1.0f;  // fc1 0: no sweep
   float attack = 0.002f, decay = 0;
-  float grainHz = 0;                    // random crackle grains per second
-  float toothHz0 = 0, toothHz1 = 0;     // regular teeth, rate swept
+  float grainHz = 0;                 // random crackle grains per second
+  float toothHz0 = 0, toothHz1 = 0;  // regular teeth, rate swept
   float toothDecay = 0.003f;
   uint32_t seed = 1;
 };

@@ -92,9 +92,9 @@ auto inside(const std::string& step, F&& f) {
 }
 // Limits no real template comes near; beyond them a file is refused before
 // it can stall or overflow the loader, the text renderer or the rasteriser.
-inline constexpr int kMaxNesting = 128;            // levels of objects and arrays
-inline constexpr size_t kMaxString = 4096;         // characters of any string value
-inline constexpr size_t kMaxSuggestedWord = 64;    // longer unknown words get no "did you mean"
+inline constexpr int kMaxNesting = 128;          // levels of objects and arrays
+inline constexpr size_t kMaxString = 4096;       // characters of any string value
+inline constexpr size_t kMaxSuggestedWord = 64;  // longer unknown words get no "did you mean"
 inline constexpr uintmax_t kMaxSpriteBytes = 1 << 20;
 
 /// The sprite's file exists, is a readable SVG with a size and is not too

@@ -39,9 +39,9 @@ struct AnimStates {
 };
 
 // int also carries enumerations.
-using FieldValue = std::variant<int, float, bool, std::string, std::vector<std::string>, Color, Vec2,
-                                Vec3, NodeIndex, NodeList, ComponentIndex, Bindings, TemplateRef,
-                                std::vector<TemplateRef>, AnimStates>;
+using FieldValue =
+    std::variant<int, float, bool, std::string, std::vector<std::string>, Color, Vec2, Vec3, NodeIndex,
+                 NodeList, ComponentIndex, Bindings, TemplateRef, std::vector<TemplateRef>, AnimStates>;
 
 /// A field the template sets, in the order the component visits its fields.
 struct FieldPlan {

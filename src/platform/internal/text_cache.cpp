@@ -26,16 +26,15 @@ TTF_Font* TextureCache::font(bool bold) {
                          std::string("/usr/share/fonts/truetype/andika/") + file};
   // Opened close-on-exec ("e"): the browser a link starts must not inherit the font.
   for (auto& p : paths)
-    if (SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rbe"); rw && (fonts_[i] = TTF_OpenFontRW(rw, 1, 32))) break;
-  if (fonts_[i])
-    TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
-  else
-    SDL_Log("font %s: %s", file, TTF_GetError());
+    if (SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rbe"); rw && (fonts_[i] = TTF_OpenFontRW(rw, 1, 32)))
+      break;
+  if (fonts_[i]) TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
+  else SDL_Log("font %s: %s", file, TTF_GetError());
   return fonts_[i];
 }
 
 const TextureCache::TextEntry* TextureCache::findText(const std::string& s, bool bold, int align,
-                                                     float fontSize, float wrapWidth, float ppu) {
+                                                      float fontSize, float wrapWidth, float ppu) {
   auto it = texts_.find(s);
   if (it == texts_.end()) return nullptr;
   TextEntry* best = nullptr;
@@ -76,7 +75,7 @@ bool TextureCache::makeText(const TextJob& j, TextTex* out) {
   if (!f) return false;
   int px = std::clamp(static_cast<int>(std::lround(j.fontSize * j.ppu)), 1, kMaxFontPx);
   TTF_SetFontSize(f, px);
-  TTF_SetFontWrappedAlign(f, j.align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+  TTF_SetFontWrappedAlign(f, j.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                              : j.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                             : TTF_WRAPPED_ALIGN_CENTER);
   Uint32 wrap = j.wrapWidth > 0 ? static_cast<Uint32>(std::ceil(j.wrapWidth * j.ppu)) : 0;

@@ -28,8 +28,8 @@ struct SpriteTex {
   /// the transparent corners. No corners: the whole square.
   Vec2 outline[8];
   int outlineCorners = 0;
-  bool empty = false;   // nothing visible at all
-  bool opaque = false;  // every texel fully opaque: hides whatever it is drawn over
+  bool empty = false;     // nothing visible at all
+  bool opaque = false;    // every texel fully opaque: hides whatever it is drawn over
   bool deferred = false;  // not made yet: noted for TextureCache::makePending
 };
 

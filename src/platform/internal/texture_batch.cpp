@@ -14,7 +14,7 @@
 namespace pz {
 namespace {
 
-constexpr unsigned kRasterThreads = 6;  // SVGs (or bands of one) made at once before a frame
+constexpr unsigned kRasterThreads = 6;   // SVGs (or bands of one) made at once before a frame
 constexpr int kMinBandRows = 128;        // a raster is cut into bands of at least this many rows
 constexpr long kBandPixels = 512 * 384;  // ... when it is at least this large
 
@@ -89,7 +89,8 @@ std::vector<RasterJob> TextureCache::planWork(std::vector<RasterJob>& jobs, size
   }
   for (size_t i = 0; i < jobs.size(); ++i)
     if (!bandsOf[i]) work.push_back(std::move(jobs[i]));
-  std::sort(work.begin(), work.end(), [](const RasterJob& a, const RasterJob& b) { return pixels(a) > pixels(b); });
+  std::sort(work.begin(), work.end(),
+            [](const RasterJob& a, const RasterJob& b) { return pixels(a) > pixels(b); });
   return work;
 }
 
@@ -99,7 +100,8 @@ void TextureCache::adoptWhole(RasterJob& j, size_t index, std::vector<RasterJob>
   std::vector<RasterJob*> parts;
   for (RasterJob& b : work)
     if (b.kind == RasterJob::Kind::Band && b.whole == index) parts.push_back(&b);
-  std::sort(parts.begin(), parts.end(), [](const RasterJob* a, const RasterJob* b) { return a->row0 < b->row0; });
+  std::sort(parts.begin(), parts.end(),
+            [](const RasterJob* a, const RasterJob* b) { return a->row0 < b->row0; });
   ++rasterisations_;
   if (!adoptBands(j, parts)) {
     rasterise(j);  // a band came out otherwise than cut: made whole

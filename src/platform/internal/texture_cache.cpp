@@ -113,8 +113,8 @@ TextureCache::Sprite& TextureCache::load(const std::string& name) {
   if (it != sprites_.end()) return it->second;
   Sprite& s = sprites_[name];
   if (readFile(spritePath(name), s.svg)) s.ok = svgSize(s.svg, s.native);
-  if (!s.ok) SDL_Log("sprite \"%s\": not a readable SVG with a size under %s", name.c_str(),
-                     spritePath(name).c_str());
+  if (!s.ok)
+    SDL_Log("sprite \"%s\": not a readable SVG with a size under %s", name.c_str(), spritePath(name).c_str());
   return s;
 }
 

@@ -89,8 +89,8 @@ class TextureCache {
 
   /// White text (tinted when drawn) at `fontSize` local units times
   /// `pixelsPerUnit`, wrapped at `wrapWidth` local units (0: only at newlines).
-  bool text(const std::string& s, bool bold, int align, float fontSize, float wrapWidth,
-            float pixelsPerUnit, TextTex& out);
+  bool text(const std::string& s, bool bold, int align, float fontSize, float wrapWidth, float pixelsPerUnit,
+            TextTex& out);
 
   const Tex& white() const { return white_; }
   /// A white disc filling the texture, anti-aliased: nine-sliced for rounded corners.
@@ -163,8 +163,8 @@ class TextureCache {
   void takePrewarmed();
   void stopPrewarm();
   // text_cache.cpp
-  const TextEntry* findText(const std::string& s, bool bold, int align, float fontSize,
-                            float wrapWidth, float ppu);
+  const TextEntry* findText(const std::string& s, bool bold, int align, float fontSize, float wrapWidth,
+                            float ppu);
   bool makeText(const TextJob& j, TextTex* out);
   TTF_Font* font(bool bold);
   // texture_eviction.cpp

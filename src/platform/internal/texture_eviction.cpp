@@ -28,7 +28,9 @@ void TextureCache::dropIdle() {
   }
 }
 
-size_t TextureCache::jobBytes(const RasterJob& j) { return static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4; }
+size_t TextureCache::jobBytes(const RasterJob& j) {
+  return static_cast<size_t>(j.w) * static_cast<size_t>(j.h) * 4;
+}
 
 TextureCache::Incoming TextureCache::incoming(const std::vector<RasterJob>& jobs) {
   Incoming in;
