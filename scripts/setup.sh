@@ -77,18 +77,18 @@ run_tests() {  # run_tests DIR [ctest options...]
 }
 
 # The libraries for wasm into the cache (once), then the game into build-web/www/.
-build_web() {
+build_web() {  # build_web [cmake options...]
   local prefix
   prefix=$("$root/scripts/web-deps.sh" | tail -n 1)
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs  # Debian's emscripten needs its acorn
-  emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release -DPZ_WEB_PREFIX="$prefix"
+  emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release -DPZ_WEB_PREFIX="$prefix" "$@"
   cmake --build "$root/build-web" -j"$jobs"
 }
 
 install_missing
 
 if [ "$mode" = web ]; then
-  build_web
+  build_web -DPZ_WERROR=OFF
   [ "${1:-}" = --build-only ] && exit 0
   echo "Serving the game on http://127.0.0.1:8080/ (Ctrl-C stops)"
   exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$root/build-web/www"
@@ -125,5 +125,5 @@ TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp history_size=4" \
 "$root/scripts/test-install.sh" "$root/build-deb"
 
 # The web page in headless Chromium, last: a web failure never hides the desktop results.
-build_web
+build_web -DPZ_WERROR=ON
 /usr/bin/python3 "$root/tests/web/run.py" --www "$root/build-web/www"
