@@ -105,8 +105,8 @@ int App::boot() {
   unlock_ = std::make_unique<ObservedPrefStore>(*unlockFile_, services_.observers);
   services_.prefs = unlock_.get();
   services_.settings = settingsFile_.get();
-  if (opts_.childMode) forceChildMode(true);
-  if (opts_.parentGate) forceParentGate(true);
+  if (opts_.childMode) forceSwitch(kChildModeKey, true);
+  if (opts_.parentGate) forceSwitch(kParentGateKey, true);
   if (opts_.shortStory) forceSwitch(kShortStoryKey, true);
   i18n::startLanguage(opts_.language, services_.settings, log);
 

@@ -1,6 +1,5 @@
 #include "frontend/parents_panel.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "frontend/main_panel.h"
@@ -108,10 +107,8 @@ void ParentsPanel::ToggleCues() {
 // started the game in is named as itself, not as "System".
 std::string ParentsPanel::languageNamed() {
   std::string chosen = pz::i18n::chosenLanguage(world().services().settings);
-  std::string system = pz::i18n::systemLanguage([](const char* name) { return std::getenv(name); });
-  if (system.empty()) system = "en";
   std::string shown(pz::i18n::current());
-  return chosen.empty() && shown == system ? std::string() : shown;
+  return chosen.empty() && shown == pz::i18n::systemOrEnglish() ? std::string() : shown;
 }
 
 void ParentsPanel::NextLanguage() {

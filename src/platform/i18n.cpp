@@ -87,12 +87,6 @@ struct Reader {
   }
 };
 
-// The system's shipped language, else English.
-std::string systemOrEnglish() {
-  std::string code = systemLanguage([](const char* name) { return std::getenv(name); });
-  return code.empty() ? "en" : code;
-}
-
 }  // namespace
 
 bool Catalogue::parse(std::string_view bytes, std::string& error) {
@@ -143,6 +137,11 @@ std::span<const Language> languages() { return kLanguages; }
 std::string chosenLanguage(const PrefStore* settings) {
   int row = settings ? settings->getInt(kSettingKey, 0) : 0;
   return row >= 1 && row <= static_cast<int>(kLanguages.size()) ? std::string(kLanguages[row - 1].code) : "";
+}
+
+std::string systemOrEnglish() {
+  std::string code = systemLanguage([](const char* name) { return std::getenv(name); });
+  return code.empty() ? "en" : code;
 }
 
 std::string languageOfLocale(std::string_view locale) {

@@ -46,6 +46,9 @@ std::string languageOfLocale(std::string_view locale);
 /// the web the browser's; "" when none is shipped. `env` reads a variable.
 std::string systemLanguage(const std::function<const char*(const char*)>& env);
 
+/// What following the system shows: its shipped language, else "en".
+std::string systemOrEnglish();
+
 /// At start: the language of the command line if given, else the setting,
 /// else the system's; a code that is not shipped gives English and one line.
 void startLanguage(std::string_view commandLine, const PrefStore* settings,

@@ -30,10 +30,8 @@ bool switchOn(pz::World& world, const char* key) {
 }
 
 bool childMode(pz::World& world) { return switchOn(world, kChildModeKey); }
-void forceChildMode(bool on) { forceSwitch(kChildModeKey, on); }
 
 bool parentGateOn(pz::World& world) { return switchOn(world, kParentGateKey); }
-void forceParentGate(bool on) { forceSwitch(kParentGateKey, on); }
 
 bool shortStory(pz::World& world) { return switchOn(world, kShortStoryKey); }
 

@@ -1,8 +1,8 @@
 // The family's switches: child mode, a grown-up's setting under which nothing
 // leads out of the game (no links, no promotion, no quit from the title, no
 // advertisement); the parent gate before every way out; the short story.
-// Each is a settings key, and the first two also a command-line flag that
-// turns it on for one run whatever the settings say.
+// Each is a settings key and a command-line flag that turns it on for one
+// run whatever the settings say.
 #pragma once
 #include "platform/component.h"
 
@@ -21,14 +21,11 @@ bool switchForced(const char* key);
 void forceSwitch(const char* key, bool on);
 
 bool childMode(pz::World& world);
-/// Turns child mode on for this run whatever the settings say (the flag).
-void forceChildMode(bool on);
 
 /// Whether the ways out of the game ask a grown-up first. A family's choice
 /// (the grown-ups' settings, or --parent-gate): without it the rating, the
 /// maker's and the promotion buttons and the exit dialog act at once.
 bool parentGateOn(pz::World& world);
-void forceParentGate(bool on);
 
 /// Whether the title's story is the short one.
 bool shortStory(pz::World& world);

@@ -31,7 +31,7 @@ class FrontParentGate : public FrontWorld {
     log.clear();
   }
   void TearDown() override {
-    forceChildMode(false);
+    forceSwitch(kChildModeKey, false);
     FrontWorld::TearDown();
   }
   pz::Node* title(const std::string& path) { return at("mainMenu", path); }
@@ -196,7 +196,7 @@ TEST_F(FrontParentGate, ThePromotionPageWaitsForTheGate) {
 class FrontChildMode : public FrontParentGate, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    if (GetParam()) forceChildMode(true);
+    if (GetParam()) forceSwitch(kChildModeKey, true);
     else settings.setInt(kChildModeKey, 1);
     FrontParentGate::SetUp();
   }

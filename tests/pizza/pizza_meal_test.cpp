@@ -90,9 +90,9 @@ TEST_F(Meal, TheRatingPromptOpensTheStorePageAndLaterClosesIt) {
 // never seen, the table is laid as the card's "later" leaves it, and the
 // meal still ends with its panel.
 TEST_F(Meal, UnderChildModeTheRateCardNeverShowsAndTheMealGoesOn) {
-  forceChildMode(true);
+  forceSwitch(kChildModeKey, true);
   struct Reset {
-    ~Reset() { forceChildMode(false); }
+    ~Reset() { forceSwitch(kChildModeKey, false); }
   } reset;
   run("tap nexteatingButton");
   EXPECT_FALSE(pm->feedback->activeSelf()) << "put away in the same handler, never drawn";

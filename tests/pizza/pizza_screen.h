@@ -29,12 +29,12 @@ class PizzaScreen : public steptest::ScreenPlay {
   RecordingPlatform platform;
 
   void TearDown() override {
-    forceParentGate(false);
+    forceSwitch(kParentGateKey, false);
     ScreenPlay::TearDown();
   }
   void SetUp() override {
     ScreenPlay::SetUp();
-    forceParentGate(true);  // the rate card's tests pass the gate as a grown-up
+    forceSwitch(kParentGateKey, true);  // the rate card's tests pass the gate as a grown-up
     services.platform = &platform;
     world->instantiate = [](std::string_view name) -> std::unique_ptr<pz::Node> {
       if (name == "level5" || name == "parentGate") return steptest::templates().instantiate(name);

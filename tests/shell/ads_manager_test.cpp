@@ -82,7 +82,7 @@ class AdFacade : public ::testing::Test {
   AdsManager* ads = nullptr;
 
   void SetUp() override {
-    forceParentGate(true);  // the links' tests pass the gate as a grown-up
+    forceSwitch(kParentGateKey, true);  // the links' tests pass the gate as a grown-up
     services.platform = &platform;
     world = std::make_unique<pz::World>(services, 60.0);
     services.observers.subscribe([this](const pz::Observed& o) {
@@ -91,7 +91,7 @@ class AdFacade : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    forceParentGate(false);
+    forceSwitch(kParentGateKey, false);
   }
 
   AdsManager* configured(const std::string& name = "AdsManager") {
@@ -365,14 +365,14 @@ namespace {
 // when the facade started or was turned on later.
 struct ChildModeDemo : DemoAds {
   void TearDown() override {
-    forceChildMode(false);
+    forceSwitch(kChildModeKey, false);
     DemoAds::TearDown();
   }
 };
 }  // namespace
 
 TEST_F(ChildModeDemo, NoShowOperationBuildsAPanel) {
-  forceChildMode(true);
+  forceSwitch(kChildModeKey, true);
   for (const char* show :
        {"ShowInterstitial", "ShowNetwork2Interstitial", "ShowRewardedVideo", "ShowNetwork3RewardedVideo",
         "ShowNetwork1Interstitial", "ShowNetwork3Video", "ShowInterstitialOrder213",
@@ -395,14 +395,14 @@ TEST(ChildModeAds, FromTheStartTheDemoNetworksAreNotEvenMade) {
     ++built;
     return nullptr;
   };
-  forceChildMode(true);
+  forceSwitch(kChildModeKey, true);
   auto n = std::make_unique<pz::Node>("AdsManager");
   auto* ads = n->add<AdsManager>();
   ads->enableNetwork1 = ads->setupNetwork1Interstitial = true;
   ads->demoAds = true;
   world.addRoot(std::move(n));
   world.tick();
-  forceChildMode(false);  // a later change of mind brings no demo network back
+  forceSwitch(kChildModeKey, false);  // a later change of mind brings no demo network back
   ads->ShowInterstitial();
   EXPECT_EQ(built, 0);
   EXPECT_EQ(dynamic_cast<DemoAdNetwork*>(ads->network(1)), nullptr);
