@@ -20,7 +20,7 @@ esac
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(g++ cmake make gettext pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+packages=(build-essential g++ cmake make gettext pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev fonts-sil-andika libgtest-dev libbenchmark-dev xvfb xauth
   git libx11-dev dpkg-dev debhelper desktop-file-utils appstream xdotool)
 
