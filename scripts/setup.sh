@@ -87,6 +87,13 @@ build_web() {  # build_web [cmake options...]
 
 install_missing
 
+# The commit-msg hook of this checkout, on for whoever builds here (a copy
+# without git, such as a source tarball, has nothing to turn on).
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1 &&
+  [ -z "$(git -C "$root" config --get core.hooksPath || true)" ]; then
+  git -C "$root" config core.hooksPath .githooks
+fi
+
 if [ "$mode" = web ]; then
   build_web -DPZ_WERROR=OFF
   [ "${1:-}" = --build-only ] && exit 0

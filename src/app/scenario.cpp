@@ -600,15 +600,4 @@ ScenarioResult ScenarioRunner::run(const std::vector<ScriptLine>& lines) {
   return {0, "passed"};
 }
 
-ScenarioResult runScriptFile(ScenarioHost& host, const std::string& path) {
-  std::vector<ScriptLine> lines;
-  try {
-    lines = loadScript(path);
-  } catch (const ScriptError& e) {
-    return {2, e.what()};
-  }
-  ScenarioRunner r(host);
-  return r.run(lines);
-}
-
 }  // namespace pz::app

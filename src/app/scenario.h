@@ -41,7 +41,4 @@ class ScenarioRunner {
   std::unique_ptr<ScenarioExecution> impl_;
 };
 
-/// Loads and runs a script file; a file that cannot be read is exit 2.
-ScenarioResult runScriptFile(ScenarioHost& host, const std::string& path);
-
 }  // namespace pz::app

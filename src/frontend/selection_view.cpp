@@ -38,7 +38,7 @@ void SelectionView::SetViewContent() {
 }
 
 void SelectionView::MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {
-  world().tweens().move(*obj, pos->worldPosition().xy(), time, actionType);
+  world().tweens().moveTo(*obj, *pos, time, actionType);
 }
 
 pz::Routine SelectionView::content() {

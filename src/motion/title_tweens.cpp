@@ -33,7 +33,7 @@ pz::Routine animation::entranceAfterCover() {
 }
 
 void animation::MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {
-  world().tweens().move(*obj, pos->worldPosition().xy(), time, actionType);
+  world().tweens().moveTo(*obj, *pos, time, actionType);
 }
 
 void animation::ScaleAction(pz::Node* obj, float scaleval, float time, pz::Ease actionType) {

@@ -161,5 +161,5 @@ void MixerScript::ShowLevelFail() {
 pz::Routine MixerScript::wait() { return step::levelFailWait(character, tryAgain); }
 
 void MixerScript::MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {
-  step::moveAction(obj, pos, time, actionType);
+  world().tweens().moveTo(*obj, *pos, time, actionType);
 }

@@ -14,7 +14,6 @@ bool spriteNativeSize(const std::string& sprite, Vec2& out);  // sprites.cpp
 
 namespace {
 const EnumNames kFillNames = {{"None", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Radial360", 3}};
-const EnumNames kBodyNames = {{"Dynamic", 0}, {"Kinematic", 1}, {"Static", 2}};
 void touch(Component& c) {
   if (c.node().world()) c.node().world()->touch();
 }
@@ -368,9 +367,5 @@ void ScrollRect::onDrag() {
 }
 void ScrollRect::onEndDrag() {}
 static const Register<ScrollRect> regScroll("ScrollRect");
-
-// Physics components: their bridge lives in physics.cpp.
-static const EnumNames& bodyNames() { return kBodyNames; }
-const EnumNames& rigidBodyTypeNames() { return bodyNames(); }
 
 }  // namespace pz

@@ -134,9 +134,14 @@ const std::string* Catalogue::find(std::string_view msgid) const {
 
 std::span<const Language> languages() { return kLanguages; }
 
+std::optional<std::string_view> languageOfRow(int row) {
+  if (row == 0) return std::string_view{};
+  if (row < 1 || static_cast<size_t>(row) > kLanguages.size()) return std::nullopt;
+  return kLanguages[static_cast<size_t>(row) - 1].code;
+}
+
 std::string chosenLanguage(const PrefStore* settings) {
-  int row = settings ? settings->getInt(kSettingKey, 0) : 0;
-  return row >= 1 && row <= static_cast<int>(kLanguages.size()) ? std::string(kLanguages[row - 1].code) : "";
+  return std::string(languageOfRow(settings ? settings->getInt(kSettingKey, 0) : 0).value_or(""));
 }
 
 std::string systemOrEnglish() {
@@ -190,11 +195,12 @@ void startLanguage(std::string_view commandLine, const PrefStore* settings,
   std::string code(commandLine);
   if (code.empty()) {
     int row = settings ? settings->getInt(kSettingKey, 0) : 0;
-    if (row < 0 || row > static_cast<int>(kLanguages.size())) {
+    auto chosen = languageOfRow(row);
+    if (!chosen) {
       if (log) log("language: the setting " + std::to_string(row) + " names no language; showing English");
       code = "en";
     } else {
-      code = chosenLanguage(settings);
+      code = *chosen;
     }
   }
   if (code.empty()) code = systemOrEnglish();

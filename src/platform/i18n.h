@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ std::span<const Language> languages();
 /// languages()[n - 1].
 inline constexpr std::string_view kSettingKey = "language";
 
+/// The code a settings row stands for: "" for 0 (follow the system), the
+/// language of rows 1 to languages().size(), nothing for any other number.
+std::optional<std::string_view> languageOfRow(int row);
 /// The code chosen in `settings` ("" = follow the system; also for a number
 /// that names no language, which `startLanguage` reports).
 std::string chosenLanguage(const PrefStore* settings);

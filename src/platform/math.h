@@ -54,7 +54,8 @@ struct Affine {
   }
 };
 
-/// Local transform (Euler degrees applied z, then x, then y as Unity does) as
+/// Local transform (Euler degrees: the rotation about z first, then about x,
+/// then about y, so R = Ry * Rx * Rz) as
 /// the 2x2 block of R*S plus the translation.
 Affine localAffine(Vec3 position, Vec3 eulerDegrees, Vec3 scale);
 

@@ -188,7 +188,6 @@ bool Renderer::needsRedraw(World& w) const {
 }
 
 float Renderer::pixelsPerCanvasUnit() const { return impl_->pixelsPerCanvas; }
-Vec2 Renderer::canvasCentrePixels() const { return impl_->centre; }
 unsigned long long Renderer::rasterisations() const { return impl_->cache.rasterisations(); }
 
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {

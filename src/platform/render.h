@@ -36,7 +36,6 @@ class Renderer {
 
   /// The letterbox: output pixels per canvas unit, and the canvas centre in pixels.
   float pixelsPerCanvasUnit() const;
-  Vec2 canvasCentrePixels() const;
   /// SVG rasterisations so far (a cached frame makes none).
   unsigned long long rasterisations() const;
 

@@ -148,6 +148,10 @@ TweenHandle Tweens::move(Node& n, Vec2 to, float time, Ease e, Loop l) {
   return add(make(Tween::Move, n, from, {to.x, to.y, from.z}, time, e, l));
 }
 
+TweenHandle Tweens::moveTo(Node& n, const Node& place, float time, Ease e) {
+  return move(n, place.worldPosition().xy(), time, e);
+}
+
 TweenHandle Tweens::scale(Node& n, Vec3 to, float time, Ease e, Loop l) {
   return add(make(Tween::Scale, n, n.localScale(), to, time, e, l));
 }

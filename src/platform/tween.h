@@ -77,6 +77,8 @@ class Tweens {
 
   /// Moves the node's world x and y (z kept) to `to` in `time` seconds.
   TweenHandle move(Node& n, Vec2 to, float time, Ease e, Loop l = Loop::None);
+  /// The same, to where `place` stands now: the game's MoveAction.
+  TweenHandle moveTo(Node& n, const Node& place, float time, Ease e);
   /// Local scale to `to` in `time` seconds.
   TweenHandle scale(Node& n, Vec3 to, float time, Ease e, Loop l = Loop::None);
   /// Local scale to `to`; the duration is |to - current| / speed.

@@ -98,7 +98,6 @@ class World {
   void nodeActivationChanged(Node& n, bool nowActive);
   void nodeDied(Node& n);
   void componentAdded(Component& c);
-  void bury(std::unique_ptr<Node> n) { graveyard_.push_back(std::move(n)); }
 
  private:
   struct Timer {

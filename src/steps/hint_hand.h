@@ -91,8 +91,6 @@ class HintHand : public pz::ComponentOf<HintHand> {
   /// The tool and target the hand acts on now (nullptr: none applies).
   pz::Node* tool() const { return tool_; }
   pz::Node* target() const { return target_; }
-  /// Seconds the hand has been waiting hidden.
-  float waited() const { return idle_; }
 
  private:
   pz::Node* pickTool();

@@ -29,11 +29,6 @@ void visitFields(pz::FieldVisitor& v, StepFields& f) {
   v.visit("winParticle", f.winParticle);
 }
 
-void moveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {
-  pz::Vec3 to = pos->worldPosition();
-  obj->world()->tweens().move(*obj, to.xy(), time, actionType);
-}
-
 void displayProgress(pz::Component& owner, StepFields& f, const StepTable& t, pz::Node* completionHint) {
   hint::noteProgress();
   const ProgressRow* row = nullptr;
@@ -58,7 +53,7 @@ void displayProgress(pz::Component& owner, StepFields& f, const StepTable& t, pz
 void showLevelComplete(StepFields& f) {
   SoundManager::instance()->PlaylevelCompleteSound();
   f.levelcomplete->setActive(true);
-  moveAction(f.character, f.characterPos, 0.8f, pz::Ease::Linear);
+  f.character->world()->tweens().moveTo(*f.character, *f.characterPos, 0.8f, pz::Ease::Linear);
 }
 
 pz::Routine progressDisplay(StepFields* f) {
@@ -91,7 +86,7 @@ bool leaveByNextButton(pz::Component& owner, const StepTable& t) {
 void showLevelFail(pz::Node* levelfail, pz::Node* who, pz::Node* target) {
   SoundManager::instance()->PlaylevelCompleteSound();
   levelfail->setActive(true);
-  moveAction(who, target, 0.8f, pz::Ease::Linear);
+  who->world()->tweens().moveTo(*who, *target, 0.8f, pz::Ease::Linear);
 }
 
 pz::Routine levelFailWait(pz::Node* who, pz::Node* tryAgain) {

@@ -82,9 +82,6 @@ namespace step {
 
 void visitFields(pz::FieldVisitor& v, StepFields& f);
 
-/// Tweens obj's world x and y to pos's current world x and y (z kept).
-void moveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType);
-
 /// Applies the row for f.count (none: nothing changes); at 0 runs the
 /// completion extras and schedules "ShowLevelComplete" on `owner`.
 void displayProgress(pz::Component& owner, StepFields& f, const StepTable& t, pz::Node* completionHint);
@@ -122,7 +119,7 @@ class StepController : public pz::ComponentOf<Self>, public StepFields {
   }
 
   void MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType) {
-    step::moveAction(obj, pos, time, actionType);
+    this->world().tweens().moveTo(*obj, *pos, time, actionType);
   }
   void displayProgress() { step::displayProgress(*this, *this, Self::kTable, self().completionHint()); }
   void ShowLevelComplete() {

@@ -34,7 +34,7 @@ void ApplicatorListener::ScaleToFunction(pz::Node* target, float speed, float ti
 }
 
 void ApplicatorListener::MoveAction(pz::Node* target, pz::Node* place, float time, pz::Ease easing) {
-  world().tweens().move(*target, place->worldPosition().xy(), time, easing);
+  world().tweens().moveTo(*target, *place, time, easing);
 }
 
 pz::Vec3 ApplicatorListener::pointerWorld() const {

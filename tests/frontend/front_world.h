@@ -24,6 +24,7 @@
 #include "shell/child_mode.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "shell/steps.h"
 #include "support/gate.h"
 #include "support/mem_prefs.h"
 #include "support/observed_log.h"
@@ -117,7 +118,7 @@ class FrontWorld : public ::testing::Test {
     nav->launchScene = launch;
     nav->mainMenu = {"mainMenu"};
     nav->Selection = {"Selection"};
-    nav->level.assign(6, pz::TemplateRef{"stepStandIn"});
+    nav->level.assign(kStepCount, pz::TemplateRef{"stepStandIn"});
     managers->add<SoundManager>();
     managers->add<AdsManager>();
     world->addRoot(std::move(managers));

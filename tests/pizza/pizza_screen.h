@@ -9,6 +9,7 @@
 #include "pizza/pizza_making.h"
 #include "platform/node.h"
 #include "shell/child_mode.h"
+#include "shell/steps.h"
 #include "tools/applicator_listener.h"
 #include "tools/pizza_rows.h"
 
@@ -41,7 +42,7 @@ class PizzaScreen : public steptest::ScreenPlay {
       return nullptr;
     };
     nav = NavigationManager::instance();
-    nav->level.assign(6, pz::TemplateRef{});
+    nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[5] = pz::TemplateRef{"level5"};
     nav->SetGameScene(GameScene::LEVEL5);
     frames(1);

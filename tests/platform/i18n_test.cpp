@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -182,6 +183,20 @@ TEST(I18nLocale, TheLanguagesTableIsTheSettingsRows) {
   EXPECT_EQ(pz::i18n::chosenLanguage(nullptr), "");
 }
 
+TEST(I18nLocale, ARowNamesALanguageOnlyInsideTheTable) {
+  const int last = static_cast<int>(pz::i18n::languages().size());
+  const std::pair<int, std::optional<std::string_view>> rows[] = {
+      {0, ""},  // follow the system
+      {1, "en"},
+      {last, pz::i18n::languages().back().code},
+      {last + 1, std::nullopt},
+      {-1, std::nullopt},
+      {std::numeric_limits<int>::min(), std::nullopt},
+      {std::numeric_limits<int>::max(), std::nullopt},
+  };
+  for (const auto& [row, code] : rows) EXPECT_EQ(pz::i18n::languageOfRow(row), code) << row;
+}
+
 // Each case works in a locale folder of its own and leaves English behind.
 class I18nStart : public ::testing::Test {
  protected:
@@ -230,6 +245,7 @@ TEST_F(I18nStart, ACatalogueItCannotUseLeavesEnglishAndIsSaidOnce) {
 TEST_F(I18nStart, TheCommandLineTheSettingThenTheSystem) {
   write("de", moFile({{"Music", "Musik"}}));
   write("fr", moFile({{"Music", "Musique"}}));
+  write("es", moFile({{"Music", "Música"}}));
   ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
   struct Row {
     const char* flag;
@@ -242,6 +258,7 @@ TEST_F(I18nStart, TheCommandLineTheSettingThenTheSystem) {
       {"", 0, "Musique", 0},                           // 0 follows it too
       {"", 2, "Musik", 0},                             // the setting's row 2, Deutsch
       {"", 1, "Music", 0},                             // English chosen over a French system
+      {"", 4, "Música", 0},                            // the last row, Español
       {"de", 3, "Musik", 0},                           // the command line over the setting
       {"", 9, "Music", 1},                             // a row that is no language
       {"", -4, "Music", 1},   {"pt", -1, "Music", 1},  // a language the game does not ship

@@ -4,6 +4,7 @@
 // button unlocks the pizza step.
 #include "platform/node.h"
 #include "screen_play.h"
+#include "shell/steps.h"
 #include "steps/cutting_ingredients.h"
 #include "stroke_seen.h"
 #include "tools/applicator_listener.h"
@@ -27,7 +28,7 @@ class ChickenScreen : public steptest::ScreenPlay {
       return nullptr;  // the selection map is not built
     };
     nav = NavigationManager::instance();
-    nav->level.assign(6, pz::TemplateRef{});
+    nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[4] = pz::TemplateRef{"level4"};
     nav->SetGameScene(GameScene::LEVEL4);
     frames(1);

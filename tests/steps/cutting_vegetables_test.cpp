@@ -4,6 +4,7 @@
 // and the next button unlocks the cheese step.
 #include "platform/node.h"
 #include "screen_play.h"
+#include "shell/steps.h"
 #include "steps/cutting_ingredients.h"
 #include "stroke_seen.h"
 #include "tools/applicator_listener.h"
@@ -25,7 +26,7 @@ class VegetableScreen : public steptest::ScreenPlay {
       return nullptr;  // the selection map is not built
     };
     nav = NavigationManager::instance();
-    nav->level.assign(6, pz::TemplateRef{});
+    nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[2] = pz::TemplateRef{"level2"};
     nav->SetGameScene(GameScene::LEVEL2);
     frames(1);

@@ -2,6 +2,7 @@
 // the kneading presses and the folding stages, and the folding pieces
 // falling under real physics.
 #include "steps/knead_flour.h"
+#include "shell/steps.h"
 
 #include "flour_screen.h"
 #include "platform/components.h"
@@ -191,7 +192,7 @@ class KneadingPlayed : public steptest::ScreenPlay {
     ScreenPlay::SetUp();
     world->instantiate = [](std::string_view name) { return steptest::templates().instantiate(name); };
     nav = NavigationManager::instance();
-    nav->level.assign(6, pz::TemplateRef{});
+    nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[0] = pz::TemplateRef{"level0"};
     nav->SetGameScene(GameScene::LEVEL0);
     frames(1);

@@ -9,6 +9,7 @@
 #include "app/scenario_host.h"
 #include "app/script.h"
 #include "shell/game_scene.h"
+#include "shell/steps.h"
 #include "step_world.h"
 
 namespace steptest {
@@ -48,7 +49,7 @@ class ScreenPlay : public StepWorld {
       return nullptr;
     };
     nav = NavigationManager::instance();
-    nav->level.assign(6, pz::TemplateRef{});
+    nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[static_cast<int>(scene) - static_cast<int>(GameScene::LEVEL0)] = pz::TemplateRef{templateName};
     nav->SetGameScene(scene);
     frames(1);

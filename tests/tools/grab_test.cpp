@@ -6,6 +6,7 @@
 
 #include "../steps/screen_play.h"
 #include "platform/node.h"
+#include "shell/steps.h"
 #include "tools/applicator_listener.h"
 
 namespace {
@@ -28,7 +29,7 @@ class Grab : public steptest::ScreenPlay, public ::testing::WithParamInterface<G
   void openScreen(const GrabCase& c) {
     world->instantiate = [](std::string_view name) { return steptest::templates().instantiate(name); };
     nav = NavigationManager::instance();
-    nav->level.assign(6, pz::TemplateRef{});
+    nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[static_cast<int>(c.scene) - static_cast<int>(GameScene::LEVEL0)] =
         pz::TemplateRef{c.templateName};
     nav->SetGameScene(c.scene);

@@ -8,6 +8,7 @@
 
 #include "../steps/screen_play.h"
 #include "platform/node.h"
+#include "shell/steps.h"
 #include "tools/applicator_listener.h"
 
 namespace {
@@ -33,7 +34,7 @@ class Rubbing : public steptest::ScreenPlay, public ::testing::WithParamInterfac
   void openScreen(const RubCase& c) {
     world->instantiate = [](std::string_view name) { return steptest::templates().instantiate(name); };
     nav = NavigationManager::instance();
-    nav->level.assign(6, pz::TemplateRef{});
+    nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[static_cast<int>(c.scene) - static_cast<int>(GameScene::LEVEL0)] =
         pz::TemplateRef{c.templateName};
     nav->SetGameScene(c.scene);
