@@ -74,31 +74,49 @@ App::~App() {
 #endif
 }
 
+// Start-up in named stages, each returning 0 or the exit code after saying
+// why. The templates are read and checked on a thread of their own while the
+// window opens (mostly the GL driver starting); a fault still stops the game
+// before any frame.
 int App::boot() {
   platform_ = std::make_unique<DesktopPlatform>(services_, !opts_.headless);
   services_.platform = platform_.get();
-  auto log = [p = platform_.get()](std::string_view l) { p->log(l); };
+  if (int rc = openDataFolder()) return rc;
+  openPreferences();
+  if (int rc = loadScenario()) return rc;
+  if (int rc = prepareScreenshots()) return rc;
+  TemplateCheck check(*this);
+  if (int rc = openOutput()) return rc;
+  if (int rc = check.finish()) return rc;
+  if (int rc = makeWorld()) return rc;
+  return launch();
+}
 
-  std::string dataDir;
+int App::openDataFolder() {
   if (opts_.dataDir.empty()) {
     // A child still plays where the progress cannot be kept (a read-only home).
     DataDir d = defaultDataDir();
-    if (d.problem.empty()) dataDir = d.path;
+    if (d.problem.empty()) dataDir_ = d.path;
     else
       say("progress cannot be kept: the data folder " + (d.path.empty() ? std::string() : d.path + " ") +
           "cannot be made (" + d.problem + "); playing without saving");
-  } else {
-    dataDir = opts_.dataDir;
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (!fs::is_directory(dataDir)) {
-      say("cannot use the data folder " + dataDir +
-          (ec ? " (" + ec.message() + ")" : " (it is not a folder)"));
-      return 2;
-    }
+    return 0;
   }
-  auto file = [&](const char* name) {
-    return dataDir.empty() ? std::string() : (fs::path(dataDir) / name).string();
+  dataDir_ = opts_.dataDir;
+  std::error_code ec;
+  fs::create_directories(dataDir_, ec);
+  if (!fs::is_directory(dataDir_)) {
+    say("cannot use the data folder " + dataDir_ +
+        (ec ? " (" + ec.message() + ")" : " (it is not a folder)"));
+    return 2;
+  }
+  return 0;
+}
+
+void App::openPreferences() {
+  auto log = [p = platform_.get()](std::string_view l) { p->log(l); };
+  auto file = [this](const char* name) {
+    return dataDir_.empty() ? std::string() : (fs::path(dataDir_) / name).string();
   };
   unlockFile_ = std::make_unique<FilePrefStore>(file("prefs.json"), log);
   settingsFile_ = std::make_unique<FilePrefStore>(file("settings.json"), log);
@@ -109,51 +127,61 @@ int App::boot() {
   if (opts_.parentGate) forceSwitch(kParentGateKey, true);
   if (opts_.shortStory) forceSwitch(kShortStoryKey, true);
   i18n::startLanguage(opts_.language, services_.settings, log);
+}
 
+int App::loadScenario() {
   scripted_ = opts_.autoplay || !opts_.script.empty();
-  if (scripted_) {
-    std::string path = opts_.autoplay ? assetPath("scenarios/autoplay.txt") : opts_.script;
-    try {
-      script_ = loadScript(path);
-    } catch (const ScriptError& e) {
-      say(e.what());
-      return 2;
-    }
+  if (!scripted_) return 0;
+  std::string path = opts_.autoplay ? assetPath("scenarios/autoplay.txt") : opts_.script;
+  try {
+    script_ = loadScript(path);
+  } catch (const ScriptError& e) {
+    say(e.what());
+    return 2;
   }
-  if (!opts_.screenshots.empty()) {
-    std::error_code ec;
-    fs::create_directories(opts_.screenshots, ec);
-    if (!fs::is_directory(opts_.screenshots)) {
-      say("cannot use the screenshots folder " + opts_.screenshots);
-      return 2;
-    }
-  }
+  return 0;
+}
 
-  // The templates are read and checked while the window opens (mostly the
-  // GL driver starting); a fault still stops the game before any frame.
-  library_ = std::make_unique<TemplateLibrary>();
-  std::string templateError;
-  auto check = [this, &templateError] {
+int App::prepareScreenshots() {
+  if (opts_.screenshots.empty()) return 0;
+  std::error_code ec;
+  fs::create_directories(opts_.screenshots, ec);
+  if (!fs::is_directory(opts_.screenshots)) {
+    say("cannot use the screenshots folder " + opts_.screenshots);
+    return 2;
+  }
+  return 0;
+}
+
+App::TemplateCheck::TemplateCheck(App& app) {
+  app.library_ = std::make_unique<TemplateLibrary>();
+  auto check = [this, &library = *app.library_] {
     try {
-      library_->loadDir(assetPath("scenes"));
+      library.loadDir(assetPath("scenes"));
     } catch (const std::exception& e) {  // a TemplateError, or a folder that cannot be read
-      templateError = e.what();
-      if (templateError.empty()) templateError = "unreadable";
+      error_ = e.what();
+      if (error_.empty()) error_ = "unreadable";
     }
   };
-  std::thread checking;
   try {
-    checking = std::thread(check);
+    thread_ = std::thread(check);
   } catch (const std::system_error&) {
     check();  // no threads to be had (a web page): read here, before the window
   }
-  struct Joined {
-    std::thread& t;
-    ~Joined() {
-      if (t.joinable()) t.join();
-    }
-  } joined{checking};
+}
 
+App::TemplateCheck::~TemplateCheck() {
+  if (thread_.joinable()) thread_.join();
+}
+
+int App::TemplateCheck::finish() {
+  if (thread_.joinable()) thread_.join();
+  if (error_.empty()) return 0;
+  say("the screen templates are broken:\n" + error_);
+  return 3;
+}
+
+int App::openOutput() {
   if (opts_.headless) {
     audio_ = std::make_unique<NullAudio>();
   } else {
@@ -172,15 +200,12 @@ int App::boot() {
     audio_ = std::move(deferred);
   }
   services_.audio = audio_.get();
+  return 0;
+}
 
-  if (checking.joinable()) checking.join();
-  if (!templateError.empty()) {
-    say("the screen templates are broken:\n" + templateError);
-    return 3;
-  }
+int App::makeWorld() {
   world_ = std::make_unique<World>(services_, opts_.fps);
   library_->installInto(*world_);
-
   if (!opts_.trace.empty()) {
     trace_ = std::make_unique<TraceWriter>(opts_.trace, *world_);
     if (!trace_->ok()) {
@@ -191,7 +216,6 @@ int App::boot() {
   sceneSub_ = services_.observers.subscribe([this](const Observed& o) {
     if (o.kind == Observed::Scene) pendingSceneShot_ = o.text;
   });
-
   if (!library_->isStored("app")) {
     say("the stored scene 'app' is missing from " + assetPath("scenes"));
     return 3;
@@ -202,6 +226,10 @@ int App::boot() {
     say(e.what());
     return 3;
   }
+  return 0;
+}
+
+int App::launch() {
   if (auto error = applyLaunch(); !error.empty()) {
     say(error);
     return 2;

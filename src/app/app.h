@@ -9,6 +9,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cli.h"
@@ -58,6 +59,27 @@ class App : public ScenarioHost {
   std::string shot(const std::string& name) override;
 
  private:
+  // The start-up stages, in the order boot runs them.
+  int openDataFolder();
+  void openPreferences();
+  int loadScenario();
+  int prepareScreenshots();
+  int openOutput();
+  int makeWorld();
+  int launch();
+  /// The template folder read and checked beside the window's opening.
+  class TemplateCheck {
+   public:
+    explicit TemplateCheck(App& app);
+    ~TemplateCheck();
+    /// Waits for the check: 0, or 3 after printing the fault.
+    int finish();
+
+   private:
+    std::thread thread_;
+    std::string error_;
+  };
+
   std::string applyLaunch();
   void dismissLoadingScreen();
   int loop();
@@ -81,6 +103,7 @@ class App : public ScenarioHost {
 #endif
 
   Options opts_;
+  std::string dataDir_;  // "" when progress cannot be kept
   Services services_;
   std::unique_ptr<DesktopPlatform> platform_;
   std::unique_ptr<FilePrefStore> unlockFile_, settingsFile_;
