@@ -5,6 +5,7 @@
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/child_mode.h"
+#include "shell/launch_cover.h"
 
 static const pz::Register<loading> reg("loading", {{"onbtnmoregame", &loading::onbtnmoregame},
                                                    {"onbtnAD1", &loading::onbtnAD1},
@@ -28,10 +29,7 @@ void loading::fields(pz::FieldVisitor& v) {
   v.visit("slider", slider);
 }
 
-bool loading::covering(pz::World& w) {
-  loading* l = w.findFirst<loading>();
-  return l && l->loadingPanel && l->loadingPanel->activeInHierarchy();
-}
+void loading::awake() { launch_cover::set(*this, loadingPanel); }
 
 void loading::start() {
   if (childMode(world()) && loadingPanel) {

@@ -10,11 +10,9 @@ class loading : public pz::ComponentOf<loading> {
   pz::Node* gamePlay = nullptr;
   pz::Node* slider = nullptr;
 
-  /// The loading panel still covers the game: what plays under it would go
-  /// unseen, and input meant for it would act out of sight.
-  static bool covering(pz::World& w);
-
   void fields(pz::FieldVisitor& v) override;
+  /// Makes the panel the world's launch cover.
+  void awake() override;
   void start() override;
 
   /// The bar's timetable; ends by swapping the panel for the game play.

@@ -2,13 +2,13 @@
 
 #include <span>
 
-#include "frontend/loading.h"
 #include "frontend/parent_gate.h"
 #include "frontend/promo_links.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ads_manager.h"
 #include "shell/child_mode.h"
+#include "shell/launch_cover.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
 
@@ -82,7 +82,7 @@ void MainPanel::OnBackKeyPressed() {
   // A key pressed under the loading cover would open the dialog out of sight;
   // it counts again only once it has been let go.
   // The same for a press that the parent gate took (it goes back on the key).
-  if (loading::covering(world()) || ParentGate::backKeyTaken(world())) backUnderCover_ = held;
+  if (launch_cover::covering(world()) || ParentGate::backKeyTaken(world())) backUnderCover_ = held;
   if (!held) backUnderCover_ = false;
   if (platform && platform->hasBackKey() && held && !backUnderCover_) exitGame->setActive(true);
 }

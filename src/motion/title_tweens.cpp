@@ -1,8 +1,8 @@
 #include "motion/title_tweens.h"
 
-#include "frontend/loading.h"
 #include "platform/node.h"
 #include "platform/world.h"
+#include "shell/launch_cover.h"
 
 static const pz::Register<animation> reg("animation");
 
@@ -13,7 +13,7 @@ void animation::fields(pz::FieldVisitor& v) {
 }
 
 void animation::start() {
-  if (loading::covering(world())) {
+  if (launch_cover::covering(world())) {
     startRoutine(entranceAfterCover());
     return;
   }
@@ -28,7 +28,7 @@ void animation::entrance() {
 // At launch the loading panel covers the title for its first seconds: the
 // entrance waits for it to lift, or no child would ever see it.
 pz::Routine animation::entranceAfterCover() {
-  while (loading::covering(world())) co_await pz::wait(0);
+  while (launch_cover::covering(world())) co_await pz::wait(0);
   entrance();
 }
 

@@ -1,9 +1,9 @@
 #include "shell/navigation.h"
 
-#include "frontend/loading.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
+#include "shell/launch_cover.h"
 #include "shell/observe.h"
 #include "shell/resident.h"
 
@@ -102,6 +102,6 @@ std::unique_ptr<pz::Node> NavigationManager::GetGameSceneInstance(const pz::Temp
 
 void NavigationManager::OnBackKeyPressed() {
   if (!world().events().backWentDown() || navigationStack.empty()) return;
-  if (loading::covering(world())) return;  // no screen changes out of sight
+  if (launch_cover::covering(world())) return;  // no screen changes out of sight
   if (std::optional<GameScene> to = backTargetOf(navigationStack.back())) SetGameScene(*to);
 }

@@ -1,4 +1,5 @@
-# A game file cannot include SDL, Box2D, JSON or the engine's internal headers.
+# A game file cannot include SDL, Box2D, JSON, X11, the engine's internal
+# headers or the app's.
 # Compiles small files with the very command the build compiles a game file
 # with (from compile_commands.json): every public engine header must compile,
 # and each walled-off header must fail, naming itself (so a probe cannot pass
@@ -67,7 +68,7 @@ endif()
 # The walled-off headers: each on its own, each must fail on itself.
 file(GLOB internal RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/platform/internal/*.h")
 set(walled <SDL.h> <SDL_image.h> <SDL_ttf.h> <SDL_mixer.h> <SDL2/SDL.h> <box2d/box2d.h> <box2d/b2_body.h>
-  <nlohmann/json.hpp> <nlohmann/json_fwd.hpp>)
+  <nlohmann/json.hpp> <nlohmann/json_fwd.hpp> <X11/Xlib.h> "app/window.h" "app/scenario.h" "app/app.h")
 foreach(h IN LISTS internal)
   list(APPEND walled "\"${h}\"")
 endforeach()
