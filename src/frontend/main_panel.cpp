@@ -1,9 +1,11 @@
 #include "frontend/main_panel.h"
 
+#include <optional>
 #include <span>
 
 #include "frontend/parent_gate.h"
 #include "frontend/promo_links.h"
+#include "frontend/story_slots.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ads_manager.h"
@@ -88,25 +90,36 @@ void MainPanel::OnBackKeyPressed() {
 }
 
 pz::Routine MainPanel::Conversation() {
+  using P = StoryPanel;
   struct Step {
-    int hide, show;  // panel indices; -1 for none
-    double wait;     // seconds after the step
+    std::optional<P> hide, show;
+    double wait;  // seconds after the step
   };
   static constexpr Step kStory[] = {
-      {-1, -1, 4}, {0, 1, 5}, {1, 2, 5}, {2, 3, 10}, {3, 4, 5},  {4, 5, 4},
-      {5, 6, 6},   {6, 7, 5}, {7, 8, 4}, {8, 9, 3},  {9, 10, 4},
+      {{}, {}, 4},
+      {P::Hello, P::Rumble, 5},
+      {P::Rumble, P::WhatToMake, 5},
+      {P::WhatToMake, P::Pizza, 10},
+      {P::Pizza, P::Dough, 5},
+      {P::Dough, P::Rolling, 4},
+      {P::Rolling, P::Vegetables, 6},
+      {P::Vegetables, P::Cheese, 5},
+      {P::Cheese, P::Chicken, 4},
+      {P::Chicken, P::Oven, 3},
+      {P::Oven, P::CookTogether, 4},
   };
   // The grown-ups' short story: the chef's hello, the pizza and the call to
   // cook, each as long as in the whole story; it ends the same way.
-  static constexpr Step kShortStory[] = {{-1, -1, 4}, {0, 3, 5}, {3, 10, 4}};
+  static constexpr Step kShortStory[] = {
+      {{}, {}, 4}, {P::Hello, P::Pizza, 5}, {P::Pizza, P::CookTogether, 4}};
   std::span<const Step> story = shortStory(world()) ? std::span<const Step>(kShortStory) : kStory;
   for (const Step& step : story) {
-    if (step.hide >= 0) convo[static_cast<size_t>(step.hide)]->setActive(false);
-    if (step.show >= 0) convo[static_cast<size_t>(step.show)]->setActive(true);
+    if (step.hide) slot(*this, *step.hide)->setActive(false);
+    if (step.show) slot(*this, *step.show)->setActive(true);
     co_await pz::wait(step.wait);
   }
-  convo[10]->setActive(false);
-  convo[11]->setActive(false);
+  slot(*this, P::CookTogether)->setActive(false);
+  slot(*this, P::OffToStalls)->setActive(false);
   co_await pz::wait(2);
   showSelectionMap();
 }

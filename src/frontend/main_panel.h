@@ -13,7 +13,7 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
   pz::Node* mainPanel = nullptr;
   pz::Node* storyPanel = nullptr;
   pz::Node* exitGame = nullptr;
-  std::vector<pz::Node*> convo;  // the story's panels, 0 .. 11
+  std::vector<pz::Node*> convo;  // the story's panels, named in story_slots.h
 
   void fields(pz::FieldVisitor& v) override;
   void start() override;

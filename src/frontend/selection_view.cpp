@@ -42,14 +42,28 @@ void SelectionView::MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Eas
 }
 
 pz::Routine SelectionView::content() {
+  constexpr size_t kFirst = 0;  // the first step is never locked
   co_await pz::wait(0.8);
-  popUp[0]->setActive(true);
+  if (hasStall(kFirst)) popUp[kFirst]->setActive(true);
   co_await pz::wait(1.5);
   character->get<pz::Animator>()->play("excited");
-  button[0]->get<pz::Button>()->setEnabled(true);
+  if (hasStall(kFirst)) button[kFirst]->get<pz::Button>()->setEnabled(true);
+}
+
+bool SelectionView::hasStall(size_t i) {
+  if (i < popUp.size() && i < button.size() && popUp[i] && button[i]) return true;
+  missingSaid_.resize(kStepCount);
+  if (i < kStepCount && !missingSaid_[i]) {
+    missingSaid_[i] = true;
+    if (auto* platform = world().services().platform)
+      platform->log("selection map: no stall for " + std::string(kSteps[i].sceneName) +
+                    " (the template's popUp and button lists stop before it)");
+  }
+  return false;
 }
 
 void SelectionView::unlockStep(size_t i) {
+  if (!hasStall(i)) return;
   button[i]->get<pz::Image>()->setColor({255, 255, 255, 255});
   button[i]->get<pz::Button>()->setEnabled(true);
   popUp[i]->setActive(true);
@@ -57,6 +71,7 @@ void SelectionView::unlockStep(size_t i) {
 }
 
 void SelectionView::retireStep(size_t i) {
+  if (!hasStall(i)) return;
   popUp[i]->setActive(false);
   button[i]->get<pz::Animator>()->setEnabled(false);
 }

@@ -34,8 +34,12 @@ class SelectionView : public pz::ComponentOf<SelectionView> {
   void onFuncbtn();
 
  private:
+  /// Step i's stall on the map, its button and its pointer; false, said once,
+  /// when the template has no stall for that row of the step catalogue.
+  bool hasStall(size_t i);
   void unlockStep(size_t i);
   void retireStep(size_t i);
   bool selectedIs(std::string_view name) const;
   static pz::Ref<SelectionView> _instance;
+  std::vector<bool> missingSaid_;
 };

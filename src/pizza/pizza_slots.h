@@ -1,8 +1,8 @@
-// The pizza step's named slots (tools/slots.h): the obj lists of the spoons
+// The pizza step's named slots (platform/slots.h): the obj lists of the spoons
 // and the topping pieces, and the parts of the dough, the oven's pizza, the
 // pieces and the meal that the rows and the controller reach.
 #pragma once
-#include "tools/slots.h"
+#include "platform/slots.h"
 
 /// A spoon's obj list: its sauce gauge, the spreading hint, and the bowl of
 /// the tool that comes next.

@@ -1,6 +1,6 @@
-// The cheese step's named slots (tools/slots.h).
+// The cheese step's named slots (platform/slots.h).
 #pragma once
-#include "tools/slots.h"
+#include "platform/slots.h"
 
 /// The cheese slice's obj list: the grated pile that grows.
 enum class CheeseSliceSlot { Pile };

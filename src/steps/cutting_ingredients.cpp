@@ -4,6 +4,7 @@
 
 #include "platform/components.h"
 #include "platform/node.h"
+#include "steps/cutting_slots.h"
 
 static const pz::Register<CuttingIngredients> reg("CuttingIngredients",
                                                   {PZ_STEP_OPS(CuttingIngredients),
@@ -33,7 +34,7 @@ void CuttingIngredients::fields(pz::FieldVisitor& v) {
 void CuttingIngredients::start() { setViewContent(); }
 
 void CuttingIngredients::setViewContent() {
-  MoveAction(ingredient[0], ingredientPos, 1.0f, pz::Ease::Linear);
+  MoveAction(slot(*this, FoodSlot::First), ingredientPos, 1.0f, pz::Ease::Linear);
   MoveAction(knife, knifePos, 1.0f, pz::Ease::Linear);
 }
 

@@ -1,7 +1,8 @@
-// The two cutting steps' named slots (tools/slots.h): the obj lists of the
+// The two cutting steps' named slots (platform/slots.h): the obj lists of the
 // peeler and of each screen's knife, and the parts of the food they reach.
 #pragma once
-#include "tools/slots.h"
+#include "platform/slots.h"
+#include "steps/cutting_ingredients.h"
 
 /// The peeler's obj list, on both screens: the knife it hands over to, the
 /// peeler itself, and the food's cut and whole looks.
@@ -53,4 +54,12 @@ enum class BreastChild { Piece, Slices };
 template <>
 struct Slots<BreastChild> : InChildren {
   static constexpr const char* names[] = {"breastPiece", "breastSlices"};
+};
+
+/// The foods of a cutting screen (CuttingIngredients.ingredient): the first
+/// comes in at the start, the others follow as each is done.
+enum class FoodSlot { First };
+template <>
+struct Slots<FoodSlot> : InField<CuttingIngredients, &CuttingIngredients::ingredient> {
+  static constexpr const char* names[] = {"onion|chicken"};
 };

@@ -1,8 +1,8 @@
-// The flour step's named slots (tools/slots.h): the obj lists of the flour,
+// The flour step's named slots (platform/slots.h): the obj lists of the flour,
 // the sieve and the jug, and the parts of the sieve, the bowl, the kneading
 // dough and the folding stages that the rows and the controllers reach.
 #pragma once
-#include "tools/slots.h"
+#include "platform/slots.h"
 
 /// The flour's obj list.
 enum class FlourSlot { Pouring, Sieve, SieveHeap };

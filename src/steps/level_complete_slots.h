@@ -1,7 +1,7 @@
-// The level-complete panel's named slots (tools/slots.h). The screens dress
+// The level-complete panel's named slots (platform/slots.h). The screens dress
 // the panel differently, but each puts its face fourth.
 #pragma once
-#include "tools/slots.h"
+#include "platform/slots.h"
 
 enum class LevelCompleteChild { Face = 3 };
 template <>

@@ -1,6 +1,6 @@
-// The rolling step's named slots (tools/slots.h).
+// The rolling step's named slots (platform/slots.h).
 #pragma once
-#include "tools/slots.h"
+#include "platform/slots.h"
 
 /// The rolling pin's obj list: its sorry look after a stray, and its own.
 enum class RollingPinSlot { Oops, Normal };

@@ -13,6 +13,7 @@
 #include "tools/applicator_listener.h"
 #include "tools/cutting_rows.h"
 #include "tools/pizza_rows.h"
+#include "tools/slots.h"
 
 bool NodeKey::matches(const pz::Node& n) const { return (by == Name ? n.name() : n.tag()) == text; }
 

@@ -10,6 +10,7 @@
 #include "steps/cutting_ingredients.h"
 #include "steps/cutting_slots.h"
 #include "tools/applicator_listener.h"
+#include "tools/slots.h"
 
 namespace cutting {
 

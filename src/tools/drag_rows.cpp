@@ -9,6 +9,7 @@
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
 #include "tools/pizza_rows.h"
+#include "tools/slots.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/node.h"
 #include "shell/sound_manager.h"
 #include "tools/applicator_listener.h"
+#include "tools/slots.h"
 
 namespace pizza {
 

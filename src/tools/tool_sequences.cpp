@@ -10,6 +10,7 @@
 #include "steps/rolling_slots.h"
 #include "steps/step_progress.h"
 #include "tools/applicator_listener.h"
+#include "tools/slots.h"
 
 namespace {
 void show(pz::Node* n) { n->setActive(true); }

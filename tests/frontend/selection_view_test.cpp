@@ -296,5 +296,20 @@ TEST_F(FrontSelectionMap, HomeButtonGoesBackToTheTitle) {
   EXPECT_EQ(find("Selection"), nullptr);
 }
 
+// A catalogue row the template has no stall for is named in the log, once,
+// and the rest of the map goes on working.
+TEST_F(FrontSelectionMap, AStepWithoutAStallIsNamedNotACrash) {
+  open();
+  view->button.resize(kStepCount - 1);
+  view->popUp.resize(kStepCount - 1);
+  prefs.values[std::string(unlockKeyOf(kSteps[kStepCount - 1]))] = 1;
+  prefs.values[std::string(unlockKeyOf(kSteps[1]))] = 1;
+  toFrame(200);
+  size_t said = 0;
+  for (const std::string& l : platform.lines) said += l.find("no stall for LEVEL5") != std::string::npos;
+  EXPECT_EQ(said, 1u);
+  EXPECT_TRUE(interactable(1)) << "the stalls that are there still open";
+}
+
 }  // namespace
 }  // namespace fronttest

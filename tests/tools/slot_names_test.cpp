@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "../steps/step_world.h"
+#include "frontend/selection_view.h"
+#include "frontend/story_slots.h"
 #include "pizza/pizza_slots.h"
 #include "platform/node.h"
+#include "shell/steps.h"
 #include "steps/cheese_slots.h"
 #include "steps/cutting_slots.h"
 #include "steps/flour_slots.h"
@@ -57,6 +60,12 @@ std::vector<std::string> problems(const pz::Node& n) {
     if (list.size() > count)
       out.push_back("obj has " + std::to_string(list.size()) + " entries, " + std::to_string(count) +
                     " are named");
+  } else if constexpr (Slots<E>::list == SlotList::Field) {
+    auto* owner = n.get<typename Slots<E>::Owner>();
+    if (!owner) return {"carries no component of the list's class"};
+    const auto& entries = Slots<E>::entries(*owner);
+    list.assign(entries.begin(), entries.end());
+    what = "entry ";
   } else {
     for (const auto& c : n.children()) list.push_back(c.get());
     what = "child ";
@@ -147,6 +156,9 @@ const Place kPlaces[] = {
     {"level5", kToppings, SLOTS(ToppingSlot)},
     {"level5", kToppings, SLOTS(PieceChild)},
     {"level5", "eatingScene/eatingPanel", SLOTS(EatingPanelChild)},
+    {"mainMenu", "", SLOTS(StoryPanel)},
+    {"level2", "", SLOTS(FoodSlot)},
+    {"level4", "", SLOTS(FoodSlot)},
     {"level0", "levelcomplete", SLOTS(LevelCompleteChild)},
     {"level1", "levelcomplete", SLOTS(LevelCompleteChild)},
     {"level2", "levelcomplete", SLOTS(LevelCompleteChild)},
@@ -200,17 +212,34 @@ TEST(SlotNames, EveryToolsObjListIsNamed) {
   }
 }
 
+// The map's lists follow the step catalogue: a stall a row, its button named
+// as the catalogue names it.
+TEST(SlotNames, TheMapHasAStallForEveryStepInCatalogueOrder) {
+  auto screen = steptest::templates().instantiate("Selection");
+  auto* map = screen->get<SelectionView>();
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->button.size(), kStepCount);
+  ASSERT_EQ(map->popUp.size(), kStepCount);
+  for (size_t i = 0; i < kStepCount; ++i) {
+    ASSERT_NE(map->button[i], nullptr) << i;
+    ASSERT_NE(map->popUp[i], nullptr) << i;
+    EXPECT_EQ(map->button[i]->name(), kSteps[i].button) << "stall " << i;
+    EXPECT_EQ(map->popUp[i]->name(), "popUp" + std::to_string(i)) << "stall " << i;
+  }
+}
+
 // The check itself: a list put in another order is reported at the first
 // place it breaks, with what it found and what the slot wants.
 struct Reordered {
   const char* name;
+  const char* screen;
   void (*reorder)(pz::Node& screen);
   std::vector<std::string> (*check)(const pz::Node&);
   const char* where;
   const char* reported;
 };
 const Reordered kReordered[] = {
-    {"the bowl's first child moved last",
+    {"the bowl's first child moved last", "level0",
      [](pz::Node& s) {
        pz::Node* bowl = at(s, "panel1/bowl");
        pz::Node* aside = at(s, "panel1");
@@ -219,22 +248,28 @@ const Reordered kReordered[] = {
        first->setParentKeepWorld(bowl);
      },
      problems<BowlChild>, "panel1/bowl", "child [0] is \"flourHeap\", its slot wants \"flourLayer\""},
-    {"the sieve's heap and layer swapped",
+    {"the sieve's heap and layer swapped", "level0",
      [](pz::Node& s) {
        auto& obj = at(s, "panel1/sieve")->get<ApplicatorListener>()->obj;
        std::swap(obj[1], obj[2]);
      },
      problems<SieveSlot>, "panel1/sieve", "obj[1] is \"flourLayer\", its slot wants \"flourHeap\""},
-    {"the sieve's list one short",
+    {"the sieve's list one short", "level0",
      [](pz::Node& s) { at(s, "panel1/sieve")->get<ApplicatorListener>()->obj.pop_back(); },
      problems<SieveSlot>, "panel1/sieve", "obj[2] is nothing, its slot wants \"flourLayer\""},
+    {"two story panels swapped", "mainMenu",
+     [](pz::Node& s) {
+       auto& convo = s.get<MainPanel>()->convo;
+       std::swap(convo[3], convo[4]);
+     },
+     problems<StoryPanel>, "", "entry [3] is \"convo4\", its slot wants \"convo3\""},
 };
 
 class SlotCheck : public ::testing::TestWithParam<Reordered> {};
 
 TEST_P(SlotCheck, ReportsTheSlotAReorderBreaks) {
   const Reordered& c = GetParam();
-  auto screen = steptest::templates().instantiate("level0");
+  auto screen = steptest::templates().instantiate(c.screen);
   pz::Node* n = at(*screen, c.where);
   ASSERT_NE(n, nullptr);
   ASSERT_TRUE(c.check(*n).empty()) << "the shipped screen holds";
