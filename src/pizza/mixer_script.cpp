@@ -1,5 +1,8 @@
 #include "pizza/mixer_script.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "motion/action_manager.h"
 #include "platform/components.h"
 #include "platform/node.h"
@@ -35,13 +38,16 @@ struct GaugeStep {
   float fill;
   bool fails;
 };
-// The gauge's red zone starts where the fill stands at 70 frames; the
-// warning shows from there to the release.
-constexpr int kWarnAt = 70;
 constexpr GaugeStep kGauge[] = {
     {10, 0.1f, false}, {20, 0.2f, false}, {30, 0.3f, false}, {40, 0.4f, false},  {50, 0.5f, false},
     {60, 0.6f, false}, {70, 0.7f, false}, {95, 0.8f, true},  {100, 0.9f, false}, {110, 1.f, false},
 };
+
+constexpr int kFailAt = 95;
+static_assert(kGauge[7].speedCount == kFailAt && kGauge[7].fails);
+// A small child needs about a second to see a warning and let go: it comes
+// that long before the fail threshold, at whatever rate the frames run.
+constexpr double kWarnLead = 1.0;
 
 void setAlpha(pz::Node* n, uint8_t a) { n->get<pz::Image>()->setColor({255, 255, 255, a}); }
 
@@ -116,8 +122,14 @@ void MixerScript::onRelease() {
   }
 }
 
+int MixerScript::warnAt() const {
+  const double dt = world().dt();
+  const int lead = dt > 0 ? static_cast<int>(std::ceil(kWarnLead / dt - 1e-6)) : 0;
+  return std::max(1, kFailAt - lead);
+}
+
 void MixerScript::speedMotor() {
-  if (speedCount == kWarnAt) {
+  if (speedCount == warnAt()) {
     warn(true);
     SoundManager::instance()->PlayWarningSound();
   }

@@ -2,8 +2,9 @@
 // panel. Each press runs the mixer, advances the bowl's contents one stage
 // and lifts the hold control while a gauge counts the frames of the press;
 // the 5th and 7th presses are progress actions of the flour step. Holding
-// one press to its 95th frame fails the step 1 s later; a press nearing that
-// frame turns the control red ("hot") and brings up the gauge's warning.
+// one press to its 95th frame fails the step 1 s later. A second before that
+// frame the control turns red ("hot"), the chef beside the gauge signals
+// "let go" and the warning sounds over the motor; the release lets it finish.
 #pragma once
 #include "platform/component.h"
 #include "platform/tween.h"
@@ -28,8 +29,8 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
   pz::Node* characterPos = nullptr;
   pz::ParticleSystem* flourParticle = nullptr;
   pz::ParticleSystem* Particle = nullptr;
-  /// Shown from the press's 70th frame, while the gauge stands at the edge of
-  /// its red zone, until the release.
+  /// Shown from a second before the fail threshold until the release: the
+  /// chef signalling "let go" and the gauge's glowing top.
   pz::Node* warning = nullptr;
   int mixerCount = 0;
   pz::RigidBody2D* rig = nullptr;
@@ -50,6 +51,9 @@ class MixerScript : public pz::ComponentOf<MixerScript> {
   void ShowLevelFail();
   pz::Routine wait();
   void MoveAction(pz::Node* obj, pz::Node* pos, float time, pz::Ease actionType);
+  /// The press's frame from which the warning shows: a second of frames
+  /// before the fail threshold (the 35th at 60 frames a second).
+  int warnAt() const;
 
  private:
   void warn(bool on);

@@ -51,54 +51,71 @@ Buf swipe(int sr) {
   return b;
 }
 
-// A zip: teeth of bright noise whose rate and pitch rise.
+// A peeler's zip: a scrape of the blade along the skin in teeth whose rate
+// and pitch rise, over the skin's soft rip; its energy lies below 4 kHz, so
+// it sounds like a peel coming off, not like a hiss.
 Buf peel(int sr) {
   Buf b = make(0.45f, sr);
   addNoise(b, sr,
            {.dur = 0.45f,
             .amp = 1,
             .filter = Filter::Band,
-            .fc0 = 2000,
-            .fc1 = 4800,
-            .damp = 0.6f,
+            .fc0 = 900,
+            .fc1 = 2000,
+            .damp = 0.5f,
             .attack = 0.03f,
-            .toothHz0 = 45,
-            .toothHz1 = 130,
-            .toothDecay = 0.004f,
+            .toothHz0 = 40,
+            .toothHz1 = 110,
+            .toothDecay = 0.006f,
             .seed = 31});
+  addNoise(b, sr,
+           {.dur = 0.45f,
+            .amp = 0.5f,
+            .filter = Filter::Low,
+            .fc0 = 500,
+            .fc1 = 800,
+            .damp = 0.9f,
+            .attack = 0.03f,
+            .decay = 0.3f,
+            .seed = 32});
   addTone(b, sr,
           {.dur = 0.45f,
-           .f0 = 300,
-           .f1 = 700,
-           .amp = 0.08f,
+           .f0 = 260,
+           .f1 = 520,
+           .amp = 0.25f,
            .attack = 0.03f,
            .decay = 0.3f,
            .wave = Wave::Triangle});
+  lowpass(b, sr, 3200, 1.0f);
   return b;
 }
 
-// A bright crunch: crackling high noise over a small thump.
+// The knife's chop: the blade's thud on the board, a woody knock and a short
+// crunch of the food, with its weight low down rather than in a hiss.
 Buf chop(int sr) {
   Buf b = make(0.2f, sr);
+  addTone(b, sr, {.dur = 0.12f, .f0 = 200, .f1 = 100, .amp = 0.45f, .attack = 0.001f, .decay = 0.025f});
+  addTone(b, sr, {.dur = 0.06f, .f0 = 640, .f1 = 520, .amp = 0.45f, .attack = 0.0008f, .decay = 0.012f});
   addNoise(b, sr,
-           {.dur = 0.18f,
-            .amp = 1,
-            .filter = Filter::High,
-            .fc0 = 2500,
-            .damp = 1.2f,
+           {.dur = 0.16f,
+            .amp = 1.2f,
+            .filter = Filter::Band,
+            .fc0 = 1800,
+            .fc1 = 1200,
+            .damp = 0.9f,
             .attack = 0.001f,
-            .decay = 0.05f,
+            .decay = 0.04f,
             .grainHz = 900,
             .seed = 41});
   addNoise(b, sr,
            {.dur = 0.03f,
-            .amp = 0.5f,
+            .amp = 0.3f,
             .filter = Filter::Band,
-            .fc0 = 5000,
+            .fc0 = 3000,
             .attack = 0.0005f,
-            .decay = 0.008f,
+            .decay = 0.006f,
             .seed = 42});
-  addTone(b, sr, {.dur = 0.12f, .f0 = 190, .f1 = 90, .amp = 0.55f, .attack = 0.001f, .decay = 0.03f});
+  lowpass(b, sr, 3800, 1.0f);
   return b;
 }
 
@@ -152,24 +169,39 @@ Buf rolling(int sr) {
   return b;
 }
 
-// A scratchy rasp: two strokes of high noise in fast teeth.
+// The grater's scrape: two strokes of the cheese over the teeth, a rasp in
+// the middle of the range over the cheese's soft body, with little above
+// 4 kHz.
 Buf cheese(int sr) {
   Buf b = make(0.5f, sr);
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < 2; ++k) {
+    const float at = k * 0.24f;
     addNoise(b, sr,
-             {.start = k * 0.24f,
+             {.start = at,
               .dur = 0.24f,
               .amp = 1,
               .filter = Filter::Band,
-              .fc0 = 3800,
-              .fc1 = k ? 3200.f : 4600.f,
-              .damp = 0.7f,
+              .fc0 = 1900,
+              .fc1 = k ? 1500.f : 2300.f,
+              .damp = 0.6f,
               .attack = 0.04f,
               .decay = 0.15f,
               .toothHz0 = 70,
               .toothHz1 = 90,
-              .toothDecay = 0.006f,
+              .toothDecay = 0.007f,
               .seed = 71u + k});
+    addNoise(b, sr,
+             {.start = at,
+              .dur = 0.24f,
+              .amp = 0.5f,
+              .filter = Filter::Low,
+              .fc0 = 700,
+              .damp = 0.9f,
+              .attack = 0.04f,
+              .decay = 0.15f,
+              .seed = 73u + k});
+  }
+  lowpass(b, sr, 3400, 1.0f);
   return b;
 }
 
@@ -417,49 +449,92 @@ Buf locked(int sr) {
   return b;
 }
 
-// "Careful!": a quick, springy wobble going up and a little down again, a
-// call to look, not a scolding; short, so a release that stops the cues
-// does not cut it in half.
+// "Let go!": two quick calls of a bright two-note wobble, up then down, a
+// call to look rather than a scolding, pitched well above the mixer's motor
+// and made louder than it, so that it is heard over the motor it warns of.
 Buf warning(int sr) {
-  Buf b = make(0.36f, sr);
+  Buf b = make(0.74f, sr);
+  for (int k = 0; k < 2; ++k) {
+    const float at = k * 0.38f;
+    const struct { float start, f0, f1; } notes[] = {{0, 880, 1175}, {0.16f, 1175, 880}};
+    for (auto n : notes)
+      addTone(b, sr,
+              {.start = at + n.start,
+               .dur = 0.15f,
+               .f0 = n.f0,
+               .f1 = n.f1,
+               .amp = 0.7f,
+               .attack = 0.006f,
+               .decay = 0.09f,
+               .wave = Wave::Triangle,
+               .vibHz = 18,
+               .vibDepth = 0.03f});
+  }
+  return b;
+}
+
+// A fail: a soft, sorry "wah-wah" stepping down, then a little hop up that
+// says "again!"; nothing of the level-up's bright arpeggio in it.
+Buf levelFail(int sr) {
+  Buf b = make(1.0f, sr);
+  const Note notes[] = {{0.00f, 392.f, 0.28f}, {0.28f, 349.23f, 0.28f}, {0.56f, 311.13f, 0.22f}};
+  for (const Note& n : notes)
+    addTone(b, sr,
+            {.start = n.t,
+             .dur = n.len,
+             .f0 = n.f,
+             .f1 = n.f * 0.94f,
+             .amp = 0.7f,
+             .attack = 0.02f,
+             .decay = 0.16f,
+             .wave = Wave::Triangle,
+             .vibHz = 5,
+             .vibDepth = 0.02f});
   addTone(b, sr,
-          {.dur = 0.15f,
-           .f0 = 520,
-           .f1 = 700,
-           .amp = 0.7f,
-           .attack = 0.008f,
-           .decay = 0.08f,
-           .wave = Wave::Triangle,
-           .vibHz = 18,
-           .vibDepth = 0.04f});
-  addTone(b, sr,
-          {.start = 0.17f,
+          {.start = 0.8f,
            .dur = 0.18f,
-           .f0 = 700,
-           .f1 = 560,
-           .amp = 0.7f,
-           .attack = 0.008f,
-           .decay = 0.09f,
-           .wave = Wave::Triangle,
-           .vibHz = 18,
-           .vibDepth = 0.04f});
+           .f0 = 392.f,
+           .f1 = 523.25f,
+           .amp = 0.5f,
+           .attack = 0.01f,
+           .decay = 0.06f,
+           .wave = Wave::Triangle});
   return b;
 }
 
 struct Recipe {
   const char* name;
   Buf (*make)(int);
+  float loudness = 1;  // against the cues' common loudness
 };
+// The mixer's motor runs under the child's finger for as long as a press
+// lasts: a bed, a little under the cues. The warning must carry over it.
+constexpr float kUnderHand = 0.6f, kOverMotor = 1.55f;
 const Recipe kCues[] = {
-    {"eating", eating},       {"itemclick", itemClick}, {"swipe", swipe},       {"peel", peel},
-    {"chop", chop},           {"play", click},          {"amazing", amazing},   {"levelup", levelUp},
-    {"particle", particle},   {"mixer", mixer},         {"kneading", kneading}, {"rolling", rolling},
-    {"chopping", chopping},   {"cheese", cheese},       {"ovenWork", ovenWork}, {"ovenbtn", ovenButton},
-    {"ovenReady", ovenReady}, {"locked", locked},       {"warning", warning},
+    {"eating", eating},
+    {"itemclick", itemClick},
+    {"swipe", swipe},
+    {"peel", peel},
+    {"chop", chop},
+    {"play", click},
+    {"amazing", amazing},
+    {"levelup", levelUp},
+    {"particle", particle},
+    {"mixer", mixer, kUnderHand},
+    {"kneading", kneading},
+    {"rolling", rolling},
+    {"chopping", chopping},
+    {"cheese", cheese},
+    {"ovenWork", ovenWork},
+    {"ovenbtn", ovenButton},
+    {"ovenReady", ovenReady},
+    {"locked", locked},
+    {"warning", warning, kOverMotor},
+    {"levelfail", levelFail},
 };
 
 // Cues share one loudness; the music sits well below them.
-constexpr float kCueLoudness = 0.2f, kMusicLoudness = 0.06f, kPeakLimit = 0.89f;
+constexpr float kCueLoudness = 0.2f, kMusicLoudness = 0.1f, kPeakLimit = 0.89f;
 
 }  // namespace
 
@@ -485,7 +560,7 @@ Buf makeClip(std::string_view clip, int sampleRate) {
   for (const Recipe& r : kCues)
     if (clip == r.name) {
       Buf b = r.make(rate);
-      normalise(b, rate, kCueLoudness, kPeakLimit);
+      normalise(b, rate, kCueLoudness * r.loudness, kPeakLimit);
       fade(b, rate, 0.0015f, 0.01f);
       return b;
     }

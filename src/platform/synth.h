@@ -28,3 +28,17 @@ std::vector<int16_t> synthesizeAsMade(std::string_view clip, int sampleRate);
 float shortTermLoudness(const std::vector<int16_t>& samples, int sampleRate);
 
 }  // namespace pz
+
+namespace pz {
+
+/// What a clip sounds like in figures: its level (dBFS: RMS over the whole
+/// clip, and over the 25 ms windows within 20 dB of its loudest, the part a
+/// listener hears), its peak, and where its energy lies in frequency.
+struct ClipMeasure {
+  double rmsDb = -120, heardDb = -120, peakDb = -120;
+  double centroidHz = 0;
+  double above4k = 0;  // share of the energy above 4 kHz, 0..1
+};
+ClipMeasure measureClip(const std::vector<int16_t>& samples, int sampleRate);
+
+}  // namespace pz

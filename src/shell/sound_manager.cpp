@@ -28,6 +28,7 @@ static const pz::Register<SoundManager> reg("SoundManager",
                                              {"PlaySwipeSound", &SoundManager::PlaySwipeSound},
                                              {"PlayLockedSound", &SoundManager::PlayLockedSound},
                                              {"PlayWarningSound", &SoundManager::PlayWarningSound},
+                                             {"PlayLevelFailSound", &SoundManager::PlayLevelFailSound},
                                              {"StopMixerSound", &SoundManager::StopMixerSound}});
 
 SoundManager* SoundManager::instance() { return findResidentInstance(_instance); }
@@ -52,14 +53,16 @@ void SoundManager::fields(pz::FieldVisitor& v) {
   v.visit("ovenReady", ovenReady);
   v.visit("locked", locked);
   v.visit("warning", warning);
+  v.visit("levelfail", levelfail);
   v.visit("Background", Background);
+  v.visit("Alerts", Alerts);
 }
 
 void SoundManager::awake() { registerResident(_instance, *this); }
 
-void SoundManager::cue(const char* op, const std::string& clip, float volume) {
+void SoundManager::cue(const char* op, const std::string& clip, float volume, pz::AudioSource* on) {
   // Looked up at each call: the cue source is whatever the node carries now.
-  if (auto* source = node().get<pz::AudioSource>()) source->playOneShot(clip, volume);
+  if (auto* source = on ? on : node().get<pz::AudioSource>()) source->playOneShot(clip, volume);
   observe(world(), pz::Observed::Sound, op);
 }
 
@@ -81,7 +84,8 @@ void SoundManager::PlayOvenReadySound() { cue("PlayOvenReadySound", ovenReady); 
 void SoundManager::PlayEatSound() { cue("PlayEatSound", eating); }
 void SoundManager::PlaySwipeSound() { cue("PlaySwipeSound", swipe); }
 void SoundManager::PlayLockedSound() { cue("PlayLockedSound", locked, 0.6f); }
-void SoundManager::PlayWarningSound() { cue("PlayWarningSound", warning, 0.8f); }
+void SoundManager::PlayWarningSound() { cue("PlayWarningSound", warning, 1.0f, Alerts); }
+void SoundManager::PlayLevelFailSound() { cue("PlayLevelFailSound", levelfail); }
 
 void SoundManager::StopMixerSound() {
   if (auto* source = node().get<pz::AudioSource>()) source->stop();

@@ -84,7 +84,8 @@ bool leaveByNextButton(pz::Component& owner, const StepTable& t) {
 }
 
 void showLevelFail(pz::Node* levelfail, pz::Node* who, pz::Node* target) {
-  SoundManager::instance()->PlaylevelCompleteSound();
+  // A sorry sound: the level-complete jingle here told a child it had won.
+  SoundManager::instance()->PlayLevelFailSound();
   levelfail->setActive(true);
   who->world()->tweens().moveTo(*who, *target, 0.8f, pz::Ease::Linear);
 }

@@ -56,7 +56,8 @@ TEST_F(Mixer, The95thFrameFailsTheStepOneSecondLaterEvenIfReleasedAtOnce) {
   EXPECT_FALSE(mix->levelfail->activeSelf());
   frames(1);
   EXPECT_TRUE(mix->levelfail->activeSelf());
-  EXPECT_TRUE(saw("sound:PlaylevelCompleteSound"));
+  EXPECT_TRUE(saw("sound:PlayLevelFailSound"));
+  EXPECT_FALSE(saw("sound:PlaylevelCompleteSound")) << "a fail never plays the winner's jingle";
   seconds(3);
   EXPECT_EQ(mix->character->get<pz::Animator>()->state, "excited");
   EXPECT_FALSE(mix->tryAgain->activeSelf());
@@ -162,23 +163,86 @@ TEST_F(Mixer, APressAnywhereOnTheControlsTrackRunsTheMixer) {
   }
 }
 
-TEST_F(Mixer, TheWarningShowsFromThe70thFrameOfAPressToItsRelease) {
+// A small child needs about a second to see a warning and let go: the chef's
+// "let go", the hot control and the warning sound come a second of frames
+// before the fail threshold, whatever the frame rate.
+struct WarnCase {
+  const char* label;
+  double fps;
+  int warnAt;  // the press's frame that brings the warning
+};
+void PrintTo(const WarnCase& c, std::ostream* os) { *os << c.label; }
+
+class MixerWarning : public Mixer, public ::testing::WithParamInterface<WarnCase> {
+ protected:
+  double frameRate() const override { return GetParam().fps; }
+};
+
+TEST_P(MixerWarning, ComesASecondBeforeTheThresholdAndGoesAtTheRelease) {
+  const WarnCase& c = GetParam();
   auto* control = mix->node().get<pz::Animator>();
+  EXPECT_EQ(mix->warnAt(), c.warnAt);
+  EXPECT_GE((95 - c.warnAt) / c.fps, 1.0 - 1e-9);
   press();
-  frames(69);
+  frames(c.warnAt - 1);
   EXPECT_FALSE(mix->warning->activeSelf());
+  EXPECT_FALSE(saw("sound:PlayWarningSound"));
   frames(1);
-  EXPECT_TRUE(mix->warning->activeSelf()) << "the gauge stands at its red zone";
+  EXPECT_TRUE(mix->warning->activeSelf());
+  EXPECT_TRUE(mix->warning->findChild("letGoChef")->activeInHierarchy()) << "the chef signals: let go";
   EXPECT_EQ(control->state, "hot");
-  EXPECT_FLOAT_EQ(gauge(), 0.7f);
+  EXPECT_EQ(countOf("sound:PlayWarningSound"), 1);
   frames(10);
   release();
   EXPECT_FALSE(mix->warning->activeSelf());
   EXPECT_EQ(control->state, "cool");
+  EXPECT_EQ(countOf("sound:PlayWarningSound"), 1) << "once a press";
   seconds(3);
-  EXPECT_FALSE(mix->levelfail->activeSelf());
+  EXPECT_FALSE(mix->levelfail->activeSelf()) << "let go in time: nothing failed";
   pressFor(95);
   EXPECT_TRUE(mix->warning->activeSelf()) << "past the threshold it stays until the fail panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MixerWarning,
+                         ::testing::Values(WarnCase{"At60Fps", 60, 35}, WarnCase{"At30Fps", 30, 65},
+                                           WarnCase{"At90Fps", 90, 5}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The warning plays where the release's stop of the cues does not reach.
+class MixerSound : public Mixer {
+ protected:
+  struct Recorder : pz::AudioOut {
+    std::vector<std::string> calls;
+    void playOneShot(int group, std::string_view clip, float) override {
+      calls.push_back("cue " + std::to_string(group) + " " + std::string(clip));
+    }
+    void stopGroup(int group) override { calls.push_back("stop " + std::to_string(group)); }
+    void playMusic(std::string_view, float, bool) override {}
+    void stopMusic() override {}
+    void setMusicVolume(float) override {}
+    void setMusicPitch(float) override {}
+    void setMuted(bool, bool) override {}
+  } audio;
+  void SetUp() override {
+    services.audio = &audio;
+    Mixer::SetUp();
+    SoundManager* sm = SoundManager::instance();
+    sm->mixer = "mixer";
+    sm->node().add<pz::AudioSource>()->group = 0;
+    auto alerts = std::make_unique<pz::Node>("Alerts");
+    sm->Alerts = alerts->add<pz::AudioSource>();
+    sm->Alerts->group = 1;
+    sm->node().addChild(std::move(alerts));
+    frames(1);
+    audio.calls.clear();
+  }
+};
+
+TEST_F(MixerSound, AReleaseStopsTheMotorAndLetsTheWarningFinish) {
+  press();
+  frames(mix->warnAt() + 5);
+  release();
+  EXPECT_EQ(audio.calls, (std::vector<std::string>{"cue 0 mixer", "cue 1 warning", "stop 0"}));
 }
 
 /// Presses of the given lengths in frames, each followed by a short pause.
@@ -202,7 +266,8 @@ TEST_P(MixerFails, AFailThatWasScheduledEndsWithItsTryAgainButton) {
   EXPECT_TRUE(mix->tryAgain->activeSelf()) << "the way on";
   EXPECT_EQ(mix->character->get<pz::Animator>()->state, "excited");
   EXPECT_FALSE(kf->nextPanelbtn->activeSelf()) << "the mixing is not finished under the fail panel";
-  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1);
+  EXPECT_EQ(countOf("sound:PlayLevelFailSound"), 1);
+  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixerFails,

@@ -78,7 +78,8 @@ TEST_F(Oven, LeftAloneThePizzaBurnsAtTwelveSecondsAndFailsAtThirteen) {
   EXPECT_FALSE(pm->levelfail->activeSelf());
   seconds(1.0);
   EXPECT_TRUE(pm->levelfail->activeSelf());
-  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1);
+  EXPECT_EQ(countOf("sound:PlayLevelFailSound"), 1);
+  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 0) << "a fail never plays the winner's jingle";
   seconds(3.05);
   EXPECT_EQ(pm->characterAngry->get<pz::Animator>()->state, "excited");
   EXPECT_FALSE(pm->tryAgain->activeSelf());
@@ -176,8 +177,7 @@ TEST_F(Oven, SwitchingOffABurntPizzaFailsAtOnceAndOnlyOnce) {
   EXPECT_FALSE(pm->nexteatbtn->activeSelf());
   EXPECT_EQ(pm->count, 4);
   seconds(5);
-  EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1)
-      << "the burning routine does not open the panel again";
+  EXPECT_EQ(countOf("sound:PlayLevelFailSound"), 1) << "the burning routine does not open the panel again";
   EXPECT_TRUE(pm->tryAgain->activeSelf());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,10 +32,10 @@ struct SynthClips : ::testing::Test {
 };
 
 TEST_F(SynthClips, EveryCueTheSoundManagerNeedsIsThere) {
-  const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",     "chop",
-                                "play",     "amazing",   "levelup",  "particle", "mixer",
-                                "kneading", "rolling",   "chopping", "cheese",   "ovenWork",
-                                "ovenbtn",  "ovenReady", "locked",   "warning",  "music"};
+  const char* const needed[] = {"eating",   "itemclick", "swipe",    "peel",    "chop",      "play",
+                                "amazing",  "levelup",   "particle", "mixer",   "kneading",  "rolling",
+                                "chopping", "cheese",    "ovenWork", "ovenbtn", "ovenReady", "locked",
+                                "warning",  "levelfail", "music"};
   std::vector<std::string> names = pz::clipNames();
   for (const char* n : needed) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   EXPECT_EQ(names.size(), std::size(needed));
@@ -51,22 +52,71 @@ TEST_F(SynthClips, NoneIsEmptyNoneClipsAndNoneStartsOrEndsOnAStep) {
   }
 }
 
-TEST_F(SynthClips, CuesAreEvenInLoudnessAndTheMusicIsQuieter) {
-  float lo = 1, hi = 0, music = 0;
+// The mixer's motor is a bed under the child's finger, a little quieter, and
+// the warning that plays over it louder; every other cue is even.
+TEST_F(SynthClips, CuesAreEvenInLoudnessButTheMotorAndItsWarning) {
+  float lo = 1, hi = 0, motor = 0, warning = 0;
   for (auto& [name, s] : all()) {
     float l = pz::shortTermLoudness(s, kRate);
-    if (name == "music") {
-      music = l;
-      continue;
-    }
+    if (name == "music") continue;
+    if (name == "mixer") motor = l;
+    if (name == "warning") warning = l;
+    if (name == "mixer" || name == "warning") continue;
     SCOPED_TRACE(name);
     EXPECT_GT(l, 0.12f);
     EXPECT_LT(l, 0.25f);
     lo = std::min(lo, l), hi = std::max(hi, l);
   }
   EXPECT_LT(hi / lo, 1.6f);  // within about 4 dB of each other
-  EXPECT_GT(music, 0.02f);
-  EXPECT_LT(music, lo * 0.6f);
+  EXPECT_GT(warning, 2.f * motor) << "at least 6 dB over the motor";
+  EXPECT_GT(motor, lo * 0.5f);
+}
+
+// Cues and music as they play (the music at its source's volume in the app
+// scene): the music sits 8 to 10 dB under the cues, heard on a small speaker.
+TEST_F(SynthClips, TheMusicSitsEightToTenDecibelsUnderTheCues) {
+  constexpr double kMusicVolumeDb = -1.94;  // volume 0.8 in assets/scenes/app.json
+  std::vector<double> heard;
+  double music = 0;
+  for (auto& [name, s] : all()) {
+    double h = pz::measureClip(s, kRate).heardDb;
+    if (name == "music") music = h + kMusicVolumeDb;
+    else if (name != "mixer" && name != "warning") heard.push_back(h);
+  }
+  std::sort(heard.begin(), heard.end());
+  const double cues = heard[heard.size() / 2];
+  EXPECT_GE(cues - music, 8.0) << "cues " << cues << " dB, music " << music << " dB";
+  EXPECT_LE(cues - music, 10.0) << "cues " << cues << " dB, music " << music << " dB";
+}
+
+// The tools a child rubs and cuts with sound like wood, cheese and peel, not
+// like a hiss: the weight of their energy lies below 4 kHz.
+TEST_F(SynthClips, TheGraterKnifeAndPeelerHaveBodyNotHiss) {
+  for (const char* name : {"cheese", "chop", "peel", "chopping"}) {
+    SCOPED_TRACE(name);
+    auto it = std::find_if(all().begin(), all().end(), [&](auto& c) { return c.first == name; });
+    ASSERT_NE(it, all().end());
+    pz::ClipMeasure m = pz::measureClip(it->second, kRate);
+    EXPECT_LT(m.centroidHz, 2500);
+    EXPECT_LT(m.above4k, 0.2);
+  }
+}
+
+// The measure itself, on tones whose figures are known.
+TEST(ClipMeasure, ToneFiguresAreWhereTheyBelong) {
+  const struct { double hz, amp; } cases[] = {{440, 0.5}, {1000, 0.25}, {6000, 0.5}};
+  for (auto c : cases) {
+    std::vector<int16_t> s(kRate / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+      s[i] = static_cast<int16_t>(32767 * c.amp * std::sin(2 * 3.14159265358979 * c.hz * i / kRate));
+    pz::ClipMeasure m = pz::measureClip(s, kRate);
+    SCOPED_TRACE(c.hz);
+    EXPECT_NEAR(m.centroidHz, c.hz, c.hz * 0.05);
+    EXPECT_NEAR(m.peakDb, 20 * std::log10(c.amp), 0.1);
+    EXPECT_NEAR(m.rmsDb, 20 * std::log10(c.amp / std::sqrt(2.0)), 0.1);
+    EXPECT_NEAR(m.heardDb, m.rmsDb, 0.1);
+    EXPECT_NEAR(m.above4k, c.hz > 4000 ? 1.0 : 0.0, 0.01);
+  }
 }
 
 TEST_F(SynthClips, LengthsFitTheirUse) {

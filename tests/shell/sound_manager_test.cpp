@@ -85,6 +85,7 @@ TEST_F(SoundCues, EveryCuePlaysItsOwnClipOnceAtFullVolume) {
       {"PlayOvenReadySound", "c-ovenReady"},
       {"PlayEatSound", "c-eating"},
       {"PlaySwipeSound", "c-swipe"},
+      {"PlayLevelFailSound", "levelfail"},
   };
   for (auto [op, clip] : table) {
     SCOPED_TRACE(op);
@@ -111,6 +112,28 @@ TEST_F(SoundCues, StopMixerSoundStopsTheWholeCueGroupButNotTheMusic) {
   EXPECT_EQ(audio.calls.back(), "stop " + std::to_string(kCueGroup));
   EXPECT_EQ(cues.back(), "StopMixerSound");  // the trace shows the stop too
   for (auto& c : audio.calls) EXPECT_NE(c, "stopMusic");
+}
+
+// A warning plays on a source of its own: the release of the press it warns
+// of stops the cue source (the mixer's motor) and must not cut it off.
+TEST_F(SoundCues, AWarningOnItsOwnSourceOutlastsTheStopOfTheCues) {
+  constexpr int kAlertGroup = 5;
+  auto alerts = std::make_unique<pz::Node>("Alerts");
+  sound->Alerts = alerts->add<pz::AudioSource>();
+  sound->Alerts->group = kAlertGroup;
+  sound->node().addChild(std::move(alerts));
+  world->tick();
+  sound->PlayMixerSound();
+  sound->PlayWarningSound();
+  sound->StopMixerSound();
+  EXPECT_EQ(audio.calls, (std::vector<std::string>{cue("c-mixer"), "cue 5 warning 1.00",
+                                                   "stop " + std::to_string(kCueGroup)}));
+  EXPECT_EQ(cues, (std::vector<std::string>{"PlayMixerSound", "PlayWarningSound", "StopMixerSound"}));
+}
+
+TEST_F(SoundCues, WithoutASourceForWarningsTheyPlayOnTheCueSource) {
+  sound->PlayWarningSound();
+  EXPECT_EQ(audio.calls, std::vector<std::string>{cue("warning")});
 }
 
 TEST_F(SoundCues, BackgroundOperationsReachTheMusicSource) {
@@ -163,14 +186,19 @@ TEST(AppSceneSound, ConfiguredClipsExistAndTheMusicPlaysFromLaunch) {
     return std::find(known.begin(), known.end(), c) != known.end();
   };
   for (const std::string* clip :
-       {&sm->eating, &sm->itemclick, &sm->swipe, &sm->peel, &sm->chop, &sm->play, &sm->amazing, &sm->levelup,
-        &sm->particle, &sm->mixer, &sm->kneading, &sm->rolling, &sm->chopping, &sm->cheese, &sm->ovenWork,
-        &sm->ovenbtn, &sm->ovenReady})
+       {&sm->eating,   &sm->itemclick, &sm->swipe,    &sm->peel,     &sm->chop,
+        &sm->play,     &sm->amazing,   &sm->levelup,  &sm->particle, &sm->mixer,
+        &sm->kneading, &sm->rolling,   &sm->chopping, &sm->cheese,   &sm->ovenWork,
+        &sm->ovenbtn,  &sm->ovenReady, &sm->locked,   &sm->warning,  &sm->levelfail})
     EXPECT_TRUE(isKnown(*clip)) << "'" << *clip << "'";
   ASSERT_NE(sm->Background, nullptr);
   EXPECT_NE(&sm->Background->node(), &sm->node());
   EXPECT_TRUE(isKnown(sm->Background->clip));
   EXPECT_EQ(audio.calls, std::vector<std::string>{"music " + sm->Background->clip + " loop"});
+  ASSERT_NE(sm->Alerts, nullptr) << "warnings have a source of their own";
+  ASSERT_NE(sm->node().get<pz::AudioSource>(), nullptr);
+  EXPECT_NE(sm->Alerts->group, sm->node().get<pz::AudioSource>()->group)
+      << "stopping the cues must not stop a warning";
 }
 
 }  // namespace

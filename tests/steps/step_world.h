@@ -35,7 +35,7 @@ class StepWorld : public ::testing::Test {
   void SetUp() override {
     prefs.log = &log;
     services.prefs = &prefs;
-    world = std::make_unique<pz::World>(services, 60.0);
+    world = std::make_unique<pz::World>(services, frameRate());
     services.observers.subscribe([this](const pz::Observed& o) { log.push_back(pztest::describe(o)); });
     auto managers = std::make_unique<pz::Node>("managers");
     managers->add<NavigationManager>();
@@ -46,6 +46,8 @@ class StepWorld : public ::testing::Test {
     log.clear();
   }
   void TearDown() override { world.reset(); }
+  /// Frames a second of the test's world.
+  virtual double frameRate() const { return 60.0; }
 
   /// A screen root: its children are in canvas units, centred on the origin.
   pz::Node* screen(std::unique_ptr<pz::Node> root) {
