@@ -16,6 +16,7 @@
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
 #include "shell/unlock.h"
+#include "support/headless_app.h"
 
 namespace pz::app {
 namespace {
@@ -24,24 +25,10 @@ namespace fs = std::filesystem;
 
 class Game : public ::testing::Test {
  protected:
-  fs::path data = fs::path(::testing::TempDir()) /
-                  ("pz_game_" + std::to_string(::getpid()) + "_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  std::unique_ptr<App> app;
+  pztest::HeadlessApp game{"pz_game"};
+  std::unique_ptr<App>& app = game.app;
 
-  void SetUp() override {
-    fs::remove_all(data);
-    Options o;
-    o.headless = true;
-    o.dataDir = data.string();
-    app = std::make_unique<App>(o);
-    ASSERT_EQ(app->boot(), 0);
-    app->platform().setEchoLog(false);
-  }
-  void TearDown() override {
-    app.reset();
-    fs::remove_all(data);
-  }
+  void SetUp() override { ASSERT_EQ(game.booted, 0); }
   ScenarioResult run(ScenarioHost& host, const std::string& text, std::function<void()> afterFrame = {}) {
     ScenarioRunner r(host);
     r.afterFrame = std::move(afterFrame);
@@ -59,22 +46,7 @@ TEST_F(Game, LaunchesTheConfiguredScreenAndBackKeyClimbsTheHierarchy) {
   EXPECT_EQ(r.code, 0) << r.message;
 }
 
-// The monkey's host: the game itself, except that a quit (the exit dialog's
-// yes button) does not end the run, so every screen gets its full share.
-class KeepRunning : public ScenarioHost {
- public:
-  explicit KeepRunning(App& a) : app_(a) {}
-  World& world() override { return app_.world(); }
-  void advance() override { app_.advance(); }
-  bool quitRequested() const override { return false; }
-  std::string sceneName() override { return app_.sceneName(); }
-  int historySize() override { return app_.historySize(); }
-  std::string gotoScene(const std::string& s) override { return app_.gotoScene(s); }
-  std::string shot(const std::string& n) override { return app_.shot(n); }
-
- private:
-  App& app_;
-};
+using pztest::KeepRunning;
 
 TEST_F(Game, RandomInputOnEveryScreenKeepsTheInvariants) {
   std::map<std::string, int> unlock;

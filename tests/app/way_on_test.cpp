@@ -24,26 +24,14 @@
 #include "platform/sprites.h"
 #include "platform/world.h"
 #include "shell/game_scene.h"
+#include "support/headless_app.h"
 
 namespace pz::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Host : public ScenarioHost {
- public:
-  explicit Host(App& a) : app_(a) {}
-  World& world() override { return app_.world(); }
-  void advance() override { app_.advance(); }
-  bool quitRequested() const override { return false; }
-  std::string sceneName() override { return app_.sceneName(); }
-  int historySize() override { return app_.historySize(); }
-  std::string gotoScene(const std::string& s) override { return app_.gotoScene(s); }
-  std::string shot(const std::string& n) override { return app_.shot(n); }
-
- private:
-  App& app_;
-};
+using Host = pztest::KeepRunning;
 
 struct WayOnCase {
   int step;  // 0 to 5
@@ -54,22 +42,10 @@ void PrintTo(const WayOnCase& c, std::ostream* os) { *os << "level" << c.step <<
 
 class WayOn : public ::testing::Test {
  protected:
-  fs::path data = fs::path(::testing::TempDir()) / ("pz_way_on_" + std::to_string(::getpid()));
-  std::unique_ptr<App> app;
+  pztest::HeadlessApp game{"pz_way_on"};
+  std::unique_ptr<App>& app = game.app;
 
-  void SetUp() override {
-    fs::remove_all(data);
-    Options o;
-    o.headless = true;
-    o.dataDir = data.string();
-    app = std::make_unique<App>(o);
-    ASSERT_EQ(app->boot(), 0);
-    app->platform().setEchoLog(false);
-  }
-  void TearDown() override {
-    app.reset();
-    fs::remove_all(data);
-  }
+  void SetUp() override { ASSERT_EQ(game.booted, 0); }
   World& world() { return app->world(); }
   // Every frame: a fail panel that has shown for longer than its sequence
   // must offer its try-again button.

@@ -28,6 +28,7 @@
 #include "support/gate.h"
 #include "support/mem_prefs.h"
 #include "support/observed_log.h"
+#include "support/taps.h"
 
 namespace fronttest {
 
@@ -146,13 +147,7 @@ class FrontWorld : public ::testing::Test {
   }
 
   /// Press, and a frame later release, at the centre of `n`, as a player would.
-  void tap(pz::Node* n) {
-    pz::Vec2 c = centre(n);
-    world->events().pointerDown(c);
-    world->tick();
-    world->events().pointerUp(c);
-    world->tick();
-  }
+  void tap(pz::Node* n) { pztest::tapAt(*world, centre(n)); }
   static pz::Vec2 centre(pz::Node* n) {
     pz::Vec2 corners[4];
     n->worldCorners(corners);

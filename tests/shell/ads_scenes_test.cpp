@@ -15,6 +15,7 @@
 #include "shell/ads_manager.h"
 #include "shell/navigation.h"
 #include "shell_fakes.h"
+#include "support/taps.h"
 
 namespace {
 
@@ -50,13 +51,7 @@ class AdScenes : public ::testing::Test {
     world->tick();
     return a;
   }
-  void tap(pz::Node* n) {
-    pz::Vec2 at = n->worldPosition().xy() * pz::kCanvasPerWorld;
-    world->events().pointerDown(at);
-    world->tick();
-    world->events().pointerUp(at);
-    world->tick();
-  }
+  void tap(pz::Node* n) { pztest::tapAt(*world, pztest::canvasAt(*n)); }
 };
 
 TEST_F(AdScenes, TheDemoPanelClosesFromItsButton) {

@@ -48,14 +48,25 @@ class ScreenPlay : public StepWorld {
       if (name == "level1" || name == "level3") return templates().instantiate(name);
       return nullptr;
     };
+    show(scene, templateName);
+    log.clear();
+  }
+  /// The same, with every screen built from its real template.
+  void openAnyScreen(GameScene scene, const char* templateName) {
+    world->instantiate = [](std::string_view name) { return templates().instantiate(name); };
+    show(scene, templateName);
+  }
+
+ private:
+  void show(GameScene scene, const char* templateName) {
     nav = NavigationManager::instance();
     nav->level.assign(kStepCount, pz::TemplateRef{});
     nav->level[static_cast<int>(scene) - static_cast<int>(GameScene::LEVEL0)] = pz::TemplateRef{templateName};
     nav->SetGameScene(scene);
     frames(1);
-    log.clear();
   }
 
+ protected:
   /// Runs scenario lines against the running screen.
   pz::app::ScenarioResult play(const std::string& script) {
     TestHost host(*world);

@@ -20,6 +20,7 @@
 #include "shell/sound_manager.h"
 #include "support/mem_prefs.h"
 #include "support/observed_log.h"
+#include "support/taps.h"
 
 namespace steptest {
 
@@ -81,13 +82,7 @@ class StepWorld : public ::testing::Test {
   }
 
   /// Taps the centre of `n` as a player would: press, then release a frame later.
-  void tap(pz::Node* n) {
-    pz::Vec2 at = n->worldPosition().xy() * pz::kCanvasPerWorld;
-    world->events().pointerDown(at);
-    world->tick();
-    world->events().pointerUp(at);
-    world->tick();
-  }
+  void tap(pz::Node* n) { pztest::tapAt(*world, pztest::canvasAt(*n)); }
 };
 
 /// The real screen templates, loaded once for all tests.

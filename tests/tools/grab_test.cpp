@@ -26,15 +26,7 @@ void PrintTo(const GrabCase& c, std::ostream* os) { *os << c.name; }
 
 class Grab : public steptest::ScreenPlay, public ::testing::WithParamInterface<GrabCase> {
  protected:
-  void openScreen(const GrabCase& c) {
-    world->instantiate = [](std::string_view name) { return steptest::templates().instantiate(name); };
-    nav = NavigationManager::instance();
-    nav->level.assign(kStepCount, pz::TemplateRef{});
-    nav->level[static_cast<int>(c.scene) - static_cast<int>(GameScene::LEVEL0)] =
-        pz::TemplateRef{c.templateName};
-    nav->SetGameScene(c.scene);
-    frames(1);
-  }
+  void openScreen(const GrabCase& c) { openAnyScreen(c.scene, c.templateName); }
 };
 
 TEST_P(Grab, APressOnTheToolsPictureOffItsOutlinePicksItUp) {

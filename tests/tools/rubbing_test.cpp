@@ -31,15 +31,7 @@ void PrintTo(const RubCase& c, std::ostream* os) { *os << c.name; }
 
 class Rubbing : public steptest::ScreenPlay, public ::testing::WithParamInterface<RubCase> {
  protected:
-  void openScreen(const RubCase& c) {
-    world->instantiate = [](std::string_view name) { return steptest::templates().instantiate(name); };
-    nav = NavigationManager::instance();
-    nav->level.assign(kStepCount, pz::TemplateRef{});
-    nav->level[static_cast<int>(c.scene) - static_cast<int>(GameScene::LEVEL0)] =
-        pz::TemplateRef{c.templateName};
-    nav->SetGameScene(c.scene);
-    frames(1);
-  }
+  void openScreen(const RubCase& c) { openAnyScreen(c.scene, c.templateName); }
   // The middle of the first collider on `n`, in canvas units.
   static pz::Vec2 colliderCentre(pz::Node* n) {
     auto* box = n->get<pz::BoxCollider2D>();
