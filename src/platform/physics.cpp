@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/components.h"
@@ -125,9 +126,18 @@ struct Physics::Impl : b2ContactListener {
   void BeginContact(b2Contact* c) override {
     // The world is locked here: only note who touched whom.
     b2Fixture *fa = c->GetFixtureA(), *fb = c->GetFixtureB();
+    b2Fixture* tool = strokeOf(fa) > 0 ? fa : strokeOf(fb) > 0 ? fb : nullptr;
+    if (tool && (fresh.contains(fa) || fresh.contains(fb))) {
+      // A rubbing tool shown over the food, or the next piece's collider
+      // switched on under it: nothing was stroked, so nothing begins, but
+      // the tool is on the food and its next stroke counts.
+      Rub r{tool, tool == fa ? fb : fa};
+      r.turns = 1;
+      rubs.push_back(r);
+      return;
+    }
     pairs.emplace_back(fa->GetUserData().pointer, fb->GetUserData().pointer);
-    if (strokeOf(fa) > 0) rubs.push_back({fa, fb});
-    else if (strokeOf(fb) > 0) rubs.push_back({fb, fa});
+    if (tool) rubs.push_back({tool, tool == fa ? fb : fa});
   }
 
   void EndContact(b2Contact* c) override {
@@ -163,8 +173,11 @@ struct Physics::Impl : b2ContactListener {
       if (it == colliderOf.end() || colliderOf.find(r.other) == colliderOf.end()) continue;
       auto rec = recs.find(r.tool->GetUserData().pointer);
       if (rec == recs.end()) continue;
-      b2Vec2 p = r.tool->GetBody()->GetPosition() - r.other->GetBody()->GetPosition();
       bool held = dragNode && dragged(*rec->second->node);
+      // A held tool strokes with the hand: where its limits hold it still
+      // (the knife low on the food) the hand's stroke is still one.
+      b2Vec2 at = held ? toB2(w.events().pointerWorld().xy()) : r.tool->GetBody()->GetPosition();
+      b2Vec2 p = at - r.other->GetBody()->GetPosition();
       if (!r.placed || !held) {
         // Just arrived, or let go: strokes start again from here.
         r.start = r.far = p;
@@ -182,10 +195,12 @@ struct Physics::Impl : b2ContactListener {
       if (back.Length() < 0.5f * length) continue;
       // A new leg from the far point; it is a turn when it heads back, by a
       // little more than a right angle, so that circling counts each half
-      // turn while a corner (arriving across the food, then stroking along
-      // it) mostly does not.
+      // turn. The first new leg of any kind ends the move onto the food: a
+      // corner (arriving across the food, then stroking along it) as well as
+      // a turn, so the next stroke counts either way.
       bool reverses = b2Dot(back, leg) < -0.05f * back.Length() * leg.Length();
-      if (reverses && leg.Length() >= length && r.turns++ > 0)
+      if (r.turns == 0) r.turns = 1;
+      else if (reverses && leg.Length() >= length && r.turns++ > 0)
         pairs.emplace_back(r.tool->GetUserData().pointer, r.other->GetUserData().pointer);
       r.start = r.far;
       r.far = p;
@@ -295,6 +310,7 @@ struct Physics::Impl : b2ContactListener {
       fd.userData.pointer = r.nodeId;
       b2Fixture* f = r.body->CreateFixture(&fd);
       colliderOf[f] = col;
+      fresh.insert(f);
       PhysicsBridge::of(*col).fixture = f;
       r.fixes.push_back({col, f, col->size, col->offset, col->isTrigger});
       wake(r);
@@ -540,6 +556,7 @@ struct Physics::Impl : b2ContactListener {
     // whatever hangs below them follows.
     seenRevision = w.revision();
     for (Rec* r : order) syncOut(*r);
+    fresh.clear();
     strokes();
     dispatch();
   }
@@ -561,6 +578,7 @@ struct Physics::Impl : b2ContactListener {
   std::vector<std::pair<uint64_t, uint64_t>> pairs;
   std::unordered_map<const b2Fixture*, BoxCollider2D*> colliderOf;
   std::vector<Rub> rubs;
+  std::unordered_set<const b2Fixture*> fresh;  // made since the last step
   uint64_t seenEpoch = 0, seenRevision = 0;
   const Node* dragNode = nullptr;
 };

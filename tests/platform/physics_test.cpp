@@ -621,6 +621,48 @@ TEST_F(PhysicsTest, RubbingAToolScaledUpNeedsLongerStrokes) {
   EXPECT_EQ(log(grater).size(), log(cheese).size());
 }
 
+// What appears under a rubbing tool (the tool shown again over the food, the
+// next piece's collider switched on under it) was not stroked: it begins
+// nothing, and the next stroke counts. A tool without a stroke length keeps
+// the plain rule: any new overlap begins.
+TEST_F(PhysicsTest, WhatAppearsUnderARubbingToolBeginsOnlyAtItsNextStroke) {
+  for (float stroke : {0.5f, 0.f}) {
+    SCOPED_TRACE(stroke);
+    Node* slice = food("slice", {0, 0}, {1, 2});
+    slice->get<BoxCollider2D>()->setEnabled(false);
+    Node* knife = tool({0, 0}, {0.3f, 1});
+    knife->get<BoxCollider2D>()->stroke = stroke;
+    knife->add<Image>();
+    knife->add<FollowPointer>();
+    knife->sizeDelta = {0.3f, 1};
+    frames(1);
+    world.events().pointerDown(canvasOf({0, 0}));
+    frames(1);
+    world.events().pointerMove(canvasOf({0, 0.02f}));  // held and dragged
+    frames(1);
+    slice->get<BoxCollider2D>()->setEnabled(true);
+    frames(2);
+    EXPECT_EQ(log(slice).size(), stroke > 0 ? 0u : 1u) << "switched on under the knife";
+    for (int i = 0; i < 3; ++i)
+      for (int k = 1; k <= 10; ++k) {
+        world.events().pointerMove(canvasOf({0, (i % 2 ? -0.06f : 0.06f) * float(k)}));
+        frames(1);
+      }
+    EXPECT_EQ(log(slice).size(), stroke > 0 ? 2u : 1u) << "two turns, two contacts";
+    world.events().pointerUp(canvasOf({0, 0}));
+    frames(1);
+    knife->setActive(false);
+    frames(1);
+    size_t before = log(slice).size();
+    knife->setActive(true);
+    frames(2);
+    EXPECT_EQ(log(slice).size() - before, stroke > 0 ? 0u : 1u) << "shown again over the slice";
+    world.destroy(knife);
+    world.destroy(slice);
+    frames(1);
+  }
+}
+
 TEST_F(PhysicsTest, RubbingToolDestroyedOnTheFoodIsForgotten) {
   Node* grater = food("grater", {0, 0}, {2, 3});
   Node* cheese = tool({-3, 0}, {1, 0.8f});
