@@ -1,7 +1,8 @@
-// The game in a real window with real X input: xdotool presses the cheese,
-// carries it onto the grater and rubs it up and down with a shaky hand,
-// never leaving the grater, until the step is done. The input goes through X
-// and SDL exactly as a mouse's would; the trace tells when the step ends.
+// The game in a real window with real X input: xdotool carries a tool onto
+// its food and strokes it there with a shaky hand, never leaving it (the
+// cheese up and down the grater, the knife on the onion's ends). The input
+// goes through X and SDL exactly as a mouse's would; the trace tells what
+// the step did.
 //
 // The game gets an X server of its own (Xvfb on a free display), so windows
 // of other tests running at the same time cannot catch the pointer.
@@ -117,51 +118,97 @@ int shellInt(const std::string& text, const std::string& key) {
   return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 1);
 }
 
-TEST(RealInput, CheeseRubbedOnTheGraterWithAShakyHandFinishesTheStep) {
-  if (!onPath("xdotool")) FAIL() << "xdotool is not installed (scripts/setup.sh installs it)";
-  Child xvfb;
-  std::string display = ownXServer(xvfb);
-  if (display.empty() && std::getenv("DISPLAY") && *std::getenv("DISPLAY")) display = std::getenv("DISPLAY");
-  if (display.empty()) GTEST_SKIP() << "no X server: neither Xvfb nor a DISPLAY to run the game in a window";
+/// The game on a step's screen in a window of an X server of its own, with
+/// the canvas's place on the screen; what the player does goes through xdotool.
+struct GameWindow {
+  Child xvfb, game;
+  std::string display, x;
+  fs::path dir, trace;
+  double ox = 0, oy = 0, scale = 1;
 
-  fs::path dir = fs::path(::testing::TempDir()) / ("pz_real_input_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::path trace = dir / "trace.jsonl", script = dir / "settle.txt";
-  // The grater and the cheese slide in; then the window is the player's.
-  std::ofstream(script) << "wait 1.5\n";
-  Child game;
-  ASSERT_TRUE(game.start(
-      {PZ_BINARY, "--windowed", "--launch", "LEVEL3", "--data-dir", (dir / "data").string(), "--trace",
-       trace.string(), "--script", script.string()},
-      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
-      open("/dev/null", O_WRONLY)));
-  const std::string x = "DISPLAY=" + display + " xdotool ";
-
-  // The window, and the canvas in it (1024 x 768, letterboxed).
-  std::string geometry;
-  for (int i = 0; i < 100 && geometry.find("WIDTH=") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(game.running()) << "the game ended before its window showed";
-    std::string ids = run(x + "search --onlyvisible --pid " + std::to_string(game.pid) + " 2>/dev/null");
-    std::istringstream first(ids);
-    std::string id;
-    if (first >> id) geometry = run(x + "getwindowgeometry --shell " + id);
+  /// Empty when it runs; else why not (`skip`: no X server at all).
+  std::string open(const char* launch, double settle, bool& skip) {
+    skip = false;
+    if (!onPath("xdotool")) return "xdotool is not installed (scripts/setup.sh installs it)";
+    display = ownXServer(xvfb);
+    if (display.empty() && std::getenv("DISPLAY") && *std::getenv("DISPLAY"))
+      display = std::getenv("DISPLAY");
+    if (display.empty()) {
+      skip = true;
+      return "no X server: neither Xvfb nor a DISPLAY to run the game in a window";
+    }
+    dir = fs::path(::testing::TempDir()) /
+          ("pz_real_input_" + std::string(launch) + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    trace = dir / "trace.jsonl";
+    fs::path script = dir / "settle.txt";
+    // The tools and the food slide in; then the window is the player's.
+    std::ofstream(script) << "wait " << settle << "\n";
+    if (!game.start({PZ_BINARY, "--windowed", "--launch", launch, "--data-dir", (dir / "data").string(),
+                     "--trace", trace.string(), "--script", script.string()},
+                    {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                     "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
+                    ::open("/dev/null", O_WRONLY)))
+      return "the game did not start";
+    x = "DISPLAY=" + display + " xdotool ";
+    // The window, and the canvas in it (1024 x 768, letterboxed).
+    std::string geometry;
+    for (int i = 0; i < 100 && geometry.find("WIDTH=") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(100ms);
+      if (!game.running()) return "the game ended before its window showed";
+      std::string ids = run(x + "search --onlyvisible --pid " + std::to_string(game.pid) + " 2>/dev/null");
+      std::istringstream first(ids);
+      std::string id;
+      if (first >> id) geometry = run(x + "getwindowgeometry --shell " + id);
+    }
+    if (geometry.find("WIDTH=") == std::string::npos) return "no window of the game appeared on " + display;
+    double wx = shellInt(geometry, "X"), wy = shellInt(geometry, "Y"), ww = shellInt(geometry, "WIDTH"),
+           wh = shellInt(geometry, "HEIGHT");
+    scale = std::min(ww / 1024, wh / 768);
+    ox = wx + (ww - 1024 * scale) / 2;
+    oy = wy + (wh - 768 * scale) / 2;
+    // Wait for the slide-in (the script's end) before touching anything.
+    std::string scene = std::string("\"scene\":\"") + launch + "\"";
+    for (int i = 0; i < 100 && slurp(trace).find(scene) == std::string::npos; ++i)
+      std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(std::chrono::duration<double>(settle + 0.5));
+    return "";
   }
-  ASSERT_NE(geometry.find("WIDTH="), std::string::npos) << "no window of the game appeared on " << display;
-  double wx = shellInt(geometry, "X"), wy = shellInt(geometry, "Y"), ww = shellInt(geometry, "WIDTH"),
-         wh = shellInt(geometry, "HEIGHT");
-  double scale = std::min(ww / 1024, wh / 768);
-  double ox = wx + (ww - 1024 * scale) / 2, oy = wy + (wh - 768 * scale) / 2;
-  auto screen = [&](double cx, double cy) {
+  /// A canvas point (centred, y up) on the X screen.
+  std::string screen(double cx, double cy) const {
     return std::to_string(static_cast<int>(ox + (512 + cx) * scale)) + " " +
            std::to_string(static_cast<int>(oy + (384 - cy) * scale));
-  };
+  }
+  /// Waits up to 3 s for `text` in the trace; the trace as it stands.
+  std::string awaitTrace(const std::string& text) const {
+    std::string seen;
+    for (int i = 0; i < 60; ++i) {
+      seen = slurp(trace);
+      if (seen.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+  ~GameWindow() {
+    game.stop();
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+};
 
-  // Wait for the slide-in (the script's end) before touching anything.
-  for (int i = 0; i < 100 && slurp(trace).find("\"scene\":\"LEVEL3\"") == std::string::npos; ++i)
-    std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(2s);
+#define OPEN_WINDOW(w, launch, settle)                \
+  do {                                                \
+    bool skip = false;                                \
+    std::string why = (w).open(launch, settle, skip); \
+    if (skip) GTEST_SKIP() << why;                    \
+    ASSERT_TRUE(why.empty()) << why;                  \
+  } while (0)
+
+TEST(RealInput, CheeseRubbedOnTheGraterWithAShakyHandFinishesTheStep) {
+  GameWindow w;
+  OPEN_WINDOW(w, "LEVEL3", 1.5);
+  auto screen = [&](double cx, double cy) { return w.screen(cx, cy); };
+  const std::string& x = w.x;
 
   // Canvas units: the cheese rests at (-260, -160); the grater's face is
   // centred on (110, -130) and 300 high. Strokes of about a third of it.
@@ -189,20 +236,48 @@ TEST(RealInput, CheeseRubbedOnTheGraterWithAShakyHandFinishesTheStep) {
   ASSERT_EQ(std::system((x + moves.str()).c_str()), 0) << "xdotool failed";
 
   // The fifth progress action ends the step; the trace is flushed line by line.
-  std::string seen;
-  for (int i = 0; i < 60; ++i) {
-    seen = slurp(trace);
-    if (seen.find("\"controller\":\"CheeseCrushing\",\"count\":0") != std::string::npos) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  std::string seen = w.awaitTrace("\"controller\":\"CheeseCrushing\",\"count\":0");
   int progress = 0;
   for (size_t at = 0; (at = seen.find("\"controller\":\"CheeseCrushing\"", at)) != std::string::npos; ++at)
     ++progress;
   EXPECT_EQ(progress, 5) << "one progress action each ten strokes, five in all:\n" << seen;
   EXPECT_NE(seen.find("\"controller\":\"CheeseCrushing\",\"count\":0,\"fill\":1"), std::string::npos) << seen;
-  EXPECT_TRUE(game.running()) << "the game is still there to play on";
-  game.stop();
-  fs::remove_all(dir);
+  EXPECT_TRUE(w.game.running()) << "the game is still there to play on";
+}
+
+// The knife carried onto the onion's head and stroked up and down on it as the
+// hint hand strokes (+-40 px), then across to the tail and the same there: both
+// ends come off and the tail's cut is the step's first progress action.
+TEST(RealInput, KnifeStrokedOnTheOnionsEndsCutsThemWithoutLeavingThem) {
+  GameWindow w;
+  OPEN_WINDOW(w, "LEVEL2", 1.5);
+  // Canvas units: the knife rests at (330, -290), its handle 120 above; the
+  // onion's head is centred on (190, -140), its tail on (-110, -140).
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> shake(-4, 4);
+  std::ostringstream moves;
+  moves << "mousemove " << w.screen(330, -170) << " sleep 0.1 mousedown 1 sleep 0.05 ";
+  double px = 330, py = -170;
+  auto to = [&](double tx, double ty, int steps) {
+    for (int k = 1; k <= steps; ++k) {
+      double f = static_cast<double>(k) / steps;
+      moves << "mousemove " << w.screen(px + (tx - px) * f + shake(rng), py + (ty - py) * f + shake(rng))
+            << " sleep 0.02 ";
+    }
+    px = tx;
+    py = ty;
+  };
+  for (double ex : {190.0, -110.0}) {
+    to(ex, -120, 15);
+    for (int s = 0; s < 6; ++s) to(ex, -120 + (s % 2 ? -40 : 40), 6);
+  }
+  moves << "mouseup 1";
+  ASSERT_EQ(std::system((w.x + moves.str()).c_str()), 0) << "xdotool failed";
+  std::string seen = w.awaitTrace("\"controller\":\"CuttingIngredients\",\"count\":4");
+  EXPECT_NE(seen.find("\"controller\":\"CuttingIngredients\",\"count\":4"), std::string::npos)
+      << "both ends cut by strokes on them:\n"
+      << seen;
+  EXPECT_TRUE(w.game.running());
 }
 
 }  // namespace

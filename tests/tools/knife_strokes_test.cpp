@@ -150,7 +150,8 @@ TEST_F(VegetableKnife, StrokesOnTheOlivesCutThemOneContactAStroke) {
   grabKnife();
   pz::Node* olive = node("olive2");
   moveTo(centre(olive) + pz::Vec2{0, 20}, 12);
-  for (int s = 0; s < 11 && step->count > 0; ++s) moveTo(centre(olive) + pz::Vec2{0, s % 2 ? -20.f : 60.f}, 8);
+  for (int s = 0; s < 11 && step->count > 0; ++s)
+    moveTo(centre(olive) + pz::Vec2{0, s % 2 ? -20.f : 60.f}, 8);
   EXPECT_EQ(step->count, 0) << "the tenth contact, after nine strokes";
   EXPECT_EQ(countOf("sound:PlayChopingSound"), 10);
 }
