@@ -186,7 +186,8 @@ int App::openOutput() {
     audio_ = std::make_unique<NullAudio>();
   } else {
     std::string error;
-    window_ = GameWindow::open(opts_.windowed, error);
+    window_ = GameWindow::open(opts_.windowed, error, opts_.width > 0 ? opts_.width : 1024,
+                               opts_.height > 0 ? opts_.height : 768);
     if (!window_) {
       say(error + " (try --headless)");
       return 1;
@@ -205,6 +206,9 @@ int App::openOutput() {
 
 int App::makeWorld() {
   world_ = std::make_unique<World>(services_, opts_.fps);
+  // The screens are built in the screen's own shape from the first frame.
+  if (window_) world_->setCanvasWidth(window_->canvasWidth());
+  else world_->setCanvasWidth(canvasWidthFor(shotWidth(), shotHeight()));
   library_->installInto(*world_);
   if (!opts_.trace.empty()) {
     trace_ = std::make_unique<TraceWriter>(opts_.trace, *world_);
@@ -310,7 +314,7 @@ std::string App::gotoScene(const std::string& name) {
 bool App::savePng(const std::string& path) {
   if (renderer_) return renderer_->savePng(*world_, path);
   if (!offscreen_) {
-    offscreen_ = std::make_unique<OffscreenTarget>(1024, 768);
+    offscreen_ = std::make_unique<OffscreenTarget>(shotWidth(), shotHeight());
     if (!offscreen_->ok()) return false;
     offscreenRenderer_ = std::make_unique<Renderer>(offscreen_->renderer());
   }
@@ -341,6 +345,8 @@ bool App::pumpEvents() {
     any = true;
     if (!window_->handle(e, world_->events())) platform_->quit();
   }
+  // A resized window takes its new shape before the next step.
+  world_->setCanvasWidth(window_->canvasWidth());
   return any;
 }
 

@@ -88,6 +88,9 @@ class App : public ScenarioHost {
   bool drawIfNeeded();
   void afterTick();
   bool savePng(const std::string& path);
+  // Headless: the screen shape --size asks for.
+  int shotWidth() const { return opts_.width > 0 ? opts_.width : 1024; }
+  int shotHeight() const { return opts_.height > 0 ? opts_.height : 768; }
 #ifdef __EMSCRIPTEN__
  public:
   // The frame loop of a web page (web_main.cpp): the browser calls each frame.

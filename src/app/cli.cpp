@@ -15,6 +15,18 @@ bool parseFps(const std::string& s, double& out) {
   return ec == std::errc() && p == end && std::isfinite(out) && out >= 1 && out <= 1000;
 }
 
+// "WxH", each side from 16 to 16384 pixels.
+bool parseSize(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  const char* mid = s.data() + x;
+  const char* end = s.data() + s.size();
+  auto [p1, e1] = std::from_chars(s.data(), mid, w);
+  auto [p2, e2] = std::from_chars(mid + 1, end, h);
+  return e1 == std::errc() && p1 == mid && e2 == std::errc() && p2 == end && w >= 16 && h >= 16 &&
+         w <= 16384 && h <= 16384;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -34,6 +46,9 @@ std::string usageText() {
          "  --screenshots DIR           where `shot` writes PNG files (and one per screen change\n"
          "                              under --autoplay)\n"
          "  --trace FILE                observable events as JSON lines\n"
+         "  --size WxH                  the window's size when windowed; headless, the screen shape\n"
+         "                              the canvas takes and the size of screenshots (default\n"
+         "                              1024x768)\n"
          "  --child-mode                nothing leads out of the game: no links, no promotion, no\n"
          "                              quit from the title, no advertisement (also the setting\n"
          "                              \"childMode\": 1 in settings.json in the data folder)\n"
@@ -130,6 +145,13 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
       if (!needValue(o.screenshots)) return r;
     } else if (flag == "--trace") {
       if (!needValue(o.trace)) return r;
+    } else if (flag == "--size") {
+      std::string v;
+      if (!needValue(v)) return r;
+      if (!parseSize(v, o.width, o.height)) {
+        r.error = "--size wants WxH in pixels, each from 16 to 16384, such as 1920x1080, not '" + v + "'";
+        return r;
+      }
     } else if (flag == "--language") {
       if (!needValue(o.language)) return r;
     } else {

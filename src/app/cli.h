@@ -21,6 +21,7 @@ struct Options {
   bool shortStory = false;  // the title's story in three of its panels, in this run
   std::string language;     // "" = the setting, else the system's
   bool help = false, version = false;
+  int width = 0, height = 0;     // --size: 0 = the default (1024 x 768)
   bool benchFirstFrame = false;  // print the time of the first presented frame, then exit
 };
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
@@ -26,6 +28,21 @@ Json nodeJson(const Node& n) {
   j["localScale"] = vec3(n.localScale());
   j["localRotation"] = vec3(n.localEuler());
   if (n.resident()) j["resident"] = true;
+  // The rectangle as drawn and hit, in canvas units (centre origin, y up): its
+  // bounding box after every scale and turn.
+  Vec2 c[4];
+  n.worldCorners(c);
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vec2& p : c) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  j["rect"] = {{"x", x0 * kCanvasPerWorld},
+               {"y", y0 * kCanvasPerWorld},
+               {"w", (x1 - x0) * kCanvasPerWorld},
+               {"h", (y1 - y0) * kCanvasPerWorld}};
+  if (n.get<Canvas>() && n.world())
+    j["canvas"] = {{"width", n.world()->canvasWidth()}, {"height", kCanvasHeight}};
   if (auto* img = n.get<Image>()) {
     Color c = img->color;
     j["image"] = {{"enabled", img->enabled()},

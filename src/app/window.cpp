@@ -13,7 +13,7 @@
 namespace pz::app {
 
 Vec2 pixelsToCanvas(Vec2 px, int ow, int oh) {
-  float s = std::min(ow / kCanvasWidth, oh / kCanvasHeight);
+  float s = std::min(ow / canvasWidthFor(ow, oh), oh / kCanvasHeight);
   if (s <= 0) return {0, 0};
   return {(px.x - ow * 0.5f) / s, -(px.y - oh * 0.5f) / s};
 }
@@ -46,7 +46,7 @@ static bool cpuRasterisedGl() {
   return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos;
 }
 
-std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) {
+std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error, int width, int height) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
@@ -68,8 +68,8 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error) 
   // Made for OpenGL from the start: SDL otherwise makes the window again for
   // the renderer, and on Mesa's CPU rasteriser under X that took 200 ms of
   // the start. Without OpenGL at all, a plain window for the renderers below.
-  auto make = [](Uint32 f) {
-    return SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, f);
+  auto make = [=](Uint32 f) {
+    return SDL_CreateWindow("Pizzaiolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, f);
   };
   g->window_ = make(flags | SDL_WINDOW_OPENGL);
   const bool glWindow = g->window_ != nullptr;
@@ -145,6 +145,12 @@ Vec2 GameWindow::toCanvas(float wx, float wy) const {
   // Window coordinates differ from output pixels on high-density displays.
   Vec2 px{wx * ow / std::max(1, ww), wy * oh / std::max(1, wh)};
   return pixelsToCanvas(px, ow, oh);
+}
+
+float GameWindow::canvasWidth() const {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  return canvasWidthFor(ow, oh);
 }
 
 bool GameWindow::takeDamage() { return std::exchange(damaged_, false); }

@@ -18,7 +18,7 @@ class EventSystem;
 namespace pz::app {
 
 /// Output pixels to canvas units (origin at the centre, y up), through the
-/// letterbox of a canvas of 1024 x 768 fitted into an output of ow x oh.
+/// letterbox of the canvas that an output of ow x oh takes (canvasWidthFor).
 Vec2 pixelsToCanvas(Vec2 px, int ow, int oh);
 
 /// For Mesa's CPU rasteriser, which frees and retakes its drawing memory on
@@ -37,8 +37,10 @@ bool fitTinyWindow(SDL_Window* w);
 
 class GameWindow {
  public:
-  /// Opens the window; nullptr with `error` set when SDL cannot.
-  static std::unique_ptr<GameWindow> open(bool windowed, std::string& error);
+  /// Opens the window; nullptr with `error` set when SDL cannot. A windowed
+  /// one is `width` x `height`.
+  static std::unique_ptr<GameWindow> open(bool windowed, std::string& error, int width = 1024,
+                                          int height = 768);
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -57,6 +59,8 @@ class GameWindow {
 
   /// Feeds one SDL event to the world's input; false for a quit request.
   bool handle(const SDL_Event& e, EventSystem& events);
+  /// The canvas width its output's shape asks for.
+  float canvasWidth() const;
   /// Something other than input asks for a redraw (exposed, resized).
   bool takeDamage();
   /// The renderer lost its target textures (1) or its whole device (2) since

@@ -24,7 +24,7 @@ Node* EventSystem::dragging() const { return dragging_ ? dragPtr_ : nullptr; }
 
 Vec3 EventSystem::pointerWorld() const {
   // A tool dragged off the picture stays at its edge, in sight, and is let go there.
-  Vec2 p = clampToCanvas(pointer_);
+  Vec2 p = clampToCanvas(pointer_, world_.canvasWidth());
   return {p.x / kCanvasPerWorld, p.y / kCanvasPerWorld, 0};
 }
 
@@ -69,18 +69,24 @@ Node* hitIn(Node& n, Vec2 world) {
 }
 }  // namespace
 
-bool onCanvas(Vec2 p) {
-  return std::fabs(p.x) <= kCanvasWidth * 0.5f && std::fabs(p.y) <= kCanvasHeight * 0.5f;
+float canvasWidthFor(int ow, int oh) {
+  if (ow <= 0 || oh <= 0) return kCanvasWidth;
+  return std::clamp(kCanvasHeight * static_cast<float>(ow) / static_cast<float>(oh), kCanvasWidth,
+                    kMaxCanvasWidth);
 }
 
-Vec2 clampToCanvas(Vec2 p) {
-  return {std::clamp(p.x, -kCanvasWidth * 0.5f, kCanvasWidth * 0.5f),
+bool onCanvas(Vec2 p, float width) {
+  return std::fabs(p.x) <= width * 0.5f && std::fabs(p.y) <= kCanvasHeight * 0.5f;
+}
+
+Vec2 clampToCanvas(Vec2 p, float width) {
+  return {std::clamp(p.x, -width * 0.5f, width * 0.5f),
           std::clamp(p.y, -kCanvasHeight * 0.5f, kCanvasHeight * 0.5f)};
 }
 
 Node* EventSystem::hitTest(Vec2 canvas) const {
   // Nodes waiting beside the canvas (a tool before it slides in) are out of reach.
-  if (!onCanvas(canvas)) return nullptr;
+  if (!onCanvas(canvas, world_.canvasWidth())) return nullptr;
   Vec2 world{canvas.x / kCanvasPerWorld, canvas.y / kCanvasPerWorld};
   std::vector<Node*> roots;
   for (auto& r : world_.roots()) roots.push_back(r.get());
@@ -118,7 +124,7 @@ void EventSystem::deliver(const Input& in) {
     case Input::Down: {
       // A press in the letterbox beside the picture reaches nothing, nor do
       // its moves and release.
-      if (!onCanvas(in.p)) {
+      if (!onCanvas(in.p, world_.canvasWidth())) {
         pressOutside_ = !down_;
         return;
       }

@@ -75,11 +75,17 @@ class EventSystem {
 /// Canvas units per world unit: a 768-unit canvas seen by a camera whose
 /// half-height is 5.
 constexpr float kCanvasPerWorld = 76.8f;
+/// The canvas is 768 units high and as wide as the screen's shape: from the
+/// 4:3 picture that every screen is laid out for (its safe area, where all a
+/// child must see or touch stands) up to 21:9.
 constexpr float kCanvasWidth = 1024.f, kCanvasHeight = 768.f;
+constexpr float kMaxCanvasWidth = 1792.f;
+/// The canvas width an output of ow x oh pixels takes.
+float canvasWidthFor(int ow, int oh);
 
-/// The point lies on the canvas (edges included), not in the letterbox.
-bool onCanvas(Vec2 canvas);
-/// The nearest point of the canvas.
-Vec2 clampToCanvas(Vec2 canvas);
+/// The point lies on a canvas of that width (edges included), not in the letterbox.
+bool onCanvas(Vec2 canvas, float width = kCanvasWidth);
+/// The nearest point of a canvas of that width.
+Vec2 clampToCanvas(Vec2 canvas, float width = kCanvasWidth);
 
 }  // namespace pz

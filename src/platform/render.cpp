@@ -28,8 +28,8 @@ bool isSoftware(SDL_Renderer* r) {
 
 // The clip: exactly the pixels whose centres lie on the canvas, as a quad
 // over the whole canvas fills them.
-SDL_Rect canvasClip(Vec2 centre, float s) {
-  float halfW = kCanvasWidth * s * 0.5f, halfH = kCanvasHeight * s * 0.5f;
+SDL_Rect canvasClip(Vec2 centre, float s, float width) {
+  float halfW = width * s * 0.5f, halfH = kCanvasHeight * s * 0.5f;
   int cx0 = static_cast<int>(std::ceil(centre.x - halfW - 0.5f));
   int cx1 = static_cast<int>(std::floor(centre.x + halfW - 0.5f)) + 1;
   int cy0 = static_cast<int>(std::ceil(centre.y - halfH - 0.5f));
@@ -69,19 +69,19 @@ struct Renderer::Impl {
   Vec2 centre;
   size_t fromLayer = 0;
 
-  SDL_Rect fitCanvas(int ow, int oh);
+  SDL_Rect fitCanvas(int ow, int oh, float width);
   void sortRoots(World& w);
   void present(int ow, int oh, const SDL_Rect& canvas);
 };
 
 // The letterbox: the canvas as large as fits, in the middle of the output.
-SDL_Rect Renderer::Impl::fitCanvas(int ow, int oh) {
-  float s = std::min(ow / kCanvasWidth, oh / kCanvasHeight);
+SDL_Rect Renderer::Impl::fitCanvas(int ow, int oh, float width) {
+  float s = std::min(ow / width, oh / kCanvasHeight);
   pixelsPerCanvas = s;
   centre = {ow * 0.5f, oh * 0.5f};
   // World units to pixels: y flips so that up is up.
   Affine view{s * kCanvasPerWorld, 0, 0, -s * kCanvasPerWorld, centre.x, centre.y};
-  SDL_Rect canvas = canvasClip(centre, s);
+  SDL_Rect canvas = canvasClip(centre, s, width);
   drawer.setView(view, canvas, static_cast<float>(ow), static_cast<float>(oh));
   letterbox.setClip(canvas);
   return canvas;
@@ -123,7 +123,7 @@ void Renderer::draw(World& w) {
   im.cache.beginFrame();
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(im.r, &ow, &oh);
-  SDL_Rect canvas = im.fitCanvas(ow, oh);
+  SDL_Rect canvas = im.fitCanvas(ow, oh, w.canvasWidth());
   im.sortRoots(w);
   im.culling.walkFrame(im.drawer, im.cache, im.order);
   im.present(ow, oh, canvas);
@@ -181,7 +181,8 @@ bool animates(const Node& n) {
 }  // namespace
 
 bool Renderer::needsRedraw(World& w) const {
-  if (w.revision() != impl_->drawnRevision || w.tweens().count() > 0) return true;
+  if (w.revision() != impl_->drawnRevision || w.tweens().count() > 0 || impl_->partial.settling())
+    return true;
   for (const auto& root : w.roots())
     if (animates(*root)) return true;
   return false;

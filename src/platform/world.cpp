@@ -11,7 +11,19 @@ namespace pz {
 
 namespace {
 World* currentWorld = nullptr;
+
+// A screen root takes the canvas's width; every node below keeps its anchored
+// position, so a button anchored to the right edge stays at the real edge.
+void fitToCanvas(Node& root, float width) {
+  if (!root.get<Canvas>() || root.sizeDelta.y != kCanvasHeight || root.sizeDelta.x == width) return;
+  std::vector<std::pair<Node*, Vec2>> kept;
+  root.visit([&](Node& n) {
+    if (&n != &root) kept.emplace_back(&n, n.anchoredPosition());
+  });
+  root.sizeDelta.x = width;
+  for (auto& [n, a] : kept) n->setAnchoredPosition(a);
 }
+}  // namespace
 
 World::World(Services& services, double fps) : services_(services), fps_(fps > 0 ? fps : 60.0) {
   previous_ = currentWorld;
@@ -51,11 +63,20 @@ Node* World::addRoot(std::unique_ptr<Node> n, bool activate) {
   if (raw->get<Canvas>()) {
     raw->scale_ = {1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1};
     raw->localDirty_ = true;
+    fitToCanvas(*raw, canvasWidth_);
   }
   roots_.push_back(std::move(n));
   touch();
   if (raw->activeInHierarchy()) nodeActivationChanged(*raw, true);
   return raw;
+}
+
+void World::setCanvasWidth(float width) {
+  width = std::clamp(width, kCanvasWidth, kMaxCanvasWidth);
+  if (width == canvasWidth_) return;
+  canvasWidth_ = width;
+  for (auto& r : roots_) fitToCanvas(*r, width);
+  touch();
 }
 
 void World::destroy(Node* n) {

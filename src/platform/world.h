@@ -77,6 +77,13 @@ class World {
     for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->visit(f);
   }
 
+  // The canvas's shape. Every screen root (a Canvas) is as wide as the canvas;
+  // a change keeps each node's anchored position, so what is anchored to an
+  // edge follows that edge and what is centred stays.
+  float canvasWidth() const { return canvasWidth_; }
+  /// Clamped to 4:3 .. 21:9 (kCanvasWidth .. kMaxCanvasWidth).
+  void setCanvasWidth(float width);
+
   // Changes that need a redraw.
   void touch() { ++revision_; }
   uint64_t revision() const { return revision_; }
@@ -113,6 +120,7 @@ class World {
   double fps_;
   int64_t frame_ = 0;
   uint64_t revision_ = 1;
+  float canvasWidth_ = kCanvasWidth;
   uint64_t seq_ = 0;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<std::pair<Node*, uint64_t>> storedSceneRoots_;  // pointer and id: trusted only while both match

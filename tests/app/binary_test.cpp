@@ -213,8 +213,9 @@ TEST_F(Binary, FullScreenWithoutAWindowManagerShowsTheWholeFirstScreen) {
     const auto* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
     return p[0] + p[1] + p[2];
   };
-  // The canvas keeps 4:3 in the middle of the display; what is beside it
-  // carries the picture on, in shade, rather than black.
+  // The canvas takes the display's shape from 4:3 to 21:9 and the loading
+  // picture is drawn that wide; a display still wider or taller would show
+  // the picture carried on beside it, in shade, rather than black.
   double canvasW = std::min(1.0, (shot->h * 4.0 / 3.0) / shot->w), side = (1 - canvasW) / 2;
   for (double fx : {0.1, 0.5, 0.9})
     for (double fy : {0.05, 0.5, 0.95}) EXPECT_GT(rgb(side + fx * canvasW, fy), 60) << fx << ", " << fy;

@@ -1,5 +1,5 @@
 // Pointer input at the edges of the picture, through the real window: on a
-// display wider than the canvas, the bars beside it reach nothing, and a drag
+// display wider than the canvas's widest shape (21:9), the bars beside it reach nothing, and a drag
 // that wanders into them stays a drag that ends where the child lets go.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "platform/components.h"
 #include "platform/events.h"
 #include "platform/node.h"
+#include "platform/render.h"
 #include "platform/world.h"
 
 namespace pz::app {
@@ -43,17 +44,19 @@ class LetterboxInput : public ::testing::Test {
     std::string error;
     win = GameWindow::open(/*windowed=*/true, error);
     if (!win) GTEST_SKIP() << error;
-    SDL_SetWindowSize(win->window(), 1366, 768);
+    SDL_SetWindowSize(win->window(), 2048, 768);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(win->renderer(), &ow, &oh);
-    if (ow != 1366 || oh != 768) GTEST_SKIP() << "the window stayed " << ow << " x " << oh;
+    if (ow != 2048 || oh != 768) GTEST_SKIP() << "the window stayed " << ow << " x " << oh;
+    world.setCanvasWidth(win->canvasWidth());
+    ASSERT_EQ(world.canvasWidth(), kMaxCanvasWidth);
 
     auto s = std::make_unique<Node>("screen");
-    s->sizeDelta = {1024, 768};
+    s->sizeDelta = {kMaxCanvasWidth, 768};
     s->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1});  // children in canvas units
     screen = world.addRoot(std::move(s));
-    jug = tool("jug", {600, 0});      // waits beside the picture, out of sight
-    sieve = tool("sieve", {400, 0});  // near the right edge, in sight
+    jug = tool("jug", {950, 0});      // waits beside the picture, out of sight
+    sieve = tool("sieve", {850, 0});  // near the right edge, in sight
     Node* b = child("nextButton", {-300, 0});
     b->add<Image>();
     button = screen->add<EdgeButton>();
@@ -75,7 +78,7 @@ class LetterboxInput : public ::testing::Test {
     n->add<EdgeTool>();
     return n;
   }
-  // Window coordinates: the canvas spans x 171 to 1195 on this display.
+  // Window coordinates: the canvas spans x 128 to 1920 on this display.
   void mouse(Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
@@ -103,51 +106,51 @@ class LetterboxInput : public ::testing::Test {
 };
 
 TEST_F(LetterboxInput, APressInTheBarBesideThePictureGrabsNothingThatWaitsThere) {
-  mouse(SDL_MOUSEBUTTONDOWN, 1340, 384);  // canvas x 657, on the jug, in the bar
-  for (int x = 1300; x >= 683; x -= 60) mouse(SDL_MOUSEMOTION, x, 384);
-  mouse(SDL_MOUSEBUTTONUP, 683, 384);  // let go over the middle of the picture
+  mouse(SDL_MOUSEBUTTONDOWN, 1990, 384);  // canvas x 966, on the jug, in the bar
+  for (int x = 1950; x >= 1024; x -= 60) mouse(SDL_MOUSEMOTION, x, 384);
+  mouse(SDL_MOUSEBUTTONUP, 1024, 384);  // let go over the middle of the picture
   EXPECT_TRUE(jug->get<EdgeTool>()->got.empty());
-  EXPECT_NEAR(canvasOf(jug).x, 600, 0.01) << "the jug was not carried in";
+  EXPECT_NEAR(canvasOf(jug).x, 950, 0.01) << "the jug was not carried in";
   EXPECT_TRUE(sieve->get<EdgeTool>()->got.empty());
   EXPECT_FALSE(world.events().pointerIsDown());
 
   // The next press on the picture works as ever.
-  mouse(SDL_MOUSEBUTTONDOWN, 683 + 400, 384);
-  mouse(SDL_MOUSEMOTION, 683 + 300, 384);
-  mouse(SDL_MOUSEBUTTONUP, 683 + 300, 384);
+  mouse(SDL_MOUSEBUTTONDOWN, 1024 + 850, 384);
+  mouse(SDL_MOUSEMOTION, 1024 + 750, 384);
+  mouse(SDL_MOUSEBUTTONUP, 1024 + 750, 384);
   EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}));
-  EXPECT_NEAR(canvasOf(sieve).x, 300, 0.5);
+  EXPECT_NEAR(canvasOf(sieve).x, 750, 0.5);
 }
 
 TEST_F(LetterboxInput, ADragThatLeavesThePictureKeepsItsToolAtTheEdgeAndEndsOnRelease) {
-  mouse(SDL_MOUSEBUTTONDOWN, 683 + 400, 384);
-  mouse(SDL_MOUSEMOTION, 683 + 470, 300);
-  mouse(SDL_MOUSEMOTION, 1360, 200);  // into the bar
-  EXPECT_NEAR(canvasOf(sieve).x, 512, 0.5) << "held at the picture's right edge";
+  mouse(SDL_MOUSEBUTTONDOWN, 1024 + 850, 384);
+  mouse(SDL_MOUSEMOTION, 1024 + 880, 300);
+  mouse(SDL_MOUSEMOTION, 2040, 200);  // into the bar
+  EXPECT_NEAR(canvasOf(sieve).x, 896, 0.5) << "held at the picture's right edge";
   EXPECT_NEAR(canvasOf(sieve).y, 184, 0.5) << "and still following up and down";
-  mouse(SDL_MOUSEMOTION, 1365, 900);  // off the window's corner
-  EXPECT_NEAR(canvasOf(sieve).x, 512, 0.5);
+  mouse(SDL_MOUSEMOTION, 2045, 900);  // off the window's corner
+  EXPECT_NEAR(canvasOf(sieve).x, 896, 0.5);
   EXPECT_NEAR(canvasOf(sieve).y, -384, 0.5);
-  mouse(SDL_MOUSEBUTTONUP, 1365, 900);
+  mouse(SDL_MOUSEBUTTONUP, 2045, 900);
   EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}))
       << "the release outside ends the drag";
   EXPECT_FALSE(world.events().pointerIsDown());
   EXPECT_EQ(world.events().dragging(), nullptr);
-  EXPECT_NEAR(canvasOf(sieve).x, 512, 0.5) << "dropped where it was last seen";
+  EXPECT_NEAR(canvasOf(sieve).x, 896, 0.5) << "dropped where it was last seen";
 }
 
 TEST_F(LetterboxInput, AButtonPressedOnThePictureAndReleasedInTheBarIsNoClick) {
-  mouse(SDL_MOUSEBUTTONDOWN, 683 - 300, 384);
-  mouse(SDL_MOUSEBUTTONUP, 683 - 300, 384);
+  mouse(SDL_MOUSEBUTTONDOWN, 1024 - 300, 384);
+  mouse(SDL_MOUSEBUTTONUP, 1024 - 300, 384);
   EXPECT_EQ(button->clicks, 1);
-  mouse(SDL_MOUSEBUTTONDOWN, 683 - 300, 384);
+  mouse(SDL_MOUSEBUTTONDOWN, 1024 - 300, 384);
   mouse(SDL_MOUSEBUTTONUP, 20, 384);
   EXPECT_EQ(button->clicks, 1);
 }
 
 TEST_F(LetterboxInput, LosingTheFocusMidDragLetsTheToolGo) {
-  mouse(SDL_MOUSEBUTTONDOWN, 683 + 400, 384);
-  mouse(SDL_MOUSEMOTION, 683 + 350, 384);
+  mouse(SDL_MOUSEBUTTONDOWN, 1024 + 850, 384);
+  mouse(SDL_MOUSEMOTION, 1024 + 800, 384);
   SDL_Event lost{};
   lost.type = SDL_WINDOWEVENT;
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
@@ -155,7 +158,30 @@ TEST_F(LetterboxInput, LosingTheFocusMidDragLetsTheToolGo) {
   world.tick();
   EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}));
   EXPECT_FALSE(world.events().pointerIsDown());
-  EXPECT_NEAR(canvasOf(sieve).x, 350, 0.5);
+  EXPECT_NEAR(canvasOf(sieve).x, 800, 0.5);
+}
+
+// A window made larger: the new size is drawn whole in the frame that sees it
+// and again in the next, even with nothing moving (Mesa hands the window its
+// new buffer, empty, only at the swap after the change), then partly again.
+TEST_F(LetterboxInput, AResizedWindowIsDrawnWholeAtItsNewSize) {
+  Renderer r(win->renderer());
+  r.setPartialRedraw(true);
+  r.draw(world);
+  r.draw(world);
+  EXPECT_EQ(r.pixelsRedrawn(), 0) << "a still screen draws nothing";
+  SDL_SetWindowSize(win->window(), 1366, 768);
+  world.setCanvasWidth(win->canvasWidth());
+  EXPECT_EQ(world.canvasWidth(), 1366.f);
+  ASSERT_TRUE(r.needsRedraw(world));
+  r.draw(world);
+  EXPECT_EQ(r.pixelsRedrawn(), 1366LL * 768);
+  EXPECT_TRUE(r.needsRedraw(world)) << "the frame after the resize is owed";
+  r.draw(world);
+  EXPECT_EQ(r.pixelsRedrawn(), 1366LL * 768);
+  EXPECT_FALSE(r.needsRedraw(world));
+  r.draw(world);
+  EXPECT_EQ(r.pixelsRedrawn(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The letterbox bars beside the canvas, through the software renderer: they
-// carry on the picture that covers the canvas, mirrored at its edge and
-// shaded, on wide and tall outputs, follow screen changes on an output that
-// keeps its pixels, and cost nothing on frames where nothing changed.
+// The letterbox bars beside the canvas, through the software renderer: past
+// the canvas's widest or tallest shape they carry on the picture that covers
+// the canvas, its edge drawn out and shaded, on wide and tall outputs, follow screen changes on an output
+// that keeps its pixels, and cost nothing on frames where nothing changed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // A 1024 x 768 wall in four quarters (red, blue above; yellow, white below)
-// with a green stripe down its first 40 units: a mirror shows the stripe next
-// to the left seam and the red beyond it, where a stretched edge would be all
-// green. A cyan band a little below the top shows above the canvas only if
-// the top is mirrored. Its paint runs past the edges so the raster is opaque.
+// with a green stripe down its first 40 units: a mirror would show the stripe
+// next to the left seam and the red beyond it, a drawn-out edge is all green. A cyan band a little below the
+// top shows above the canvas only if the top is mirrored. Its paint runs past the edges so the raster is
+// opaque.
 constexpr const char* kQuarters =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1024 768" width="1024" height="768">)"
     R"(<rect x="-8" y="-8" width="528" height="392" fill="#ff0000"/>)"
@@ -110,23 +110,45 @@ struct Probe {
   const char* where;
 };
 
-TEST_F(LetterboxBars, WideOutputCarriesThePictureOnMirroredBesideIt) {
-  output(1366, 768);  // the canvas spans x 171 to 1194
+TEST_F(LetterboxBars, WideOutputDrawsTheEdgeColumnsOutBesideIt) {
+  output(1366, 768);  // a canvas kept at 4:3 spans x 171 to 1194
   wall(screen());
   draw();
   const Probe probes[] = {
       {180, 100, Hue::Green, "the stripe on the canvas"},
-      {160, 100, Hue::Green, "the stripe again, just beyond the left seam"},
-      {120, 100, Hue::Red, "past the stripe's mirror, the red quarter"},
-      {5, 100, Hue::Red, "at the far left, shaded but still red"},
-      {120, 700, Hue::Yellow, "below the middle, the yellow quarter"},
-      {1200, 100, Hue::Blue, "right of the canvas, the blue quarter"},
-      {1360, 700, Hue::White, "far right and low, the white quarter"},
+      {160, 100, Hue::Green, "the stripe drawn out, just beyond the left seam"},
+      {5, 100, Hue::Green, "at the far left, shaded but still the stripe: nothing mirrored"},
+      {120, 700, Hue::Green, "below the middle too"},
+      {1200, 100, Hue::Blue, "right of the canvas, the blue quarter's edge"},
+      {1360, 700, Hue::White, "far right and low, the white quarter's edge"},
   };
   for (const Probe& p : probes) EXPECT_STREQ(name(at(p.x, p.y)), name(p.want)) << p.where;
   // Shaded more towards the outer edge.
-  Color seam = target_->pixel(125, 100), edge = target_->pixel(2, 100);
-  EXPECT_GT(seam.r, edge.r + 40);
+  Color seam = target_->pixel(165, 100), edge = target_->pixel(2, 100);
+  EXPECT_GT(seam.g, edge.g + 40);
+}
+
+// A canvas that takes the output's shape fills it: no bars, and what is
+// anchored to an edge stands at the output's edge.
+TEST_F(LetterboxBars, ACanvasOfTheOutputsShapeFillsIt) {
+  output(1366, 768);
+  world_.setCanvasWidth(canvasWidthFor(1366, 768));
+  Node* s = screen();
+  picture(s, {0, 0}, {kMaxCanvasWidth, kCanvasHeight}, {255, 255, 255, 255}, "test/quarters.svg");
+  Node* mark = picture(s, {20, 0}, {40, 40}, {0, 0, 0, 255});
+  mark->anchorMin = mark->anchorMax = {0, 0.5f};
+  mark->setAnchoredPosition({20, 0});
+  draw();
+  EXPECT_EQ(renderer_->pixelsPerCanvasUnit(), 1.f);
+  EXPECT_STREQ(name(at(10, 400)), name(Hue::Black)) << "the mark at the left edge of the output";
+  EXPECT_STRNE(name(at(60, 400)), name(Hue::Black));
+  EXPECT_STREQ(name(at(1360, 700)), name(Hue::White));
+  // The window is made narrower: the mark follows the edge.
+  output(1024, 768);
+  world_.setCanvasWidth(canvasWidthFor(1024, 768));
+  draw();
+  EXPECT_STREQ(name(at(10, 400)), name(Hue::Black));
+  EXPECT_FLOAT_EQ(mark->anchoredPosition().x, 20);
 }
 
 // Above and below, the edge rows run on: a mirror would stand the scene on
@@ -156,7 +178,7 @@ TEST_F(LetterboxBars, ThePictureOnTopIsTheOneCarriedOn) {
   EXPECT_STREQ(name(at(1300, 700)), name(Hue::Grey));
   cover->setActive(false);  // it lifts: the wall shows beside the canvas too
   draw();
-  EXPECT_STREQ(name(at(120, 100)), name(Hue::Red));
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Green));
   EXPECT_STREQ(name(at(1300, 700)), name(Hue::White));
 }
 
@@ -167,11 +189,11 @@ TEST_F(LetterboxBars, AKeptOutputRedrawsTheBarsOnlyWhenTheirPictureChanges) {
   wall(title);
   Node* ball = picture(title, {0, 0}, {40, 40}, {0, 0, 0, 255});
   draw();
-  EXPECT_STREQ(name(at(120, 100)), name(Hue::Red));
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Green));
   ball->setAnchoredPosition({10, 0});
   draw();
   EXPECT_LT(renderer_->pixelsRedrawn(), 100 * 100) << "a small move redraws only around it";
-  EXPECT_STREQ(name(at(120, 100)), name(Hue::Red)) << "the bars stay as they were";
+  EXPECT_STREQ(name(at(120, 100)), name(Hue::Green)) << "the bars stay as they were";
   draw();
   EXPECT_EQ(renderer_->pixelsRedrawn(), 0) << "nothing changed, nothing drawn";
 

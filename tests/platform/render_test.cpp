@@ -610,19 +610,21 @@ TEST_F(RenderTest, TheKitchenOnTheSoftwareRendererHasNoSeams) {
   fs::create_directories(dir_ / "art" / "common");
   fs::copy_file(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg",
                 dir_ / "art" / "common" / "kitchen_bg.svg");
-  box(canvas_, {0, 0}, {kCanvasWidth, kCanvasHeight}, kWhite, "common/kitchen_bg.svg");
+  // Drawn for 21:9: the 4:3 target shows its middle.
+  box(canvas_, {0, 0}, {kMaxCanvasWidth, kCanvasHeight}, kWhite, "common/kitchen_bg.svg");
   OffscreenTarget whole;  // the same picture drawn as one piece, with no cut
   SDL_Renderer* r = whole.renderer();
   std::ifstream in(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg",
                    std::ios::binary);
   std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 1024, 768);
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 1792, 768);
   SDL_RWclose(rw);
   ASSERT_NE(s, nullptr);
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   SDL_FreeSurface(s);
-  SDL_RenderCopy(r, t, nullptr, nullptr);
+  SDL_Rect middle{-384, 0, 1792, 768};
+  SDL_RenderCopy(r, t, nullptr, &middle);
   draw();
   int differing = 0;
   for (int y = 0; y < 768; y += 2)

@@ -70,10 +70,10 @@ SDL_Rect Letterbox::seamless(const SDL_Rect& c) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// A bar beside the canvas is the strip of the picture next to it turned over
-// at the canvas edge, so the scene runs on without a seam; a bar above or
-// below draws the edge rows out. Either is darkened a little more towards
-// the outer edge, so the play area still reads as the middle.
+// Past the canvas's widest or tallest shape, a bar draws the picture's edge
+// columns or rows out, so the screen's own background runs on (a mirror
+// doubled whatever stood near the edge); it is darkened a little more
+// towards the outer edge, so the play area still reads as the middle.
 void Letterbox::drawBars(int ow, int oh, const SDL_Rect& c) {
   SDL_RenderSetClipRect(r_, nullptr);
   const Picture& b = picture_;
@@ -97,26 +97,20 @@ void Letterbox::drawBars(int ow, int oh, const SDL_Rect& c) {
   shownValid_ = true;
 }
 
-// The strip of the canvas beside the bar, as wide as the bar (at most the
-// canvas), in output pixels and then in texels, copied over the bar.
+// The picture's few pixels along the seam, stretched over the bar.
 void Letterbox::continuePicture(const Bar& bar, const SDL_Rect& e) {
   const Picture& b = picture_;
   const SDL_Rect& a = bar.area;
+  constexpr float kEdge = 3;
   SDL_FRect strip, to;
   if (bar.sideways) {
-    float w = static_cast<float>(std::min(a.w, e.w));
-    strip = {bar.before ? static_cast<float>(e.x) : static_cast<float>(e.x + e.w) - w,
-             static_cast<float>(e.y), w, static_cast<float>(e.h)};
-    to = {bar.before ? static_cast<float>(e.x) - w : static_cast<float>(e.x + e.w), static_cast<float>(e.y),
-          w, static_cast<float>(e.h)};
+    strip = {bar.before ? static_cast<float>(e.x) : static_cast<float>(e.x + e.w) - kEdge,
+             static_cast<float>(e.y), kEdge, static_cast<float>(e.h)};
+    to = {static_cast<float>(a.x), static_cast<float>(e.y), static_cast<float>(a.w), static_cast<float>(e.h)};
   } else {
-    // Above and below, a mirror would stand the scene on its head (windows,
-    // shelves): the edge's own few rows are drawn out instead, so the wall
-    // or the floor runs on.
-    constexpr float kRows = 3;
     strip = {static_cast<float>(e.x),
-             bar.before ? static_cast<float>(e.y) : static_cast<float>(e.y + e.h) - kRows,
-             static_cast<float>(e.w), kRows};
+             bar.before ? static_cast<float>(e.y) : static_cast<float>(e.y + e.h) - kEdge,
+             static_cast<float>(e.w), kEdge};
     to = {static_cast<float>(e.x), static_cast<float>(a.y), static_cast<float>(e.w), static_cast<float>(a.h)};
   }
   float sx = b.texW / b.dst.w, sy = b.texH / b.dst.h;
@@ -128,7 +122,7 @@ void Letterbox::continuePicture(const Bar& bar, const SDL_Rect& e) {
   src.y = std::clamp(src.y, 0, std::max(0, b.texH - src.h));
   SDL_SetTextureColorMod(b.tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(b.tex, 255);
-  SDL_RenderCopyExF(r_, b.tex, &src, &to, 0, nullptr, bar.sideways ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  SDL_RenderCopyF(r_, b.tex, &src, &to);
 }
 
 // The shade: bands from clear at the seam to a soft dusk at the far edge.

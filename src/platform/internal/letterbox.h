@@ -1,6 +1,6 @@
-// The letterbox: the bars beside (or above and below) the canvas show the
-// picture that covers it continued, mirrored at the canvas edge and softly
-// shaded, not black. The picture is the topmost opaque node over the whole
+// The letterbox: past 21:9, or taller than 4:3, the bars beside (or above and
+// below) the canvas show the picture that covers it continued, its edge drawn
+// out and softly shaded, not black. The picture is the topmost opaque node over the whole
 // canvas; the bars are drawn again only when it, the output or the whole
 // frame changes.
 #pragma once

@@ -20,8 +20,13 @@ void PartialRedraw::destroy() {
 
 void PartialRedraw::draw(FrameBatch& batch, const StaticLayer& layer, const std::vector<uint64_t>& hashes,
                          const std::vector<uint64_t>& lastHashes, int ow, int oh, const SDL_Rect& canvas) {
-  part_ = enabled_ && outputKept_ && keptW_ == ow && keptH_ == oh &&
-          changedPixels(batch, hashes, lastHashes, canvas);
+  // Mesa gives a resized window its new buffer only at the swap after the
+  // change, empty: the frame after a resize is drawn whole too, or most of
+  // the window stayed black until something drew over all of it.
+  bool resized = keptW_ != ow || keptH_ != oh;
+  part_ =
+      enabled_ && outputKept_ && !resized && settle_ == 0 && changedPixels(batch, hashes, lastHashes, canvas);
+  settle_ = resized && keptW_ > 0 ? 1 : std::max(0, settle_ - 1);
   if (part_) {
     drawPart(batch, layer, ow, oh, canvas);
   } else {

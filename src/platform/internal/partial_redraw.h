@@ -30,6 +30,8 @@ class PartialRedraw {
   void outputDamaged() { outputKept_ = false; }
   /// Frees the software renderer's own frame (the device lost it).
   void destroy();
+  /// A frame after a resize still has to be drawn whole (see draw).
+  bool settling() const { return enabled_ && settle_ > 0; }
   /// Whether the output still holds the last frame, whatever its size.
   bool outputKept() const { return enabled_ && outputKept_; }
 
@@ -61,6 +63,7 @@ class PartialRedraw {
   // inside these pixel boxes.
   bool outputKept_ = false;
   int keptW_ = 0, keptH_ = 0;
+  int settle_ = 0;  // whole frames still owed after a change of size
   std::vector<std::array<float, 4>> lastBoxes_;
   bool part_ = false;
   long long redrawn_ = 0;
