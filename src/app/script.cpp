@@ -1,8 +1,9 @@
 #include "app/script.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -44,36 +45,47 @@ std::vector<std::string> splitLine(const std::string& line) {
 
 namespace {
 
-void parseInto(const std::string& text, const std::string& fileName, const std::string& baseDir,
-               std::vector<std::string>& stack, std::vector<ScriptLine>& out);
+// What one load has read so far, across every include: a file included
+// twice by each of twenty files would otherwise be read a million times.
+struct Reading {
+  std::vector<std::string> stack;  // the files being read, outermost first
+  size_t lines = 0;
+  size_t bytes = 0;
+};
 
-void includeFile(const std::string& path, const std::string& from, std::vector<std::string>& stack,
-                 std::vector<ScriptLine>& out) {
+void parseInto(const std::string& text, const std::string& fileName, const std::string& baseDir, Reading& r,
+               std::vector<ScriptLine>& out);
+
+void includeFile(const std::string& path, const std::string& from, Reading& r, std::vector<ScriptLine>& out) {
   std::error_code ec;
   fs::path canon = fs::weakly_canonical(path, ec);
   std::string key = ec ? path : canon.string();
-  for (auto& s : stack)
+  for (auto& s : r.stack)
     if (s == key) throw ScriptError(from + "include loop: " + path + " includes itself");
-  if (stack.size() > 32) throw ScriptError(from + "includes nested too deeply");
-  if (fs::is_directory(path, ec))
-    throw ScriptError(from + "cannot read the script " + path + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(from + "cannot read the script " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  stack.push_back(key);
-  parseInto(ss.str(), path, fs::path(path).parent_path().string(), stack, out);
-  stack.pop_back();
+  if (r.stack.size() > 32) throw ScriptError(from + "includes nested too deeply");
+  std::string text, why;
+  if (!readFile(path, FileKind::Script, text, &why))
+    throw ScriptError(from + "cannot read the script " + path + ": " + why);
+  r.bytes += text.size();
+  if (r.bytes > kMaxScriptBytes)
+    throw ScriptError(from + "the script and its includes come to more than " +
+                      std::to_string(kMaxScriptBytes >> 20) + " MiB");
+  r.stack.push_back(key);
+  parseInto(text, path, fs::path(path).parent_path().string(), r, out);
+  r.stack.pop_back();
 }
 
-void parseInto(const std::string& text, const std::string& fileName, const std::string& baseDir,
-               std::vector<std::string>& stack, std::vector<ScriptLine>& out) {
+void parseInto(const std::string& text, const std::string& fileName, const std::string& baseDir, Reading& r,
+               std::vector<ScriptLine>& out) {
   std::istringstream in(text);
   std::string raw;
   int number = 0;
   while (std::getline(in, raw)) {
     ++number;
     std::string place = fileName + ":" + std::to_string(number) + ": ";
+    if (++r.lines > kMaxScriptLines)
+      throw ScriptError(place + "the script and its includes come to more than " +
+                        std::to_string(kMaxScriptLines) + " lines");
     ScriptLine line;
     try {
       line.args = splitLine(raw);
@@ -85,7 +97,7 @@ void parseInto(const std::string& text, const std::string& fileName, const std::
       if (line.args.size() != 2) throw ScriptError(place + "include wants one file name");
       fs::path p = line.args[1];
       if (p.is_relative() && !baseDir.empty()) p = fs::path(baseDir) / p;
-      includeFile(p.string(), place, stack, out);
+      includeFile(p.string(), place, r, out);
       continue;
     }
     line.file = fileName;
@@ -101,16 +113,16 @@ void parseInto(const std::string& text, const std::string& fileName, const std::
 
 std::vector<ScriptLine> parseScript(const std::string& text, const std::string& fileName,
                                     const std::string& baseDir) {
-  std::vector<std::string> stack;
+  Reading r;
   std::vector<ScriptLine> out;
-  parseInto(text, fileName, baseDir, stack, out);
+  parseInto(text, fileName, baseDir, r, out);
   return out;
 }
 
 std::vector<ScriptLine> loadScript(const std::string& path) {
-  std::vector<std::string> stack;
+  Reading r;
   std::vector<ScriptLine> out;
-  includeFile(path, "", stack, out);
+  includeFile(path, "", r, out);
   return out;
 }
 

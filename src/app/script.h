@@ -9,6 +9,10 @@
 
 namespace pz::app {
 
+/// A load reads at most this many lines and bytes, includes and all.
+inline constexpr size_t kMaxScriptLines = 1000000;
+inline constexpr size_t kMaxScriptBytes = size_t(64) << 20;
+
 struct ScriptLine {
   std::string file;
   int number = 0;

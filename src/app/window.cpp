@@ -9,6 +9,7 @@
 
 #include "app/x11_display.h"
 #include "platform/events.h"
+#include "platform/files.h"
 
 namespace pz::app {
 
@@ -124,7 +125,9 @@ std::unique_ptr<GameWindow> GameWindow::open(bool windowed, std::string& error, 
 
 bool GameWindow::setIcon(const std::string& svgPath) {
   constexpr int kIconPixels = 64;
-  SDL_RWops* rw = SDL_RWFromFile(svgPath.c_str(), "rb");
+  std::string svg;
+  if (!readFile(svgPath, FileKind::Sprite, svg)) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!icon) return false;

@@ -24,8 +24,8 @@ void ScrollSnapRect::fields(pz::FieldVisitor& v) {
   v.visit("decelerationRate", decelerationRate);
   v.visit("prevButton", prevButton);
   v.visit("nextButton", nextButton);
-  v.visit("unselectedPage", unselectedPage);
-  v.visit("selectedPage", selectedPage);
+  v.visitSprite("unselectedPage", unselectedPage);
+  v.visitSprite("selectedPage", selectedPage);
   v.visit("pageSelectionIcons", pageSelectionIcons);
 }
 

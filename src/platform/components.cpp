@@ -30,7 +30,7 @@ static const Register<Canvas> regCanvas("Canvas");
 // Image ----------------------------------------------------------------------
 
 void Image::fields(FieldVisitor& v) {
-  v.visit("sprite", sprite);
+  v.visitSprite("sprite", sprite);
   v.visit("color", color);
   v.visit("fillMethod", fillMethod, kFillNames);
   v.visit("fillOrigin", fillOrigin);
@@ -238,7 +238,7 @@ void ParticleSystem::fields(FieldVisitor& v) {
   v.visit("sizeEnd", sizeEnd);
   v.visit("color", color);
   v.visit("colorEnd", colorEnd);
-  v.visit("sprite", sprite);
+  v.visitSprite("sprite", sprite);
   v.visit("area", area);
   v.visit("playOnAwake", playOnAwake);
   v.visit("loop", loop);

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "platform/components.h"
+#include "platform/files.h"
+#include "platform/internal/template_json.h"
 #include "platform/node.h"
 #include "platform/services.h"
 #include "platform/sprites.h"
@@ -57,10 +59,19 @@ int rowOf(std::string_view code) {
 
 bool shipped(std::string_view code) { return rowOf(code) != 0; }
 
+// A code as the log shows it: on one line and short, whatever was given.
+std::string shownCode(std::string_view code) {
+  constexpr size_t kShown = 32;
+  std::string out;
+  for (char c : code.substr(0, kShown)) out += c >= 0x20 && c < 0x7f ? c : '?';
+  if (code.size() > kShown) out += "... (" + std::to_string(code.size()) + " characters)";
+  return out;
+}
+
 std::string notShipped(std::string_view code) {
   std::string list;
   for (const Language& l : kLanguages) list += (list.empty() ? "" : ", ") + std::string(l.code);
-  return "language: '" + std::string(code) + "' is not one of " + list + "; showing English";
+  return "language: '" + shownCode(code) + "' is not one of " + list + "; showing English";
 }
 
 // The .mo format: a header of seven 32-bit words (magic, revision, count,
@@ -76,21 +87,27 @@ struct Reader {
     out = swap ? b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3) : b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0);
     return true;
   }
-  // String i of the table at `table`, up to its first NUL (a plural's first form).
-  bool string(uint64_t table, uint32_t i, std::string_view& out) const {
-    uint32_t len, off;
-    if (!word(table + 8ull * i, len) || !word(table + 8ull * i + 4, off)) return false;
-    if (uint64_t(off) + len > bytes.size()) return false;
-    out = bytes.substr(off, len);
+  // String i of the table at `table`, up to its first NUL (a plural's first
+  // form), and where it starts in the file.
+  bool string(uint64_t table, uint32_t i, std::string_view& out, uint32_t& at) const {
+    uint32_t len;
+    if (!word(table + 8ull * i, len) || !word(table + 8ull * i + 4, at)) return false;
+    if (uint64_t(at) + len > bytes.size()) return false;
+    out = bytes.substr(at, len);
     out = out.substr(0, out.find('\0'));
     return true;
   }
 };
 
+// What all the copies of one catalogue may come to: many times any real one,
+// and far less than ids that overlap in the file could make.
+constexpr size_t kMaxCatalogueCopies = size_t(4) << 20;
+
 }  // namespace
 
 bool Catalogue::parse(std::string_view bytes, std::string& error) {
   messages_.clear();
+  strings_.clear();
   Reader r{bytes};
   uint32_t magic = 0;
   if (!r.word(0, magic)) {
@@ -112,24 +129,43 @@ bool Catalogue::parse(std::string_view bytes, std::string& error) {
     error = "its format revision " + std::to_string(revision >> 16) + " is unknown";
     return false;
   }
-  std::map<std::string, std::string, std::less<>> read;
+  std::map<std::string, size_t, std::less<>> read;
+  std::vector<std::string> strings;
+  std::map<std::pair<uint32_t, size_t>, size_t> copyAt;  // (offset, length) -> index in strings
+  size_t copied = 0;
   for (uint32_t i = 0; i < count; ++i) {
     std::string_view id, str;
-    if (!r.string(ids, i, id) || !r.string(strs, i, str)) {
+    uint32_t idAt, strAt;
+    if (!r.string(ids, i, id, idAt) || !r.string(strs, i, str, strAt)) {
       error =
           "message " + std::to_string(i) + " of " + std::to_string(count) + " lies past the end of the file";
       return false;
     }
+    // The header (the empty msgid) is the one long entry a catalogue has.
+    if (!id.empty() && (id.size() > tpl::kMaxString || str.size() > tpl::kMaxString)) {
+      error = "message " + std::to_string(i) + " is longer than " + std::to_string(tpl::kMaxString) +
+              " characters";
+      return false;
+    }
     // The empty msgid is the header; an empty msgstr is not translated yet.
-    if (!id.empty() && !str.empty()) read.emplace(id, str);
+    if (id.empty() || str.empty() || read.count(id)) continue;
+    auto [shared, fresh] = copyAt.emplace(std::pair{strAt, str.size()}, strings.size());
+    copied += id.size() + (fresh ? str.size() : 0);
+    if (copied > kMaxCatalogueCopies) {
+      error = "its messages come to more than " + std::to_string(kMaxCatalogueCopies >> 20) + " MiB";
+      return false;
+    }
+    if (fresh) strings.emplace_back(str);
+    read.emplace(id, shared->second);
   }
   messages_ = std::move(read);
+  strings_ = std::move(strings);
   return true;
 }
 
 const std::string* Catalogue::find(std::string_view msgid) const {
   auto it = messages_.find(msgid);
-  return it == messages_.end() ? nullptr : &it->second;
+  return it == messages_.end() ? nullptr : &strings_[it->second];
 }
 
 std::span<const Language> languages() { return kLanguages; }
@@ -217,7 +253,8 @@ void useLanguage(std::string_view code, const std::function<void(std::string_vie
   std::string error;
   if (code != "en") {
     std::string path = localeDir() + "/" + std::string(code) + "/pizzaiolo.mo", bytes;
-    if (!readFile(path, bytes)) error = "it cannot be read";
+    if (std::string why; !readFile(path, FileKind::Catalogue, bytes, &why))
+      error = "it cannot be read: " + why;
     else next.parse(bytes, error);
     if (!error.empty()) {
       if (s.reported.insert(path + ": " + error).second && log)

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pz {
 
@@ -86,7 +87,9 @@ class Catalogue {
   size_t size() const { return messages_.size(); }
 
  private:
-  std::map<std::string, std::string, std::less<>> messages_;
+  // Ids that point at one translation share its one copy.
+  std::map<std::string, size_t, std::less<>> messages_;  // msgid -> index in strings_
+  std::vector<std::string> strings_;
 };
 
 }  // namespace i18n

@@ -60,6 +60,9 @@ class FieldVisitor {
   virtual void visit(const char* name, std::map<std::string, AnimClip>& states) = 0;
   virtual void visitEnum(const char* name, int& v, const EnumNames& names) = 0;
   virtual void visitComponent(const char* name, const ClassInfo& cls, Component*& ref) = 0;
+  /// A string that names a picture (a sprite under assets/art): the template
+  /// check reads the file; every other visitor sees a string.
+  virtual void visitSprite(const char* name, std::string& v) { visit(name, v); }
 
   template <class T>
   requires std::derived_from<T, Component>

@@ -1,9 +1,7 @@
 #include "platform/sprites.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -22,10 +20,17 @@ std::filesystem::path executableDir() {
   return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+// What one read of a sprite's file found: why it cannot be drawn, or its size.
+struct SpriteFacts {
+  std::string problem;  // "" when it can be drawn
+  bool sized = false;
+  Vec2 size;
+};
+
 struct AssetState {
   std::string dir;
   uint64_t revision = 1;
-  std::map<std::string, std::pair<bool, Vec2>, std::less<>> sizes;  // by full path
+  std::map<std::string, SpriteFacts, std::less<>> sprites;  // by full path
 };
 
 }  // namespace
@@ -108,17 +113,6 @@ uint64_t assetDirRevision() { return state().revision; }
 
 std::string assetPath(const std::string& rel) { return state().dir + "/" + rel; }
 
-bool readFile(const std::string& path, std::string& out) {
-  out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
-  if (!f) return false;
-  char buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 std::string spritePath(const std::string& sprite) { return state().dir + "/art/" + sprite; }
 
 bool svgSize(const std::string& svg, Vec2& out) {
@@ -148,17 +142,113 @@ bool svgSize(const std::string& svg, Vec2& out) {
   return false;
 }
 
-bool spriteNativeSize(const std::string& sprite, Vec2& out) {
+namespace {
+
+// Numbers in path data or a points list, as an SVG reader splits them: a
+// sign or a second dot starts a new one ("-1.5.5e2" is -1.5 and .5e2).
+size_t countNumbers(std::string_view v) {
+  size_t n = 0;
+  bool in = false, dot = false, exp = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    char c = v[i];
+    if (c >= '0' && c <= '9') {
+      if (!in) ++n, in = true, dot = exp = false;
+    } else if (c == '.') {
+      if (!in || dot || exp) ++n, in = true, exp = false;
+      dot = true;
+    } else if ((c == 'e' || c == 'E') && in && !exp) {
+      exp = true;
+    } else if ((c == '-' || c == '+') && in && exp && (v[i - 1] == 'e' || v[i - 1] == 'E')) {
+      // the exponent's sign
+    } else if (c == '-' || c == '+') {
+      ++n, in = true, dot = exp = false;
+    } else {
+      in = false;
+    }
+  }
+  return n;
+}
+
+// The quoted values of attribute `name` anywhere in the text.
+size_t numbersOfAttribute(std::string_view svg, std::string_view name) {
+  size_t total = 0;
+  for (size_t at = svg.find(name); at != std::string_view::npos; at = svg.find(name, at + 1)) {
+    if (at == 0 || !(svg[at - 1] == ' ' || svg[at - 1] == '\n' || svg[at - 1] == '\t' || svg[at - 1] == '\r'))
+      continue;
+    size_t q = at + name.size();
+    while (q < svg.size() && svg[q] == ' ') ++q;
+    if (q >= svg.size() || svg[q] != '=') continue;
+    ++q;
+    while (q < svg.size() && svg[q] == ' ') ++q;
+    if (q >= svg.size() || (svg[q] != '"' && svg[q] != '\'')) continue;
+    size_t close = svg.find(svg[q], q + 1);
+    if (close == std::string_view::npos) close = svg.size();
+    total += countNumbers(svg.substr(q + 1, close - q - 1));
+    at = close;
+  }
+  return total;
+}
+
+size_t countElements(std::string_view svg, std::string_view tag) {
+  size_t n = 0;
+  for (size_t at = svg.find(tag); at != std::string_view::npos; at = svg.find(tag, at + 1)) {
+    size_t end = at + tag.size();
+    if (end >= svg.size() || svg[end] == ' ' || svg[end] == '/' || svg[end] == '>' || svg[end] == '\n' ||
+        svg[end] == '\t' || svg[end] == '\r')
+      ++n;
+  }
+  return n;
+}
+
+// A name in a message, cut: a template string may be 4,096 characters.
+std::string shownName(const std::string& s) {
+  constexpr size_t kShown = 120;
+  if (s.size() <= kShown) return "\"" + s + "\"";
+  return "\"" + s.substr(0, kShown) + "...\" (" + std::to_string(s.size()) + " characters)";
+}
+
+const SpriteFacts& facts(const std::string& sprite) {
   AssetState& s = state();
   std::string path = spritePath(sprite);
-  auto it = s.sizes.find(path);
-  if (it == s.sizes.end()) {
-    std::pair<bool, Vec2> entry{false, {}};
-    if (std::string text; readFile(path, text)) entry.first = svgSize(text, entry.second);
-    it = s.sizes.emplace(std::move(path), entry).first;
+  auto it = s.sprites.find(path);
+  if (it != s.sprites.end()) return it->second;
+  SpriteFacts f;
+  std::string text, why;
+  switch (readGuarded(path, FileKind::Sprite, text, why)) {
+    case ReadOutcome::Missing:
+      f.problem = "no sprite file " + shownName(sprite) + " (looked for " + shownName(path) + ")";
+      break;
+    case ReadOutcome::Refused:
+      f.problem = "sprite " + shownName(sprite) + " cannot be used (" + shownName(path) + "): " + why;
+      break;
+    case ReadOutcome::Read:
+      f.sized = svgSize(text, f.size);
+      if (!f.sized) {
+        f.problem = "sprite " + shownName(sprite) + " is not an SVG with a viewBox or a width and height";
+      } else if (size_t n = svgSegments(text); n > kMaxSvgSegments) {
+        f.problem = "sprite " + shownName(sprite) + " has " + std::to_string(n) + " segments; at most " +
+                    std::to_string(kMaxSvgSegments) + " (its rasterising would stall the screen)";
+      }
+      break;
   }
-  if (it->second.first) out = it->second.second;
-  return it->second.first;
+  return s.sprites.emplace(std::move(path), std::move(f)).first->second;
 }
+
+}  // namespace
+
+size_t svgSegments(std::string_view svg) {
+  size_t numbers = numbersOfAttribute(svg, "d") + numbersOfAttribute(svg, "points");
+  size_t shapes = countElements(svg, "<circle") + countElements(svg, "<ellipse") +
+                  countElements(svg, "<rect") + countElements(svg, "<line");
+  return numbers / 2 + 4 * shapes;
+}
+
+bool spriteNativeSize(const std::string& sprite, Vec2& out) {
+  const SpriteFacts& f = facts(sprite);
+  if (f.sized) out = f.size;
+  return f.sized;
+}
+
+std::string spriteProblem(const std::string& sprite) { return facts(sprite).problem; }
 
 }  // namespace pz

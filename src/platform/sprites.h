@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "platform/files.h"
 #include "platform/math.h"
 
 namespace pz {
@@ -26,10 +28,6 @@ uint64_t assetDirRevision();
 /// A file under the asset folder: assetPath("scenes/LEVEL0.json").
 std::string assetPath(const std::string& rel);
 
-/// A whole file into `out` in a few reads; false when it cannot be opened. (A
-/// stream's rdbuf() copies it a character at a time: a tenth of a second of
-/// the web page's start over the art and the screens.)
-bool readFile(const std::string& path, std::string& out);
 /// The file of a sprite: spritePath("common/chef.svg") is assets/art/common/chef.svg.
 std::string spritePath(const std::string& sprite);
 /// The sprite's viewBox width and height (cached); false when the file is
@@ -37,5 +35,16 @@ std::string spritePath(const std::string& sprite);
 bool spriteNativeSize(const std::string& sprite, Vec2& out);
 /// Parses the size out of SVG text: the viewBox, else width and height.
 bool svgSize(const std::string& svg, Vec2& out);
+/// The segments the rasteriser would draw, counted as it reads them: the
+/// numbers of every path's data and every polygon's points, halved, and
+/// four for each other shape. Its work grows with them (and with their length).
+size_t svgSegments(std::string_view svg);
+/// The most segments a sprite may have: over six times the busiest shipped
+/// picture (about 600), and a tenth of a second to rasterise even when every
+/// segment crosses the whole picture.
+inline constexpr size_t kMaxSvgSegments = 4000;
+/// Why a sprite cannot be drawn (its file refused, no size, past the segment
+/// budget), or "" when it can; the text is what spriteNativeSize read.
+std::string spriteProblem(const std::string& sprite);
 
 }  // namespace pz

@@ -46,9 +46,12 @@ class Reader final : public FieldVisitor {
     field(n, [&](const RawField& f) { return FieldValue(asBool(*f.value)); });
   }
   void visit(const char* n, std::string& v) override {
+    field(n, [&](const RawField& f) { return FieldValue(asString(*f.value)); });
+  }
+  void visitSprite(const char* n, std::string& v) override {
     field(n, [&](const RawField& f) {
       const std::string& s = asString(*f.value);
-      if (std::string_view(n) == "sprite") checkSprite(s);
+      checkSprite(s);
       return FieldValue(s);
     });
   }

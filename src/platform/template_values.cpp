@@ -2,7 +2,6 @@
 // expected and points at the part of the value that did not fit.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include "platform/internal/template_json.h"
@@ -43,18 +42,7 @@ const std::string& asString(const Json& j) {
 
 void checkSprite(const std::string& sprite) {
   if (sprite.empty()) return;
-  std::string path = spritePath(sprite);
-  std::error_code ec;
-  auto st = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::is_regular_file(st))
-    throw ValueError{"no sprite file " + quote(sprite) + " (looked for " + quote(path) + ")", ""};
-  if (auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxSpriteBytes)
-    throw ValueError{"sprite " + quote(sprite) + " is " + std::to_string(bytes / 1024) + " KiB; at most " +
-                         std::to_string(kMaxSpriteBytes / 1024) + " KiB",
-                     ""};
-  Vec2 size;
-  if (!spriteNativeSize(sprite, size))
-    throw ValueError{"sprite " + quote(sprite) + " is not an SVG with a viewBox or a width and height", ""};
+  if (std::string problem = spriteProblem(sprite); !problem.empty()) throw ValueError{problem, ""};
 }
 
 bool asBool(const Json& j) {

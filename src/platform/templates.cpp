@@ -104,9 +104,9 @@ void TemplateLibrary::Impl::parse(const std::filesystem::path& p, tpl::Problems&
   files.push_back({p.string(), p.stem().string(), {}, false, false});
   paths.push_back(p.string());
   tpl::Where top{index, "", -1};
-  std::string text;
-  if (!readFile(p.string(), text)) {
-    problems.add(top, "cannot be read");
+  std::string text, why;
+  if (!readFile(p.string(), FileKind::Template, text, &why)) {
+    problems.add(top, "cannot be read: " + why);
     return;
   }
   tpl::Source& src = files.back();
@@ -150,7 +150,7 @@ void TemplateLibrary::Impl::reread(size_t file) {
   tpl::Source& src = files[file];
   if (!src.parsed || !src.doc.is_null()) return;
   std::string text;
-  readFile(src.path, text);
+  readFile(src.path, FileKind::Template, text);
   std::vector<std::string> duplicates;
   try {
     src.doc = parseChecked(text, duplicates);

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/mem_prefs.h"
@@ -274,6 +275,82 @@ TEST_F(I18nStart, TheCommandLineTheSettingThenTheSystem) {
     EXPECT_EQ(settings.values.count("language"), r.setting == -1 ? 0u : 1u) << "starting writes nothing";
   }
   ::unsetenv("LC_ALL");
+}
+
+}  // namespace
+
+namespace {
+
+// Catalogues past any real one are refused whole, and the game shows English:
+// a file past the size limit, a translation past the templates' string limit,
+// and many ids that share one long string, which must not be copied per id.
+TEST_F(I18nStart, ACatalogueBeyondTheLimitsLeavesEnglish) {
+  // 16,000 ids whose translations all point at one string of 1 MB.
+  std::string shared;
+  {
+    uint32_t n = 16000;
+    std::string out;
+    auto word = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    uint32_t ids = 28, strs = ids + 8 * n, data = strs + 8 * n;
+    for (uint32_t v : {0x950412deu, 0u, n, ids, strs, 0u, data}) word(v);
+    std::string blob, idsTable, strsTable;
+    for (uint32_t i = 0; i < n; ++i) {
+      std::string id = "id" + std::to_string(i);
+      uint32_t at = data + static_cast<uint32_t>(blob.size());
+      blob += id + '\0';
+      for (uint32_t v : {static_cast<uint32_t>(id.size()), at})
+        for (int b = 0; b < 4; ++b) idsTable += static_cast<char>((v >> (8 * b)) & 0xff);
+    }
+    uint32_t strAt = data + static_cast<uint32_t>(blob.size());
+    blob += std::string(1 << 20, 's') + '\0';
+    for (uint32_t i = 0; i < n; ++i)
+      for (uint32_t v : {uint32_t(1) << 20, strAt})
+        for (int b = 0; b < 4; ++b) strsTable += static_cast<char>((v >> (8 * b)) & 0xff);
+    shared = out + idsTable + strsTable + blob;
+  }
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"16,000 ids sharing one long string", shared, "larger than 1 MiB"},
+      {"a translation of 100,000 characters", moFile({{"Music", std::string(100000, 'a')}}),
+       "longer than 4096"},
+      {"a message id of 5,000 characters", moFile({{std::string(5000, 'a'), "b"}}), "longer than 4096"},
+      {"past the size limit", moFile({{"Music", "Musik"}}) + std::string(2 << 20, '\0'), "larger than 1 MiB"},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    lines.clear();
+    write("de", r.bytes);
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(20);
+      pz::i18n::useLanguage("de", log);
+      bool ok =
+          pz::i18n::current() == "en" && lines.size() == 1 && lines[0].find(r.says) != std::string::npos;
+      for (auto& l : lines) std::fprintf(stderr, "line: %.300s\n", l.c_str());
+      _exit(ok ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.what << ": status " << status;
+    TearDown();
+  }
+}
+
+// Ids that share one translation are each found, and the string is kept once.
+TEST(I18nCatalogue, IdsThatShareOneTranslationAreAllFound) {
+  std::string bytes = moFile({{"Music", "Musik"}, {"Sounds", "Musik"}});
+  Catalogue c;
+  std::string error;
+  ASSERT_TRUE(c.parse(bytes, error)) << error;
+  ASSERT_NE(c.find("Music"), nullptr);
+  ASSERT_NE(c.find("Sounds"), nullptr);
+  EXPECT_EQ(*c.find("Sounds"), "Musik");
 }
 
 }  // namespace

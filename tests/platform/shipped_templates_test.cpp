@@ -40,6 +40,53 @@ TEST(ShippedTemplates, EveryTemplateLoadsAndInstantiates) {
   }
 }
 
+// Records the strings a component gives as plain strings, not as pictures.
+class PlainStrings final : public FieldVisitor {
+ public:
+  std::vector<std::string> svg;  // "Class.field = value" of each that names an .svg
+  std::string cls;
+  void visit(const char*, Node*&) override {}
+  void visit(const char*, std::vector<Node*>&) override {}
+  void visit(const char*, int&) override {}
+  void visit(const char*, float&) override {}
+  void visit(const char*, bool&) override {}
+  void visit(const char* n, std::string& v) override {
+    if (v.ends_with(".svg")) svg.push_back(cls + "." + n + " = " + v);
+  }
+  void visit(const char* n, std::vector<std::string>& v) override {
+    for (auto& s : v) visit(n, s);
+  }
+  void visit(const char*, Color&) override {}
+  void visit(const char*, Vec2&) override {}
+  void visit(const char*, Vec3&) override {}
+  void visit(const char*, std::vector<Binding>&) override {}
+  void visit(const char*, TemplateRef&) override {}
+  void visit(const char*, std::vector<TemplateRef>&) override {}
+  void visit(const char*, std::map<std::string, AnimClip>&) override {}
+  void visitEnum(const char*, int&, const EnumNames&) override {}
+  void visitComponent(const char*, const ClassInfo&, Component*&) override {}
+  void visitSprite(const char*, std::string&) override {}
+};
+
+void walk(Node& n, PlainStrings& v) {
+  for (auto& c : n.components()) {
+    v.cls = c->info().name;
+    c->fields(v);
+  }
+  for (auto& child : n.children()) walk(*child, v);
+}
+
+// The template check reads every picture a field names, so each such field
+// must say it names one: a plain string holding an .svg would pass unread.
+TEST(ShippedTemplates, EveryFieldThatNamesAPictureIsCheckedAsOne) {
+  TemplateLibrary lib;
+  lib.loadDir(PZ_ASSET_DIR "/scenes");
+  PlainStrings v;
+  for (const std::string& name : lib.names())
+    for (auto& root : lib.instantiateStored(name)) walk(*root, v);
+  EXPECT_TRUE(v.svg.empty()) << v.svg.size() << " fields, the first " << (v.svg.empty() ? "" : v.svg.front());
+}
+
 // --- grabbing the tools -----------------------------------------------------
 
 // A tool whose own image is see-through at rest is drawn by another node.

@@ -582,6 +582,12 @@ class TemplateLimits : public Templates, public ::testing::WithParamInterface<Ov
     std::ofstream(dir_ / "art" / "big.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><path d='M0 0"
         << std::string(2 << 20, 'L') << "'/></svg>";
+    // A small file of many long lines: its rasterising would take a minute.
+    std::ofstream many(dir_ / "art" / "many.svg");
+    many << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1000 1000'><path d='M0 0";
+    for (int i = 0; i < 30000; ++i) many << (i % 2 ? " 0 999" : " 999 0");
+    many << "'/></svg>";
+    many.close();
     std::ofstream(dir_ / "art" / "plain.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'/>";
     setAssetDir(dir_.string());
@@ -625,13 +631,28 @@ INSTANTIATE_TEST_SUITE_P(
                       "no sprite file \"nowhere/none.svg\""},
         OversizedCase{"sprite of megabytes",
                       [] { return nodeWith(R"({ "type": "Image", "sprite": "big.svg" })"); },
-                      "at most 1024 KiB"},
+                      "larger than 1 MiB"},
         OversizedCase{"keyframe sprite missing",
                       [] {
                         return nodeWith(R"({ "type": "Image", "sprite": "plain.svg" }, { "type": "Animator",
                           "states": { "s": { "keys": [ { "t": 0, "sprite": "gone.svg" } ] } } })");
                       },
-                      "no sprite file \"gone.svg\""}),
+                      "no sprite file \"gone.svg\""},
+        OversizedCase{"sprite of too many segments",
+                      [] { return nodeWith(R"({ "type": "Image", "sprite": "many.svg" })"); },
+                      "segments; at most"},
+        OversizedCase{"selected page dot missing",
+                      [] {
+                        return nodeWith(R"({ "type": "ScrollSnapRect", "selectedPage": "gone.svg",
+                          "unselectedPage": "plain.svg" })");
+                      },
+                      "/root/components/0/selectedPage: no sprite file \"gone.svg\""},
+        OversizedCase{"unselected page dot missing",
+                      [] {
+                        return nodeWith(R"({ "type": "ScrollSnapRect", "selectedPage": "plain.svg",
+                          "unselectedPage": "gone.svg" })");
+                      },
+                      "/root/components/0/unselectedPage: no sprite file \"gone.svg\""}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (auto& c : n)

@@ -1,7 +1,7 @@
-// readFile, which the art and the screens are read through at
-// start: the whole file, byte for byte, past its read buffer and through NUL
-// bytes; false for what cannot be read as a file.
-#include "platform/sprites.h"
+// readFile, which every file the game reads goes through: the whole file,
+// byte for byte, past its read buffer and through NUL bytes; false for what
+// cannot be read as a file, and for a file past its kind's limit.
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -40,17 +40,34 @@ TEST_F(ReadFile, ReadsEveryByteOfFilesOfAnySize) {
                {"three read buffers and more", big}};
   for (const Case& c : cases) {
     std::string out = "left over";
-    EXPECT_TRUE(pz::readFile(write("f", c.bytes), out)) << c.label;
+    EXPECT_TRUE(pz::readFile(write("f", c.bytes), pz::FileKind::Sprite, out)) << c.label;
     EXPECT_EQ(out, c.bytes) << c.label;
   }
 }
 
 TEST_F(ReadFile, FailsOnWhatIsNoReadableFile) {
   std::string out = "left over";
-  EXPECT_FALSE(pz::readFile((dir / "missing.svg").string(), out));
+  std::string why;
+  EXPECT_EQ(pz::readGuarded((dir / "missing.svg").string(), pz::FileKind::Sprite, out, why),
+            pz::ReadOutcome::Missing);
   EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(pz::readFile(dir.string(), out));  // a folder opens, but reading it fails
+  EXPECT_EQ(pz::readGuarded(dir.string(), pz::FileKind::Sprite, out, why), pz::ReadOutcome::Refused);
+  EXPECT_EQ(why, "it is a folder");
   EXPECT_TRUE(out.empty());
+}
+
+// Each kind has its limit: a byte past it is refused and says the limit.
+TEST_F(ReadFile, EachKindStopsAtItsLimit) {
+  for (auto kind : {pz::FileKind::Preferences, pz::FileKind::Catalogue, pz::FileKind::Sprite}) {
+    std::string out, why;
+    std::string at = write("f", std::string(pz::maxBytes(kind), 'a'));
+    EXPECT_EQ(pz::readGuarded(at, kind, out, why), pz::ReadOutcome::Read);
+    EXPECT_EQ(out.size(), pz::maxBytes(kind));
+    at = write("f", std::string(pz::maxBytes(kind) + 1, 'a'));
+    EXPECT_EQ(pz::readGuarded(at, kind, out, why), pz::ReadOutcome::Refused);
+    EXPECT_EQ(why, "it is larger than " + pz::limitText(kind));
+    EXPECT_TRUE(out.empty());
+  }
 }
 
 }  // namespace

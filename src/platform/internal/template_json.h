@@ -95,10 +95,10 @@ auto inside(const std::string& step, F&& f) {
 inline constexpr int kMaxNesting = 128;          // levels of objects and arrays
 inline constexpr size_t kMaxString = 4096;       // characters of any string value
 inline constexpr size_t kMaxSuggestedWord = 64;  // longer unknown words get no "did you mean"
-inline constexpr uintmax_t kMaxSpriteBytes = 1 << 20;
 
-/// The sprite's file exists, is a readable SVG with a size and is not too
-/// large; throws ValueError otherwise. An empty name means no sprite.
+/// The sprite's file is a regular file within the sprite limit, an SVG with a
+/// size and within the segment budget; throws ValueError otherwise. An empty
+/// name means no sprite.
 void checkSprite(const std::string& sprite);
 
 // Checked conversions; each throws ValueError.

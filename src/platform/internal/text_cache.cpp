@@ -2,9 +2,11 @@
 // texture per string, style and scale, reused within a few percent.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/internal/texture_cache.h"
 #include "platform/sprites.h"
@@ -24,10 +26,17 @@ TTF_Font* TextureCache::font(bool bold) {
   const char* file = bold ? "Andika-Bold.ttf" : "Andika-Regular.ttf";
   std::string paths[] = {assetPath(std::string("fonts/") + file),
                          std::string("/usr/share/fonts/truetype/andika/") + file};
-  // Opened close-on-exec ("e"): the browser a link starts must not inherit the font.
-  for (auto& p : paths)
-    if (SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rbe"); rw && (fonts_[i] = TTF_OpenFontRW(rw, 1, 32)))
-      break;
+  // Opened as every file is (a FIFO in its place would hang the first text)
+  // and close-on-exec: the browser a link starts must not inherit the font.
+  for (auto& p : paths) {
+    std::string why;
+    int fd = openGuarded(p, FileKind::Font, why);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (fd >= 0 && !f) ::close(fd);
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (f && !rw) std::fclose(f);
+    if (rw && (fonts_[i] = TTF_OpenFontRW(rw, 1, 32))) break;
+  }
   if (fonts_[i]) TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
   else SDL_Log("font %s: %s", file, TTF_GetError());
   return fonts_[i];

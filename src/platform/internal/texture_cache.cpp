@@ -112,7 +112,9 @@ TextureCache::Sprite& TextureCache::load(const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;
   Sprite& s = sprites_[name];
-  if (readFile(spritePath(name), s.svg)) s.ok = svgSize(s.svg, s.native);
+  // A sprite no template check saw (one code sets) is held to the same budget.
+  if (readFile(spritePath(name), FileKind::Sprite, s.svg))
+    s.ok = svgSize(s.svg, s.native) && svgSegments(s.svg) <= kMaxSvgSegments;
   if (!s.ok)
     SDL_Log("sprite \"%s\": not a readable SVG with a size under %s", name.c_str(), spritePath(name).c_str());
   return s;
