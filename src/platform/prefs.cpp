@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace pz {
 
 namespace fs = std::filesystem;
@@ -23,46 +25,10 @@ using nlohmann::json;
 
 namespace {
 
-enum class ReadResult { Missing, Read, Unreadable };
-
-// A preference file is a few hundred bytes; anything near this is not one.
-constexpr off_t kMaxFileBytes = 64 * 1024;
-
-// Reads only a regular file, never blocking (a FIFO in its place would hang
-// the start) and never more than kMaxFileBytes (a link to /dev/zero).
-ReadResult readWhole(const std::string& path, std::string& out, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    int err = errno;
-    why = std::string("the file cannot be read: ") + std::strerror(err);
-    return err == ENOENT || err == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    why = "it is not a regular file";
-    return ReadResult::Unreadable;
-  }
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::string("the file cannot be read: ") + std::strerror(errno);
-      ::close(fd);
-      return ReadResult::Unreadable;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (static_cast<off_t>(out.size()) > kMaxFileBytes) {
-      ::close(fd);
-      why = "it is larger than " + std::to_string(kMaxFileBytes / 1024) + " KiB";
-      return ReadResult::Unreadable;
-    }
-  }
-  ::close(fd);
-  return ReadResult::Read;
-}
+// The last good copy beside each file: written before each replace, so a
+// file that can no longer be read (one bad byte, a hand edit gone wrong) is
+// restored from it.
+std::string lastGoodOf(const std::string& path) { return path + ".last-good"; }
 
 bool writeAll(int fd, const std::string& s) {
   size_t done = 0;
@@ -84,13 +50,97 @@ void syncFolder(const fs::path& dir) {
   ::close(fd);
 }
 
+using Values = std::map<std::string, int, std::less<>>;
+
+// A JSON integer that fits an int, written as JSON writes one: no leading
+// zero, no plus, no fraction or exponent.
+bool integerToken(std::string_view t, int& out) {
+  size_t i = t.starts_with('-') ? 1 : 0;
+  if (i >= t.size() || (t[i] == '0' && t.size() > i + 1)) return false;
+  for (size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return false;
+  if (t.size() - i > 11) return false;
+  long long v = std::stoll(std::string(t));
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// What can still be read of text that is not JSON: each top-level
+// "key": value pair in order until the text stops making sense; a value that
+// is not an integer drops only its key.
+void readLeniently(std::string_view t, Values& out, std::vector<std::string>& dropped) {
+  size_t i = 0;
+  auto blank = [&] {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\n' || t[i] == '\r' || t[i] == '\t')) ++i;
+  };
+  // A string from its opening quote; false when it does not close.
+  auto skipString = [&] {
+    for (++i; i < t.size(); ++i) {
+      if (t[i] == '\\') ++i;
+      else if (t[i] == '"') return ++i, true;
+    }
+    return false;
+  };
+  blank();
+  if (i >= t.size() || t[i] != '{') return;
+  ++i;
+  for (;;) {
+    blank();
+    if (i < t.size() && t[i] == ',') {  // a comma too many
+      ++i;
+      continue;
+    }
+    if (i >= t.size() || t[i] != '"') return;
+    size_t keyAt = i;
+    if (!skipString()) return;
+    json key = json::parse(t.substr(keyAt, i - keyAt), nullptr, false);
+    if (!key.is_string()) return;
+    blank();
+    if (i >= t.size() || t[i] != ':') return;
+    ++i;
+    blank();
+    // The value runs to the comma or brace that ends it at this level.
+    size_t valueAt = i;
+    int depth = 0;
+    while (i < t.size()) {
+      char c = t[i];
+      if (c == '"') {
+        if (!skipString()) return;
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      else if (c == '}' || c == ']') {
+        if (depth == 0) break;
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        break;
+      }
+      ++i;
+    }
+    if (i >= t.size()) return;  // cut short: the value may be cut too
+    std::string_view value = t.substr(valueAt, i - valueAt);
+    while (!value.empty() &&
+           (value.back() == ' ' || value.back() == '\n' || value.back() == '\r' || value.back() == '\t'))
+      value.remove_suffix(1);
+    const std::string& k = key.get_ref<const std::string&>();
+    if (int v; integerToken(value, v)) out[k] = v;
+    else dropped.push_back(k);
+    if (t[i] == '}') return;
+    ++i;
+  }
+}
+
 // Why the text is not a preference file at all, or nothing when it is one;
 // keys whose values are not integers go into `dropped`, the rest are kept.
-std::optional<std::string> parse(const std::string& text, std::map<std::string, int, std::less<>>& out,
-                                 std::vector<std::string>& dropped) {
+// Text that is not JSON gives what can be read of it too.
+std::optional<std::string> parse(const std::string& text, Values& out, std::vector<std::string>& dropped) {
   if (text.empty()) return "the file is empty";
   json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) return "the file is not JSON";
+  if (j.is_discarded()) {
+    readLeniently(text, out, dropped);
+    return "the file is not JSON";
+  }
   if (!j.is_object()) return "the file is not a JSON object of integers";
   for (auto& [k, v] : j.items()) {
     bool ok = v.is_number_integer();
@@ -106,6 +156,32 @@ std::optional<std::string> parse(const std::string& text, std::map<std::string, 
     out[k] = static_cast<int>(v.get<int64_t>());
   }
   return std::nullopt;
+}
+
+// A file read whole and as a preference file: nothing means it is one.
+std::optional<std::string> readStore(const std::string& path, ReadOutcome& outcome, Values& out,
+                                     std::vector<std::string>& dropped) {
+  std::string text, why;
+  outcome = readGuarded(path, FileKind::Preferences, text, why);
+  if (outcome == ReadOutcome::Missing) return std::nullopt;
+  if (outcome == ReadOutcome::Refused) return why;
+  return parse(text, out, dropped);
+}
+
+// Writes the text to `path` through a temporary file made afresh: whatever a
+// crash or an outsider left there (a FIFO, a link) is removed, never waited
+// on or written through. 0 or the errno of the failed step.
+int replaceFile(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".tmp";
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return errno;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (!writeAll(fd, text) || ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err) ::unlink(tmp.c_str());
+  return err;
 }
 
 std::string quotedList(const std::vector<std::string>& keys) {
@@ -143,31 +219,40 @@ FilePrefStore::FilePrefStore(std::string path, std::function<void(std::string_vi
 }
 
 void FilePrefStore::load() {
-  std::string text, why;
-  switch (readWhole(path_, text, why)) {
-    case ReadResult::Missing:
-      return;  // a first run
-    case ReadResult::Unreadable:
-      putAside(why, {});
-      return;
-    case ReadResult::Read:
-      break;
-  }
-  std::map<std::string, int, std::less<>> read;
+  ReadOutcome outcome;
+  Values read;
   std::vector<std::string> dropped;
-  if (auto whole = parse(text, read, dropped)) {
-    putAside(*whole, {});
+  std::optional<std::string> fault = readStore(path_, outcome, read, dropped);
+  if (outcome == ReadOutcome::Missing) return;  // a first run
+  if (!fault && dropped.empty()) {
+    values_ = std::move(read);
     return;
   }
-  values_ = std::move(read);
-  if (dropped.empty()) return;
-  putAside("the value of " + quotedList(dropped) + (dropped.size() > 1 ? " are" : " is") + " not an integer",
-           dropped);
+  // The file as a whole cannot be read: its last good copy comes back, and
+  // what can still be read of the file goes on top (a key set since by hand).
+  bool restored = false;
+  if (fault) {
+    ReadOutcome copyOutcome;
+    Values good;
+    std::vector<std::string> copyDropped;
+    if (!readStore(lastGoodOf(path_), copyOutcome, good, copyDropped) && copyOutcome == ReadOutcome::Read &&
+        !good.empty()) {
+      values_ = std::move(good);
+      restored = true;
+    }
+  }
+  size_t readable = read.size();
+  for (auto& [k, v] : read) values_[k] = v;
+  std::string reason = fault ? *fault
+                             : "the value of " + quotedList(dropped) + (dropped.size() > 1 ? " are" : " is") +
+                                   " not an integer";
+  putAside(reason, dropped, restored, readable);
   // The usable keys go back on disk at once: the game may quit before it writes anything.
   if (!values_.empty()) reportWrite(save());
 }
 
-void FilePrefStore::putAside(std::string_view reason, const std::vector<std::string>& dropped) {
+void FilePrefStore::putAside(std::string_view reason, const std::vector<std::string>& dropped, bool restored,
+                             size_t readable) {
   std::string aside;
   std::error_code ec;
   for (int n = 1;; ++n) {
@@ -177,10 +262,15 @@ void FilePrefStore::putAside(std::string_view reason, const std::vector<std::str
   fs::rename(path_, aside, ec);
   std::string line = "preferences: " + path_ + " was not usable (" + std::string(reason) + "); ";
   line += ec ? "it could not be moved aside (" + ec.message() + ")" : "kept it as " + aside;
-  if (dropped.empty() || values_.empty()) line += " and starting as on a first run";
-  else
-    line +=
-        ", keeping its other " + std::to_string(values_.size()) + " keys and dropping " + quotedList(dropped);
+  if (restored) {
+    line += ", restored its last good copy " + lastGoodOf(path_);
+    if (readable) line += " with the " + std::to_string(readable) + " keys still readable in it on top";
+  } else if (values_.empty()) {
+    line += " and starting as on a first run";
+  } else {
+    line += ", keeping the " + std::to_string(values_.size()) + " keys that could be read";
+  }
+  if (!dropped.empty() && !values_.empty()) line += " and dropping " + quotedList(dropped);
   if (log_) log_(line);
 }
 
@@ -211,11 +301,17 @@ void FilePrefStore::reportWrite(int err) {
 }
 
 void FilePrefStore::mergeFromDisk() {
-  std::string text, why;
-  if (readWhole(path_, text, why) != ReadResult::Read) return;
-  std::map<std::string, int, std::less<>> disk;
+  ReadOutcome outcome;
+  Values disk;
   std::vector<std::string> dropped;
-  if (parse(text, disk, dropped)) return;
+  if (readStore(path_, outcome, disk, dropped)) {
+    // Damaged since it was read: what it held is in its last good copy.
+    ReadOutcome copyOutcome;
+    Values good;
+    std::vector<std::string> copyDropped;
+    if (!readStore(lastGoodOf(path_), copyOutcome, good, copyDropped))
+      for (auto& [k, v] : good) disk.emplace(k, v);
+  }
   // Another copy of the game wrote these: keep what this copy has not set itself.
   for (auto& [k, v] : disk)
     if (!written_.count(k)) values_[k] = v;
@@ -234,18 +330,9 @@ int FilePrefStore::save() {
   json j = json::object();
   for (auto& [k, v] : values_) j[k] = v;
   std::string text = j.dump(2) + "\n";
-
-  std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return errno;
-  int err = 0;
-  if (!writeAll(fd, text) || ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(tmp.c_str(), path_.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(tmp.c_str());
-    return err;
-  }
+  // The copy first, as a journal: whichever of the two a crash leaves, one is whole.
+  if (int err = replaceFile(lastGoodOf(path_), text)) return err;
+  if (int err = replaceFile(path_, text)) return err;
   syncFolder(dir);
   return 0;
 }

@@ -2,9 +2,10 @@
 // file, rewritten whole on every change through a temporary file and a
 // rename, so a crash or a power cut leaves the old file or the new one.
 // Each write reads the file again under a lock on its folder and keeps the
-// keys another copy of the game wrote there. A file that cannot be read is
-// kept aside and the store starts empty; one whose only fault is a value
-// that is not an integer keeps its other keys.
+// keys another copy of the game wrote there, and first writes the same text
+// to the last good copy beside it (NAME.last-good). A file that cannot be
+// read is kept aside and restored from that copy, with whatever can still be
+// read of it on top; a value that is not an integer drops only its key.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -37,7 +38,8 @@ class FilePrefStore : public PrefStore {
   int save();  // 0 or the errno of the failed step
   void mergeFromDisk();
   void reportWrite(int err);
-  void putAside(std::string_view reason, const std::vector<std::string>& dropped);
+  void putAside(std::string_view reason, const std::vector<std::string>& dropped, bool restored,
+                size_t readable);
 
   std::string path_;
   std::function<void(std::string_view)> log_;

@@ -68,7 +68,8 @@ TEST_F(PrefsTest, ValuesSurviveReopen) {
   EXPECT_TRUE(s.has("final"));
   EXPECT_FALSE(s.has("cheeseButton"));
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(entries(), std::vector<std::string>{"prefs.json"}) << "no temporary file is left behind";
+  EXPECT_EQ(entries(), (std::vector<std::string>{"prefs.json", "prefs.json.last-good"}))
+      << "no temporary file is left behind";
 }
 
 TEST_F(PrefsTest, CreatesMissingFolder) {
@@ -106,8 +107,7 @@ TEST_P(PrefsBadFileTest, IsKeptAsideAndStoreStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest,
-                         ::testing::Values(BadFile{"empty", ""},
-                                           BadFile{"truncated", "{\"doughButton\": 1, \"fin"},
+                         ::testing::Values(BadFile{"empty", ""}, BadFile{"truncated", "{\"doughBu"},
                                            BadFile{"binary", std::string("\x00\xff\x13garbage", 10)},
                                            BadFile{"array", "[1, 2, 3]"}, BadFile{"number", "1"},
                                            BadFile{"string value", "{\"doughButton\": \"1\"}"},
@@ -274,7 +274,8 @@ TEST_F(PrefsTest, OneBadValueKeepsEveryUsableKey) {
   auto again = open();
   EXPECT_EQ(again.getInt("pizzaButton"), 1);
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(entries(), (std::vector<std::string>{"prefs.json", "prefs.json.damaged-1"}));
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"prefs.json", "prefs.json.damaged-1", "prefs.json.last-good"}));
 }
 
 // A special file where the preference file should be is set aside like a
@@ -372,6 +373,134 @@ TEST_F(PrefsTest, AWriteFailureIsLoggedOnceEvenAfterAWriteThatWorked) {
   std::ofstream(blocker) << "x";
   s.setInt("c", 1);  // fails again
   EXPECT_EQ(log.size(), 1u);
+}
+
+// A leftover temporary file of any kind is made afresh: never waited on
+// (a FIFO would block the first save), never written through (a link).
+TEST_F(PrefsTest, ALeftoverTemporaryFileIsMadeAfresh) {
+  const std::string outside = (fs::path(dir) / "outside.txt").string();
+  struct Leftover {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const std::vector<Leftover> cases = {
+      {"fifo", [](const std::string& t) { ASSERT_EQ(mkfifo(t.c_str(), 0644), 0); }},
+      {"link elsewhere",
+       [&](const std::string& t) {
+         std::ofstream(outside) << "keep";
+         fs::create_symlink(outside, t);
+       }},
+      {"stale half file", [](const std::string& t) { std::ofstream(t) << "{\"doughBut"; }},
+  };
+  for (const Leftover& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    c.make(file + ".tmp");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(10);
+      int logged = 0;
+      pz::FilePrefStore s(file, [&](std::string_view) { ++logged; });
+      s.setInt("doughButton", 1);
+      _exit(logged == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(open().getInt("doughButton"), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".tmp")));
+    if (fs::exists(outside)) {
+      std::ifstream in(outside);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, "keep") << "nothing is written through a link";
+    }
+  }
+}
+
+// A slip a grown-up makes editing settings.json by hand costs only the key
+// it is in: every other key is read, and the file is set aside.
+TEST_F(PrefsTest, ASlipInTheFileDropsOnlyTheKeyItIsIn) {
+  struct Slip {
+    const char* what;
+    std::string text;
+    const char* dropped;  // "" when no key is lost
+  };
+  const std::vector<Slip> cases = {
+      {"number past double", R"({"childMode":1,"music":1,"language":1e400})", "language"},
+      {"NaN", R"({"childMode":1,"language":NaN,"music":1})", "language"},
+      {"hexadecimal", R"({"language":0x10,"childMode":1,"music":1})", "language"},
+      {"leading zero", R"({"childMode":1,"music":1,"language":01})", "language"},
+      {"trailing comma", R"({"childMode":1,"music":1,})", ""},
+      {"out of range", R"({"childMode":1,"music":1,"language":99999999999})", "language"},
+      {"cut short", R"({"childMode":1,"music":1,"langu)", ""},
+      {"a word", R"({"childMode":1,"language":english,"music":1})", "language"},
+      {"string with a comma", R"({"childMode":1,"language":"1,2","music":1})", "language"},
+  };
+  for (const Slip& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    writeFile(c.text);
+    log.clear();
+    {
+      auto s = open();
+      EXPECT_EQ(s.getInt("childMode"), 1);
+      EXPECT_EQ(s.getInt("music"), 1);
+      EXPECT_FALSE(s.has("language"));
+      ASSERT_EQ(log.size(), 1u);
+      if (*c.dropped) {
+        EXPECT_NE(log[0].find(c.dropped), std::string::npos) << log[0];
+      }
+      EXPECT_NE(log[0].find(".damaged-1"), std::string::npos) << log[0];
+    }
+    log.clear();
+    auto again = open();
+    EXPECT_EQ(again.getInt("childMode"), 1) << "written back at once";
+    EXPECT_TRUE(log.empty());
+  }
+}
+
+// Each replace is preceded by the last good copy beside the file; a file
+// that can no longer be read is restored from it, and what can still be read
+// of the damaged file is kept on top (a key set by hand after the copy).
+TEST_F(PrefsTest, TheLastGoodCopyRestoresWhatOneBadByteWouldLose) {
+  {
+    auto s = open();
+    for (const char* k : {"doughButton", "ingredientButton", "cheeseButton"}) s.setInt(k, 1);
+  }
+  EXPECT_TRUE(fs::exists(file + ".last-good"));
+  struct Damage {
+    const char* what;
+    std::string text;
+    std::vector<std::string> keys;  // expected afterwards, each with 1
+  };
+  const std::vector<Damage> cases = {
+      {"garbage", std::string("\x00\xff garbage", 10), {"doughButton", "ingredientButton", "cheeseButton"}},
+      {"empty", "", {"doughButton", "ingredientButton", "cheeseButton"}},
+      {"a slip after a hand edit",
+       R"({"doughButton":1,"chickenButton":1,"final":1e400})",
+       {"doughButton", "ingredientButton", "cheeseButton", "chickenButton"}},
+  };
+  const std::string good = [&] {
+    std::ifstream in(file + ".last-good");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file + ".last-good") << good;
+    writeFile(c.text);
+    log.clear();
+    auto s = open();
+    for (const std::string& k : c.keys) EXPECT_EQ(s.getInt(k), 1) << k;
+    EXPECT_FALSE(s.has("final"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("last good copy"), std::string::npos) << log[0];
+    log.clear();
+    EXPECT_EQ(open().getInt("cheeseButton"), 1) << "the restored keys are on disk again";
+    EXPECT_TRUE(log.empty());
+  }
 }
 
 }  // namespace
