@@ -120,6 +120,22 @@ TEST_P(RasterPoolTest, EveryJobIsMadeOnceAndHandedBackOnTheCallingThread) {
     if (j.surf) SDL_FreeSurface(j.surf);
 }
 
+// A picture that fails to rasterise sets SDL's error on the raster thread,
+// which SDL keeps per thread: each thread gives its share back as it ends,
+// so a sanitised build ends this test with no leak.
+TEST(RasterPool, ADamagedPictureOnTheThreadsLeavesNothingBehind) {
+  std::vector<RasterJob> work;
+  for (int i = 0; i < 6; ++i) work.push_back(whole("<svg><path d='M0 0 L", 20, 20));
+  size_t handed = 0;
+  rasteriseOnThreads(
+      work, 3, [](bool) {}, [&](size_t) { ++handed; });
+  EXPECT_EQ(handed, work.size());
+  for (RasterJob& j : work) {
+    EXPECT_EQ(j.surf, nullptr) << "a damaged picture gives no raster";
+    if (j.surf) SDL_FreeSurface(j.surf);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, RasterPoolTest,
                          ::testing::Values(PoolCase{0, 4}, PoolCase{1, 4}, PoolCase{9, 3}, PoolCase{5, 0},
                                            PoolCase{3, 8}));

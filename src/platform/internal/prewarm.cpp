@@ -57,7 +57,10 @@ bool TextureCache::prewarm() {
   p->generation = generation_;
   Prewarm* raw = p.get();
   try {
-    p->thread = std::thread([raw] { raw->run(); });
+    p->thread = std::thread([raw] {
+      raw->run();
+      SDL_TLSCleanup();  // SDL's per-thread error message, set by a picture that fails
+    });
   } catch (const std::system_error&) {
     return left;  // made when they are first drawn instead
   }

@@ -1,5 +1,7 @@
 #include "platform/internal/raster_pool.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -27,7 +29,12 @@ void rasteriseOnThreads(std::vector<RasterJob>& work, size_t threads,
   std::vector<std::thread> pool;
   for (size_t t = 0; t < std::min(work.size(), threads); ++t) {
     try {
-      pool.emplace_back(run);
+      // SDL keeps an error message per thread (a picture that fails sets one):
+      // each thread gives it back as it ends.
+      pool.emplace_back([&run] {
+        run();
+        SDL_TLSCleanup();
+      });
     } catch (const std::system_error&) {
       break;  // no threads to be had: this one does it all
     }
