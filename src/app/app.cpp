@@ -51,6 +51,28 @@ bool sceneOfTemplate(const NavigationManager& nav, const std::string& name, Game
   return false;
 }
 
+// The stored scenes a child can be shown: every one but the app scene
+// itself, which holds the residents and would make them twice.
+std::vector<std::string> storedPages(const TemplateLibrary& library) {
+  std::vector<std::string> pages;
+  for (const std::string& n : library.names())
+    if (library.isStored(n) && n != "app") pages.push_back(n);
+  return pages;
+}
+
+// What a name that is no screen is told: the screens there are. The other
+// templates (the app scene, the loading cover, the gate, the ad panel) are
+// parts of screens and, shown alone, leave a child no way on.
+std::string notAScreen(const TemplateLibrary& library, const std::string& name) {
+  std::string shown = name.size() > 80 ? name.substr(0, 80) + "..." : name;
+  std::string line =
+      library.has(name) ? "'" + shown + "' is not a screen" : "no screen named '" + shown + "'";
+  line += "; the screens are " + gameSceneList() + " (or their templates), and the pages";
+  std::vector<std::string> pages = storedPages(library);
+  for (size_t i = 0; i < pages.size(); ++i) line += (i ? ", " : " ") + pages[i];
+  return line;
+}
+
 }  // namespace
 
 App::App(Options options) : opts_(std::move(options)) {}
@@ -254,16 +276,8 @@ std::string App::applyLaunch() {
     nav->launchScene = scene;
     return {};
   }
-  if (!library_->has(name)) return "--launch: no screen, template or stored scene named '" + name + "'";
-  if (library_->isStored(name)) {
-    world_->defer([this, name] { world_->loadStoredScene(name); });
-  } else {
-    world_->defer([this, name] {
-      if (NavigationManager* n = NavigationManager::instance())
-        if (Node* running = n->runningScene()) world_->destroy(running);
-      world_->addRoot(library_->instantiate(name), true);
-    });
-  }
+  if (!library_->isStored(name) || name == "app") return "--launch: " + notAScreen(*library_, name);
+  world_->defer([this, name] { world_->loadStoredScene(name); });
   return {};
 }
 
@@ -304,11 +318,12 @@ std::string App::gotoScene(const std::string& name) {
     nav->SetGameScene(scene);
     return {};
   }
-  if (library_ && library_->isStored(name) && world_->loadStoredScene) {
+  if (library_ && library_->isStored(name) && name != "app" && world_->loadStoredScene) {
     world_->loadStoredScene(name);
     return {};
   }
-  return "no screen named '" + name + "' (" + gameSceneList() + ", or a stored scene)";
+  if (!library_) return "no screen named '" + name + "' (" + gameSceneList() + ")";
+  return notAScreen(*library_, name);
 }
 
 bool App::savePng(const std::string& path) {

@@ -42,7 +42,7 @@ std::string usageText() {
          "  --launch SCENE              start on this screen (" +
          gameSceneList() +
          ",\n"
-         "                              a screen template or a stored scene name)\n"
+         "                              a screen's template or a stored page)\n"
          "  --screenshots DIR           where `shot` writes PNG files (and one per screen change\n"
          "                              under --autoplay)\n"
          "  --trace FILE                observable events as JSON lines\n"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "app/window.h"
 
@@ -19,21 +21,52 @@ namespace {
 // Longer than any store link; a link this long is not one a person checked.
 constexpr size_t kMaxUrl = 2048;
 
-// Invisible characters that turn text around or hide in it: a link that
-// shows one host and opens another (U+061C, U+200B-U+200F, U+202A-U+202E,
-// U+2060-U+2069, U+FEFF, in UTF-8).
-bool hasHiddenFormatting(std::string_view u) {
-  for (size_t i = 0; i + 1 < u.size(); ++i) {
+// The code points of a UTF-8 text; false when it is not UTF-8 (a stray
+// byte, an overlong or cut sequence, a surrogate).
+bool decodeUtf8(std::string_view u, std::vector<char32_t>& out) {
+  for (size_t i = 0; i < u.size();) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(u[k]); };
-    if (b(i) == 0xD8 && b(i + 1) == 0x9C) return true;
-    if (i + 2 >= u.size()) continue;
-    if (b(i) == 0xE2 && b(i + 1) == 0x80 &&
-        ((b(i + 2) >= 0x8B && b(i + 2) <= 0x8F) || (b(i + 2) >= 0xAA && b(i + 2) <= 0xAE)))
-      return true;
-    if (b(i) == 0xE2 && b(i + 1) == 0x81 && b(i + 2) >= 0xA0 && b(i + 2) <= 0xA9) return true;
-    if (b(i) == 0xEF && b(i + 1) == 0xBB && b(i + 2) == 0xBF) return true;
+    unsigned char c = b(i);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > u.size()) return false;
+    char32_t cp = n == 1 ? c : n == 2 ? c & 0x1f : n == 3 ? c & 0x0f : c & 0x07;
+    for (size_t k = 1; k < n; ++k) {
+      if ((b(i + k) & 0xc0) != 0x80) return false;
+      cp = cp << 6 | (b(i + k) & 0x3f);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    out.push_back(cp);
+    i += n;
   }
+  return true;
+}
+
+// Characters that show nothing, or turn the text around: a link that shows
+// one host and opens another. The format characters (Unicode's Cf), the line
+// and paragraph separators (Zl, Zp) and the Hangul fillers.
+bool invisible(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x180E, 0x180E},   {0x200B, 0x200F},
+      {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+      {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (auto [lo, hi] : kRanges)
+    if (c >= lo && c <= hi) return true;
   return false;
+}
+
+// "https://user@host/": the browser opens the host after the '@', while a
+// reader sees the part before it.
+bool hasUserPart(std::string_view u) {
+  size_t from = u.find("://");
+  if (from == std::string_view::npos) return false;
+  from += 3;
+  size_t end = u.find_first_of("/?#", from);
+  std::string_view authority = u.substr(from, end == std::string_view::npos ? u.size() - from : end - from);
+  return authority.find('@') != std::string_view::npos;
 }
 
 bool isWebUrl(std::string_view u) {
@@ -90,8 +123,17 @@ std::string DesktopPlatform::resolveLink(const Services& s, std::string_view key
     why = "a link longer than " + std::to_string(kMaxUrl) + " characters is not opened";
     return {};
   }
-  if (hasHiddenFormatting(url)) {
-    why = "a link with invisible direction or formatting characters is not opened";
+  std::vector<char32_t> points;
+  if (!decodeUtf8(url, points)) {
+    why = "a link that is not UTF-8 is not opened";
+    return {};
+  }
+  if (std::any_of(points.begin(), points.end(), invisible)) {
+    why = "a link with invisible direction, formatting or filler characters is not opened";
+    return {};
+  }
+  if (hasUserPart(url)) {
+    why = "a link with a user part (a name and '@' before the host) is not opened";
     return {};
   }
   if (!isWebUrl(url)) {

@@ -416,6 +416,13 @@ void readExpectedNodeValue(const LineArgs& a, Cmd& c) {
   c.nodes = {a.node(2)};
 }
 
+// expect alpha NODE A: on the 0-255 scale the image's colour has
+void readExpectedAlpha(const LineArgs& a, Cmd& c) {
+  readExpectedNodeValue(a, c);
+  if (c.nums[0] < 0 || c.nums[0] > 255)
+    scriptWrong("the expected alpha must be from 0 to 255, not '" + a[3] + "'");
+}
+
 // expect state NODE STATE, expect text NODE TEXT
 void readExpectedNodeWord(const LineArgs& a, Cmd& c) {
   c.words = {a[3]};
@@ -478,6 +485,7 @@ const CommandForm kForms[] = {
      [](Run& r, const Cmd& c) { r.backKey(std::max<int64_t>(1, r.toFrames(c.nums[0]))); }},
     {"set pref * *", "set pref KEY VALUE", "set pref KEY VALUE",
      [](const LineArgs& a, Cmd& c) {
+       if (a[2].empty()) scriptWrong("a preference key cannot be empty");
        c.words = {a[2]};
        c.nums = {double(a.integer(3, "a preference value"))};
      },
@@ -504,7 +512,7 @@ const CommandForm kForms[] = {
     {"monkey", "monkey N [SEED]", "monkey N [SEED]",
      [](const LineArgs& a, Cmd& c) {
        int n = a.count(1, "an event count", 0, "cannot be negative", kMaxEvents);
-       c.nums = {double(n), a.has(2) ? double(a.integer(2, "a seed")) : 1.0};
+       c.nums = {double(n), a.has(2) ? double(a.seed(2)) : 1.0};
      },
      [](Run& r, const Cmd& c) { r.monkey(int(c.nums[0]), uint32_t(int64_t(c.nums[1]))); }},
     {"quit", "quit", "no arguments", readNothing, [](Run&, const Cmd&) { throw ScriptEnds{}; }},
@@ -516,7 +524,9 @@ const CommandForm kForms[] = {
          expectationFailed("the running screen is " + (s.empty() ? std::string("none") : s));
      }},
     {"expect history", "expect history N", "a count: expect history N",
-     [](const LineArgs& a, Cmd& c) { c.nums = {double(a.integer(2, "a history size"))}; },
+     [](const LineArgs& a, Cmd& c) {
+       c.nums = {double(a.count(2, "a history size", 0, "cannot be negative", kMaxHistory))};
+     },
      [](Run& r, const Cmd& c) {
        int h = r.host.historySize();
        if (h != int(c.nums[0])) expectationFailed("the history holds " + std::to_string(h) + " entries");
@@ -529,7 +539,7 @@ const CommandForm kForms[] = {
      [](Run& r, const Cmd& c) { r.expectMissing(c.nodes[0]); }},
     {"expect fill", "expect fill NODE V", "a node and a value", readExpectedNodeValue,
      [](Run& r, const Cmd& c) { r.expectFill(c); }},
-    {"expect alpha", "expect alpha NODE A", "a node and a value", readExpectedNodeValue,
+    {"expect alpha", "expect alpha NODE A", "a node and a value", readExpectedAlpha,
      [](Run& r, const Cmd& c) { r.expectAlpha(c); }},
     {"expect image-on", "expect image-on NODE", "one node", readExpectedNode,
      [](Run& r, const Cmd& c) { r.expectImageOn(c, true); }},

@@ -40,6 +40,13 @@ int LineArgs::count(size_t i, const char* what, int least, const char* belowLeas
   return n;
 }
 
+uint32_t LineArgs::seed(size_t i) const {
+  double v = number(i, "a seed");
+  if (v != std::floor(v) || v < 0 || v > 4294967295.0)
+    scriptWrong("a seed must be a whole number from 0 to 4294967295, not '" + a_[i] + "'");
+  return static_cast<uint32_t>(v);
+}
+
 Address LineArgs::node(size_t i) const {
   try {
     return parseAddress(a_[i]);

@@ -7,6 +7,7 @@
 // written, how its arguments are read and what it does. The reading here and
 // the running there both go through it.
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ inline constexpr double kMaxSeconds = 3600;
 inline constexpr int kMaxFrames = 1'000'000;
 inline constexpr int kMaxEvents = 100'000;
 inline constexpr int kMaxContacts = 10'000;
+inline constexpr int kMaxHistory = 2'147'483'647;
 
 class ScenarioExecution;  // runs commands against the game (scenario.cpp)
 struct ScenarioCommand;
@@ -52,6 +54,8 @@ class LineArgs {
   int integer(size_t i, const char* what) const;
   /// A whole number from `least` to `most`, each bound told in its own words.
   int count(size_t i, const char* what, int least, const char* belowLeast, int most) const;
+  /// A random generator's seed: a whole number from 0 to 4294967295.
+  uint32_t seed(size_t i) const;
   Address node(size_t i) const;
 
  private:

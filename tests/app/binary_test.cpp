@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +259,47 @@ TEST_F(Binary, LaunchTakesAScreenItsTemplateOrAStoredScene) {
     Outcome r = headless(c.script, std::string("--launch ") + c.launch);
     EXPECT_EQ(r.code, 0) << c.launch << ": " << r.out;
   }
+}
+
+// The app scene, the loading cover, the gate and the ad panel are templates
+// but no screens: started on alone, they leave a child no way on.
+TEST_F(Binary, WhatIsNoScreenIsRefusedNamingTheScreens) {
+  for (const char* name : {"app", "loading", "parentGate", "adDemo"}) {
+    SCOPED_TRACE(name);
+    Outcome launched = headless("frames 1\n", std::string("--launch ") + name);
+    EXPECT_EQ(launched.code, 2) << launched.out;
+    Outcome gone = headless(std::string("frames 1\ngoto ") + name + "\n");
+    EXPECT_EQ(gone.code, 2) << gone.out;
+    for (const Outcome* r : {&launched, &gone}) {
+      EXPECT_NE(r->out.find(std::string("'") + name + "' is not a screen"), std::string::npos) << r->out;
+      for (const char* screen : {"MAINMENU", "SELECTION", "LEVEL0", "moreApps", "more game scene"})
+        EXPECT_NE(r->out.find(screen), std::string::npos) << screen << " is named: " << r->out;
+    }
+  }
+}
+
+// A script that is no file ends at once with exit 2 and one line.
+TEST_F(Binary, AScriptThatIsNoFileIsRefusedAtOnce) {
+  fs::path fifo = dir / "fifo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::path zero = dir / "zero.txt";
+  fs::create_symlink("/dev/zero", zero);
+  for (const fs::path& p : {fifo, zero}) {
+    Outcome r = pizzaiolo("--headless " + data() + " --script " + quote(p.string()), "timeout 20");
+    EXPECT_EQ(r.code, 2) << p << ": " << r.out;
+    EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  }
+}
+
+// A language nobody ships is said in one line, its name cut and on that line.
+TEST_F(Binary, ALongLanguageValueIsLoggedCutOnOneLine) {
+  std::string value = std::string(100 * 1024, 'x') + "\nINJECTED";
+  Outcome r = headless("frames 1\n", "--language " + quote(value));
+  EXPECT_EQ(r.code, 0) << r.out.substr(0, 400);
+  EXPECT_LT(r.out.size(), 1000u) << r.out.substr(0, 400);
+  EXPECT_EQ(r.out.find("\nINJECTED"), std::string::npos) << r.out.substr(0, 400);
+  EXPECT_NE(r.out.find("showing English"), std::string::npos) << r.out.substr(0, 400);
 }
 
 TEST_F(Binary, ABrokenTemplateStopsTheGameBeforeTheFirstFrame) {

@@ -33,7 +33,19 @@ TEST(DesktopLinks, OnlyHttpLinksOfTheConfigurationOpen) {
              {"turned", "https://exa\xE2\x80\xAEgro.elpmaxe/"},
              {"isolated", "https://example.org/\xE2\x81\xA6x"},
              {"long", "https://example.org/" + std::string(200 * 1024, 'a')},
-             {"accented", "https://example.org/caf\xC3\xA9"}};
+             {"accented", "https://example.org/caf\xC3\xA9"},
+             {"softHyphen", "https://exa\xC2\xADmple.org/"},
+             {"hangulFiller", "https://example.org/\xE3\x85\xA4"},
+             {"halfwidthFiller", "https://example.org/\xEF\xBE\xA0"},
+             {"lineSeparator", "https://example.org/\xE2\x80\xA8x"},
+             {"paragraphSeparator", "https://example.org/\xE2\x80\xA9x"},
+             {"mongolianVowel", "https://example.org/\xE1\xA0\x8Ex"},
+             {"tag", "https://example.org/\xF3\xA0\x80\x81"},
+             {"brokenUtf8", "https://example.org/\xC3"},
+             {"userPart", "https://example.com@evil.example/"},
+             {"userAndPassword", "https://a:b@evil.example/"},
+             {"atInThePath", "https://example.org/a@b"},
+             {"atInTheQuery", "https://example.org/?to=a@b"}};
   struct Case {
     const char* in;
     const char* url;  // "" refused
@@ -52,6 +64,18 @@ TEST(DesktopLinks, OnlyHttpLinksOfTheConfigurationOpen) {
       {"isolated", "", "invisible direction"},
       {"long", "", "longer than 2048"},
       {"accented", "https://example.org/caf\xC3\xA9", ""},
+      {"softHyphen", "", "invisible"},
+      {"hangulFiller", "", "invisible"},
+      {"halfwidthFiller", "", "invisible"},
+      {"lineSeparator", "", "invisible"},
+      {"paragraphSeparator", "", "invisible"},
+      {"mongolianVowel", "", "invisible"},
+      {"tag", "", "invisible"},
+      {"brokenUtf8", "", "not UTF-8"},
+      {"userPart", "", "user part"},
+      {"userAndPassword", "", "user part"},
+      {"atInThePath", "https://example.org/a@b", ""},
+      {"atInTheQuery", "https://example.org/?to=a@b", ""},
       {"", "", "not a link"},
   };
   for (auto& c : cases) {
