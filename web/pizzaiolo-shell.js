@@ -166,11 +166,18 @@
   if (script === null) return load();
   var url;
   try { url = new URL(script, location.href); } catch (e) { return fail('no such script address: ' + script, 2); }
-  if (url.origin !== location.origin) return fail('a script must be served beside the page: ' + script, 2);
+  // A blob: or data: address has this origin too, but no folder to include from.
+  if (url.protocol !== location.protocol || url.origin !== location.origin)
+    return fail('a script must be served beside the page: ' + script, 2);
   var base = new URL('.', url);
   var files = {};  // path under /scripts -> text
   function fetchScript(u, depth) {
-    var rel = decodeURIComponent(u.pathname.slice(base.pathname.length)) || 'script.txt';
+    var rel;
+    try {
+      rel = decodeURIComponent(u.pathname.slice(base.pathname.length)) || 'script.txt';
+    } catch (e) {
+      return Promise.reject(new Error(u.pathname + ' is not a file name (a bad % escape)'));
+    }
     if (files[rel] !== undefined || depth > 32) return Promise.resolve(rel);
     if (u.origin !== location.origin || u.pathname.indexOf(base.pathname) !== 0)
       return Promise.reject(new Error('it includes ' + u.href + ', from outside its folder'));

@@ -243,6 +243,9 @@ def main():
         for label, query in (('from another origin', '?script=http://example.invalid/x.txt'),
                              ('not served', '?script=tests/no-such-script.txt'),
                              ('wrong after a while of play', '?script=tests/wrong_late.txt'),
+                             ('at a blob: address', '?script=blob:' + origin + '/x'),
+                             ('with a bad % escape', '?script=tests/%E0%A4%A.txt'),
+                             ('including a bad % escape', '?script=tests/bad_escape.txt'),
                              ('with a speed out of bounds', '?autoplay&speed=0')):
             page.open(origin + '/' + query)
             code = page.exit_code(60)
