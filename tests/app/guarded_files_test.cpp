@@ -53,7 +53,8 @@ struct Special {
 const std::vector<Special>& specials() {
   static const std::vector<Special> s = {
       {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
-      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "not a regular file"},
       {"folder", [](const fs::path& p) { fs::create_directory(p); }, "folder"},
       {"huge file",
        [](const fs::path& p) {
@@ -69,9 +70,9 @@ const std::vector<Special>& specials() {
 
 class GuardedFiles : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("pz_guarded_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir =
+      fs::temp_directory_path() / ("pz_guarded_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);
