@@ -1,5 +1,6 @@
-// Every step played through by its own autoplay lines, watched frame by frame:
-// nothing the child can see may rest with a part of it past the canvas edge.
+// Every step played through by its own autoplay lines, watched frame by frame
+// at 4:3, 19.5:9 and 21:9: nothing the child can see may rest with a part of
+// it past the canvas edge.
 // Pieces slide in from off the screen and cut pieces fall away, so a picture
 // may cross the edge on its way; one that stays across it for over a second
 // was put, or tweened, where the screen cuts it off.
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "app/app.h"
 #include "app/desktop_platform.h"
@@ -25,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kCanvasPerWorld = 76.8f;  // a screen's root scale is 1 / 76.8
-constexpr float kHalfW = 512, kHalfH = 384;
+constexpr float kHalfH = 384;
 constexpr float kSlack = 6;         // an outline's width past the edge is not cut off
 constexpr int kRestingFrames = 60;  // a second at the default rate
 
@@ -53,13 +55,15 @@ bool drawnBox(const Node& n, Box& b) {
 }
 
 // Across the edge: partly on the canvas and partly off it. A backdrop that
-// covers the whole canvas, and a picture wholly off it, are not.
-bool acrossTheEdge(const Box& b) {
+// spans the canvas's whole width (a wall, the table), and a picture wholly
+// off it, are not.
+bool acrossTheEdge(const Box& b, float kHalfW) {
   bool inside = b.x0 >= -kHalfW - kSlack && b.x1 <= kHalfW + kSlack && b.y0 >= -kHalfH - kSlack &&
                 b.y1 <= kHalfH + kSlack;
   bool outside = b.x1 <= -kHalfW || b.x0 >= kHalfW || b.y1 <= -kHalfH || b.y0 >= kHalfH;
+  bool spans = b.x0 <= -kHalfW && b.x1 >= kHalfW && b.y0 >= -kHalfH - kSlack && b.y1 <= kHalfH + kSlack;
   bool covers = b.x0 <= -kHalfW && b.x1 >= kHalfW && b.y0 <= -kHalfH && b.y1 >= kHalfH;
-  return !inside && !outside && !covers;
+  return !inside && !outside && !covers && !spans;
 }
 
 // Each step's own autoplay lines, and the two ways a step fails.
@@ -70,11 +74,18 @@ const char* const kPlays[] = {
     "tests/scenarios/level0_fail.txt",  "tests/scenarios/level5_shots.txt",
 };
 
-class OnCanvas : public ::testing::TestWithParam<const char*> {
+struct Shape {
+  int w, h;
+  const char* name;
+};
+const Shape kShapes[] = {{1024, 768, "4x3"}, {2340, 1080, "19x9"}, {1792, 768, "21x9"}};
+
+class OnCanvas : public ::testing::TestWithParam<std::tuple<const char*, Shape>> {
  protected:
   // Other builds run the same suite at the same time: the folder is this process's own.
   fs::path data = fs::path(::testing::TempDir()) /
-                  ("pz_on_canvas_" + fs::path(GetParam()).stem().string() + "_" + std::to_string(::getpid()));
+                  ("pz_on_canvas_" + fs::path(std::get<0>(GetParam())).stem().string() + "_" +
+                   std::get<1>(GetParam()).name + "_" + std::to_string(::getpid()));
   void SetUp() override { fs::remove_all(data); }
   void TearDown() override { fs::remove_all(data); }
 };
@@ -84,6 +95,8 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
   o.headless = true;
   o.dataDir = data.string();
   o.screenshots = data.string();  // the failing runs take shots on the way
+  o.width = std::get<1>(GetParam()).w;
+  o.height = std::get<1>(GetParam()).h;
   App app(o);
   ASSERT_EQ(app.boot(), 0);
   app.platform().setEchoLog(false);
@@ -98,7 +111,7 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
     std::map<uint64_t, int> now;
     app.world().forEachNode([&](Node& n) {
       Box b;
-      if (!drawnBox(n, b) || !acrossTheEdge(b)) return;
+      if (!drawnBox(n, b) || !acrossTheEdge(b, app.world().canvasWidth() / 2)) return;
       int f = now[n.id()] = across[n.id()] + 1;
       if (f == kRestingFrames && !faults.count(n.path())) {
         std::ostringstream s;
@@ -108,7 +121,7 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
     });
     across = std::move(now);
   };
-  ScenarioResult r = runner.run(loadScript((fs::path(PZ_SOURCE_DIR) / GetParam()).string()));
+  ScenarioResult r = runner.run(loadScript((fs::path(PZ_SOURCE_DIR) / std::get<0>(GetParam())).string()));
   ASSERT_EQ(r.code, 0) << r.message;
   // Every step takes well over ten seconds to play; fewer frames watched nothing.
   ASSERT_GT(frame, 600) << "the watch saw only " << frame << " frames";
@@ -117,9 +130,11 @@ TEST_P(OnCanvas, NothingRestsAcrossTheEdgeWhileTheStepPlays) {
   EXPECT_TRUE(faults.empty()) << "cut off by the canvas edge:" << all.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, OnCanvas, ::testing::ValuesIn(kPlays),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                           return fs::path(i.param).stem().string();
+INSTANTIATE_TEST_SUITE_P(EveryStep, OnCanvas,
+                         ::testing::Combine(::testing::ValuesIn(kPlays), ::testing::ValuesIn(kShapes)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, Shape>>& i) {
+                           return fs::path(std::get<0>(i.param)).stem().string() + "_" +
+                                  std::get<1>(i.param).name;
                          });
 
 }  // namespace

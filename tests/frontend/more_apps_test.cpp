@@ -103,7 +103,8 @@ TEST_F(FrontPromotionPage, PagedViewLaysOutFourPagesAndMarksTheFirstDot) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->pageCount(), 4);
   EXPECT_TRUE(view->showsPageSelection());
-  EXPECT_EQ(view->pagePositions(), (std::vector<pz::Vec2>{{1536, 0}, {512, 0}, {-512, 0}, {-1536, 0}}));
+  // Pages a widest canvas apart (21:9), so the next page never shows beside this one.
+  EXPECT_EQ(view->pagePositions(), (std::vector<pz::Vec2>{{2688, 0}, {896, 0}, {-896, 0}, {-2688, 0}}));
   pz::Node* dots = find("dots");
   EXPECT_EQ(dots->child(0)->get<pz::Image>()->sprite, "promo/dot_on.svg");
   EXPECT_EQ(dots->child(1)->get<pz::Image>()->sprite, "promo/dot_off.svg");
@@ -112,7 +113,7 @@ TEST_F(FrontPromotionPage, PagedViewLaysOutFourPagesAndMarksTheFirstDot) {
   frames(60);
   EXPECT_EQ(view->currentPage(), 1);
   EXPECT_FALSE(view->gliding());
-  EXPECT_EQ(find("content")->anchoredPosition(), (pz::Vec2{512, 0}));
+  EXPECT_EQ(find("content")->anchoredPosition(), (pz::Vec2{896, 0}));
   EXPECT_EQ(dots->child(0)->get<pz::Image>()->sprite, "promo/dot_off.svg");
   EXPECT_EQ(dots->child(1)->get<pz::Image>()->sprite, "promo/dot_on.svg");
   EXPECT_TRUE(platform.lines.empty()) << "the real page logs no warning";
