@@ -22,7 +22,7 @@ target_link_options(pizzaiolo PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # No eval: the page's content policy forbids it.
   -sDYNAMIC_EXECUTION=0
-  "SHELL:-sEXPORTED_FUNCTIONS=_main,_pz_web_back"
+  "SHELL:-sEXPORTED_FUNCTIONS=_main,_pz_web_back,_pz_web_sound_callbacks"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=FS"
   -lGL
   "@${CMAKE_BINARY_DIR}/web-link.rsp"

@@ -406,6 +406,25 @@ bool App::drawIfNeeded() {
   return true;
 }
 
+// A minimised or hidden window: the game stops where it is, its sound too, and
+// goes on from there when it is back (its clock starts again, nothing is
+// caught up). True while it is held.
+bool App::holdWhileHidden() {
+  if (window_->hidden() == paused_) return paused_;
+  paused_ = window_->hidden();
+  audio_->setPaused(paused_);
+  platform_->log(std::string(paused_ ? "window hidden at frame " : "window back at frame ") +
+                 std::to_string(world_->frame()) +
+                 (paused_ ? ": the game and its sound pause" : ": playing on"));
+  if (!paused_) {
+    nextTick_ = clockSeconds();
+#ifdef __EMSCRIPTEN__
+    webClock_ = 0;
+#endif
+  }
+  return paused_;
+}
+
 // Sleeps until `until`, waking early for input; true when input came.
 bool App::pace(double until) {
   double wait = until - clockSeconds();
@@ -449,6 +468,11 @@ int App::loop() {
   bool unseenInput = false;  // handed to the world, no step has run since
   while (!quitRequested()) {
     unseenInput = pumpEvents() || unseenInput;
+    if (holdWhileHidden()) {
+      SDL_Event e;  // nothing runs until the window's state changes (or a quit)
+      if (SDL_WaitEvent(&e) && !window_->handle(e, world_->events())) platform_->quit();
+      continue;
+    }
     double now = clockSeconds();
     // Fixed steps against the real clock; after a long stall, skip ahead rather than race.
     int steps = 0;

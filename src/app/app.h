@@ -86,6 +86,7 @@ class App : public ScenarioHost {
   bool pumpEvents();
   bool pace(double until);
   bool drawIfNeeded();
+  bool holdWhileHidden();
   void afterTick();
   bool savePng(const std::string& path);
   // Headless: the screen shape --size asks for.
@@ -128,6 +129,7 @@ class App : public ScenarioHost {
   int sceneShots_ = 0;
   double nextTick_ = 0;  // seconds on the performance clock
   bool firstFramePending_ = true;
+  bool paused_ = false;  // the window is out of sight: no steps, no frames, no sound
 };
 
 }  // namespace pz::app

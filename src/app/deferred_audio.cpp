@@ -9,6 +9,7 @@ void DeferredAudio::attach(std::unique_ptr<AudioOut> real) {
   if (musicPlaying_) real_->playMusic(musicClip_, musicVolume_, musicLoop_);
   if (volumeSet_ >= 0) real_->setMusicVolume(volumeSet_);
   if (pitch_ >= 0) real_->setMusicPitch(pitch_);
+  if (paused_) real_->setPaused(true);
 }
 
 void DeferredAudio::playOneShot(int group, std::string_view clip, float volume) {
@@ -48,6 +49,11 @@ void DeferredAudio::setMuted(bool music, bool cues) {
   muteSet_ = true;
   muteMusic_ = music;
   muteCues_ = cues;
+}
+
+void DeferredAudio::setPaused(bool paused) {
+  paused_ = paused;
+  if (real_) real_->setPaused(paused);
 }
 
 }  // namespace pz::app

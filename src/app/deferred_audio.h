@@ -22,6 +22,7 @@ class DeferredAudio : public AudioOut {
   void setMusicVolume(float v) override;
   void setMusicPitch(float p) override;
   void setMuted(bool music, bool cues) override;
+  void setPaused(bool paused) override;
 
  private:
   std::unique_ptr<AudioOut> real_;
@@ -30,6 +31,7 @@ class DeferredAudio : public AudioOut {
   std::string musicClip_;
   float musicVolume_ = 1, volumeSet_ = -1, pitch_ = -1;
   bool muteSet_ = false, muteMusic_ = false, muteCues_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace pz::app

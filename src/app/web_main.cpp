@@ -65,6 +65,12 @@ EM_JS(void, pz_web_leave, (), {
 // The page's history entry was popped: the browser's back button or gesture.
 extern "C" EMSCRIPTEN_KEEPALIVE void pz_web_back() { gBackPending = true; }
 
+// How often the audio device has called the game for sound: the page's test
+// sees a hidden page fall silent.
+extern "C" EMSCRIPTEN_KEEPALIVE double pz_web_sound_callbacks() {
+  return static_cast<double>(pz::SdlAudio::callbacks());
+}
+
 namespace pz::app {
 
 // A back press lasts one step, as a key tapped faster than a frame does.
@@ -111,10 +117,11 @@ void App::webFrame() {
     return;
   }
   webOpenAudio();
+  pumpEvents();
+  if (holdWhileHidden()) return;
   const double step = 1.0 / world_->fps();
   double now = realSeconds();
   if (webClock_ == 0) webClock_ = now;
-  pumpEvents();
   // Fixed steps against the clock; after a stall (a hidden page) it skips ahead.
   int steps = 0;
   const int most = std::max(5, static_cast<int>(std::ceil(5 * gSpeed)));

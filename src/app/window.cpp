@@ -181,6 +181,11 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
         damaged_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        hidden_ = true;
+      else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+               e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        hidden_ = false;
       // A press whose release went elsewhere (another window took the focus)
       // lets go where the pointer was, so no tool stays stuck to it.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && std::exchange(mouseDown_, false))
@@ -221,15 +226,26 @@ bool GameWindow::handle(const SDL_Event& e, EventSystem& ev) {
         ev.pointerMove(lastPointer_);
       }
       break;
+    // Every finger is its own, and one at a time drives the pointer: a finger
+    // that lands on something to press or drag takes it from one resting on
+    // nothing (a palm, a steadying hand), which lets go of nothing; while the
+    // pointer's finger holds something, another finger changes nothing.
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       long long id = static_cast<long long>(e.tfinger.fingerId);
-      if (e.type == SDL_FINGERDOWN && finger_ < 0) finger_ = id;
-      if (id != finger_) break;
       int ww = 1, wh = 1;
       SDL_GetWindowSize(window_, &ww, &wh);
       Vec2 p = toCanvas(e.tfinger.x * ww, e.tfinger.y * wh);
+      if (e.type == SDL_FINGERDOWN && id != finger_) {
+        bool reaches = ev.reaches(p);
+        if (finger_ >= 0 && (fingerHolds_ || !reaches)) break;
+        if (finger_ >= 0) ev.pointerUp(fingerAt_);
+        finger_ = id;
+        fingerHolds_ = reaches;
+      }
+      if (id != finger_) break;
+      fingerAt_ = p;
       if (e.type == SDL_FINGERDOWN) ev.pointerDown(p);
       else if (e.type == SDL_FINGERMOTION) ev.pointerMove(p);
       else {

@@ -66,6 +66,8 @@ class GameWindow {
   /// The renderer lost its target textures (1) or its whole device (2) since
   /// the last call, as on Android when the app comes back; 0 otherwise.
   int takeReset();
+  /// Minimised or hidden (a web page's tab out of sight): the game pauses.
+  bool hidden() const { return hidden_; }
   /// After each simulated frame: delivers a back-key release held over from it.
   void frameDone(EventSystem& events);
 
@@ -77,8 +79,11 @@ class GameWindow {
   std::string driver_;
   bool keepsPixels_ = false;
   bool damaged_ = true;
+  bool hidden_ = false;
   int reset_ = 0;
-  long long finger_ = -1;  // the touch that drives the pointer
+  long long finger_ = -1;     // the touch that drives the pointer
+  bool fingerHolds_ = false;  // it went down on something that takes presses or drags
+  Vec2 fingerAt_{0, 0};       // where it is, canvas units
   bool mouseDown_ = false;
   Vec2 lastPointer_{0, 0};  // canvas units
   // A key tapped faster than a frame still counts as down for one frame.

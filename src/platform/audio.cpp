@@ -20,7 +20,10 @@ Mix_Chunk* makeChunk(const MixerApi& mix, std::vector<int16_t>& samples) {
   return mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
                            static_cast<Uint32>(samples.size() * sizeof(int16_t)));
 }
+std::atomic<unsigned long long> gCallbacks{0};
+// The music is the mixer's last step of each callback: one call of the game's sound.
 void SDLCALL mixMusic(void* stream, Uint8* out, int bytes) {
+  gCallbacks.fetch_add(1, std::memory_order_relaxed);
   static_cast<MusicStream*>(stream)->mix(reinterpret_cast<int16_t*>(out), bytes / 2);
 }
 }  // namespace
@@ -193,6 +196,19 @@ void SdlAudio::setMuted(bool music, bool cues) {
   cuesMuted_ = cues;
   applyMusicVolume();
   for (int ch = 0; ch < channels_; ++ch) mix_->Volume(ch, cuesMuted_ ? 0 : mixVolume(channelVolume_[ch]));
+}
+
+unsigned long long SdlAudio::callbacks() { return gCallbacks.load(std::memory_order_relaxed); }
+
+void SdlAudio::setPaused(bool paused) {
+  if (!open_) return;
+  // SDL_mixer keeps its device's id to itself; the game opens no other
+  // device, so every open one is the mixer's. Ids start at 1 (SDL_OpenAudio's).
+  // Asking about an id that is not open sets SDL's error, which is put back.
+  std::string error = SDL_GetError();
+  for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) SDL_PauseAudioDevice(id, paused ? 1 : 0);
+  SDL_SetError("%s", error.c_str());
 }
 
 }  // namespace pz

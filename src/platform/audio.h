@@ -59,7 +59,10 @@ class SdlAudio : public AudioOut {
   void setMusicVolume(float v) override;
   void setMusicPitch(float p) override;
   void setMuted(bool music, bool cues) override;
+  void setPaused(bool paused) override;
 
+  /// How many times the device has called the game for sound so far.
+  static unsigned long long callbacks();
   /// Channels of `group` playing right now.
   int playing(int group) const;
   bool musicPlaying() const;

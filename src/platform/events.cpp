@@ -100,6 +100,12 @@ Node* EventSystem::hitTest(Vec2 canvas) const {
   return nullptr;
 }
 
+bool EventSystem::reaches(Vec2 canvas) const {
+  Node* hit = hitTest(canvas);
+  return firstHandler(hit, [](Component& c) { return c.handlesPress(); }) ||
+         firstHandler(hit, [](Component& c) { return c.handlesDrag(); });
+}
+
 void EventSystem::deliver(const Input& in) {
   auto each = [](Node* n, auto pred, auto fn) {
     if (!n) return;

@@ -47,6 +47,9 @@ class EventSystem {
 
   /// Topmost active raycast target under a canvas point, or nullptr.
   Node* hitTest(Vec2 canvas) const;
+  /// A press at this canvas point would reach something that takes presses
+  /// or drags (not the bare background, nor the letterbox).
+  bool reaches(Vec2 canvas) const;
   void dropNode(const Node& n);
   /// The node being dragged right now, if any.
   Node* dragging() const;

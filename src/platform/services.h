@@ -68,6 +68,9 @@ class AudioOut {
   virtual void setMusicPitch(float p) = 0;
   /// Mute switches kept in the settings file.
   virtual void setMuted(bool music, bool cues) = 0;
+  /// The whole output stops (its device's callback no longer runs) while the
+  /// game is out of sight, and goes on where it was.
+  virtual void setPaused(bool paused) {}
 };
 
 struct Services {

@@ -60,8 +60,8 @@ struct Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() { stop(); }
-  bool start(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {},
-             int stdoutFd = -1) {
+  bool start(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {}, int stdoutFd = -1,
+             int stderrFd = -1) {
     std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e) {
       std::string var(*e), key = var.substr(0, var.find('=') + 1);
@@ -77,7 +77,8 @@ struct Child {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", 0, 0);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&fa, stderrFd, STDERR_FILENO);
+    else posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", 0, 0);
     int rc = posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), e.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) pid = -1;
@@ -278,6 +279,56 @@ TEST(RealInput, KnifeStrokedOnTheOnionsEndsCutsThemWithoutLeavingThem) {
       << "both ends cut by strokes on them:\n"
       << seen;
   EXPECT_TRUE(w.game.running());
+}
+
+// A window manager unmaps a minimised window (and this X server has none to
+// ask): the game stops on the frame where it was hidden, its sound paused,
+// and goes on from that same frame once the window is back.
+TEST(RealInput, AHiddenWindowPausesTheGameUntilItIsBack) {
+  if (!onPath("xdotool")) FAIL() << "xdotool is not installed (scripts/setup.sh installs it)";
+  Child xvfb;
+  std::string display = ownXServer(xvfb);
+  if (display.empty()) GTEST_SKIP() << "no Xvfb for a display of the test's own";
+  fs::path dir = fs::path(::testing::TempDir()) / ("pz_real_pause_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path log = dir / "stderr.txt";
+  Child game;
+  ASSERT_TRUE(game.start(
+      {PZ_BINARY, "--windowed", "--launch", "MAINMENU", "--data-dir", (dir / "data").string()},
+      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
+      open("/dev/null", O_WRONLY), open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)));
+  const std::string x = "DISPLAY=" + display + " xdotool ";
+  auto waitFor = [&](const std::string& text) {
+    for (int i = 0; i < 200 && slurp(log).find(text) == std::string::npos; ++i) {
+      if (!game.running()) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return slurp(log).find(text) != std::string::npos;
+  };
+  // The sound opens after the first frame: the game is under way.
+  ASSERT_TRUE(waitFor("audio: open")) << slurp(log);
+  std::string id = run(x + "search --onlyvisible --pid " + std::to_string(game.pid) + " 2>/dev/null");
+  id = id.substr(0, id.find('\n'));
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(std::system((x + "windowunmap --sync " + id).c_str()), 0);
+  ASSERT_TRUE(waitFor("window hidden at frame ")) << slurp(log);
+  std::this_thread::sleep_for(1s);  // sixty frames, were it running
+  ASSERT_EQ(std::system((x + "windowmap --sync " + id).c_str()), 0);
+  ASSERT_TRUE(waitFor("window back at frame ")) << slurp(log);
+  std::string text = slurp(log);
+  auto frameAfter = [&](const std::string& what) {
+    auto at = text.find(what);
+    return std::atol(text.c_str() + at + what.size());
+  };
+  long hidden = frameAfter("window hidden at frame "), back = frameAfter("window back at frame ");
+  EXPECT_GT(hidden, 0);
+  EXPECT_EQ(back, hidden) << "no step ran while the window was hidden:\n" << text;
+  EXPECT_NE(text.find("the game and its sound pause"), std::string::npos) << text;
+  EXPECT_TRUE(game.running());
+  game.stop();
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -169,6 +169,24 @@ TEST_F(WindowInput, TheIconIsTheShippedPizzaAndAMissingFileIsRefused) {
   EXPECT_FALSE(win->setIcon(std::string(PZ_ASSET_DIR) + "/no such icon.svg"));
 }
 
+TEST_F(WindowInput, MinimisedOrHiddenTheWindowIsOutOfSightUntilRestoredOrShown) {
+  struct Step {
+    Uint8 event;
+    bool hidden;
+  };
+  for (Step s : {Step{SDL_WINDOWEVENT_MINIMIZED, true}, Step{SDL_WINDOWEVENT_FOCUS_LOST, true},
+                 Step{SDL_WINDOWEVENT_RESTORED, false}, Step{SDL_WINDOWEVENT_HIDDEN, true},
+                 Step{SDL_WINDOWEVENT_EXPOSED, true}, Step{SDL_WINDOWEVENT_SHOWN, false},
+                 Step{SDL_WINDOWEVENT_FOCUS_LOST, false}, Step{SDL_WINDOWEVENT_MINIMIZED, true},
+                 Step{SDL_WINDOWEVENT_MAXIMIZED, false}}) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = s.event;
+    win->handle(e, world.events());
+    EXPECT_EQ(win->hidden(), s.hidden) << "after window event " << int(s.event);
+  }
+}
+
 TEST_F(WindowInput, ClosingTheWindowAsksToQuit) {
   SDL_Event q{};
   q.type = SDL_QUIT;

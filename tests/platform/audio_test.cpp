@@ -13,8 +13,10 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +70,25 @@ TEST_F(SdlMixer, MutingSilencesWithoutStopping) {
   audio->setMuted(false, false);
   EXPECT_EQ(audio->music().gain, MIX_MAX_VOLUME / 2);
   EXPECT_EQ(pz::mixer()->api.Volume(cue, -1), MIX_MAX_VOLUME);
+}
+
+// Out of sight the device no longer calls the game at all, and calls it
+// again once it is back.
+TEST_F(SdlMixer, PausedTheDeviceStopsCallingForSoundAndGoesOnWhenResumed) {
+  using namespace std::chrono_literals;
+  auto callsWithin = [](std::chrono::milliseconds most) {
+    unsigned long long from = pz::SdlAudio::callbacks();
+    for (auto waited = 0ms; waited < most && pz::SdlAudio::callbacks() == from; waited += 10ms)
+      std::this_thread::sleep_for(10ms);
+    return pz::SdlAudio::callbacks() != from;
+  };
+  ASSERT_TRUE(callsWithin(3000ms)) << "the dummy device calls for sound as a real one does";
+  audio->setPaused(true);
+  unsigned long long paused = pz::SdlAudio::callbacks();
+  std::this_thread::sleep_for(200ms);  // some eight buffers' time
+  EXPECT_EQ(pz::SdlAudio::callbacks(), paused);
+  audio->setPaused(false);
+  EXPECT_TRUE(callsWithin(3000ms));
 }
 
 // The music is kept at half the output's rate and stretched as it plays.
