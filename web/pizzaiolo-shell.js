@@ -1,6 +1,9 @@
 // The page around the game: the query becomes its command line, the
 // browser's storage backs its data folder, the trace goes to the console,
 // sound starts on the first touch and the browser's back is the back key.
+// As an app: the first touch takes the full screen (turned to landscape where
+// it can) and keeps the screen awake, a hidden page falls silent, and a
+// service worker keeps the page for play without the network.
 'use strict';
 (function () {
   var canvas = document.getElementById('canvas');
@@ -46,6 +49,16 @@
       if (text !== null) Module.FS.writeFile('/data/' + name, text);
     });
   }
+  // Once there is progress to lose, the browser is asked not to clear it
+  // when space runs short (it may say no; the game plays on either way).
+  var persistence = 'not asked';
+  function keepStorage() {
+    if (persistence !== 'not asked') return;
+    persistence = 'asked';
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function (kept) { persistence = kept ? 'kept' : 'refused'; },
+      function () { persistence = 'refused'; });
+  }
   var storeWarned = false;
   function syncStore() {
     storeFiles.forEach(function (name) {
@@ -55,6 +68,7 @@
       try {
         if (storage) storage.setItem(keyOf(name), text);
         stored[name] = text;
+        if (storage) keepStorage();
       } catch (e) {
         if (!storeWarned) console.warn('pizzaiolo: the browser keeps no progress here (' + e.name + ')');
         storeWarned = true;
@@ -98,6 +112,52 @@
     window.addEventListener(type, resumeSound, { capture: true, passive: true });
   });
 
+  // The first touch (the first event a browser lets ask for it) takes the
+  // full screen, unless the page was started as a full-screen app, and
+  // turns it to landscape where the browser can lock it.
+  var fullScreenAsked = false;
+  function takeFullScreen(e) {
+    if (fullScreenAsked || (e.type === 'keydown' && e.key === 'Escape')) return;
+    fullScreenAsked = true;
+    var root = document.documentElement;
+    var already = document.fullscreenElement || window.matchMedia('(display-mode: fullscreen)').matches;
+    var ask = already ? Promise.resolve() :
+      root.requestFullscreen ? root.requestFullscreen({ navigationUI: 'hide' }) :
+      root.webkitRequestFullscreen ? Promise.resolve(root.webkitRequestFullscreen()) : Promise.reject();
+    ask.then(function () {
+      if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+    }).catch(function () { /* not here: the game letterboxes into any shape */ });
+  }
+  // The screen stays awake while the page is seen; the browser lets go of
+  // the lock when the page is hidden, so it is taken again on coming back.
+  var wakeLock = null, wantAwake = false;
+  function keepAwake() {
+    wantAwake = true;
+    if (!navigator.wakeLock || document.visibilityState !== 'visible' || (wakeLock && !wakeLock.released)) return;
+    navigator.wakeLock.request('screen').then(function (lock) { wakeLock = lock; }, function () {});
+  }
+  function firstTouch(e) {
+    takeFullScreen(e);
+    keepAwake();
+  }
+  ['mousedown', 'pointerup', 'touchend', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, firstTouch, { capture: true, passive: true });
+  });
+  // Out of sight (another tab, a minimised window, a locked screen) the game's
+  // frames stop with the browser's; its sound stops here, and both go on
+  // when the page is back.
+  var silenced = [];
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') {
+      silenced = contexts.filter(function (ctx) { return ctx.state === 'running'; });
+      silenced.forEach(function (ctx) { ctx.suspend().catch(function () {}); });
+    } else {
+      silenced.forEach(function (ctx) { ctx.resume().catch(function () {}); });
+      silenced = [];
+      if (wantAwake) keepAwake();
+    }
+  });
+
   // The browser's back (a button or a swipe) is the game's back key: the page
   // keeps one entry of its own ahead to be popped.
   history.replaceState({ pizzaiolo: 'base' }, '');
@@ -139,7 +199,10 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     preRun: [function () { fillDataFolder(); traceDevice(); writeScripts(); }],
-    onRuntimeInitialized: function () { show(''); },
+    onRuntimeInitialized: function () {
+      show('');
+      keepOffline();
+    },
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
@@ -149,9 +212,26 @@
     pzFailed: function () { show('Sorry, the game cannot start here.'); },
     pzSyncStore: syncStore,
     pzSoundStates: function () { return contexts.map(function (ctx) { return ctx.state; }); },
+    pzSoundCallbacks: function () { return Module._pz_web_sound_callbacks ? Module._pz_web_sound_callbacks() : -1; },
+    pzAwake: function () { return !!wakeLock && !wakeLock.released; },
+    pzPersistence: function () { return persistence; },
     pzLeave: leave,
   };
   window.addEventListener('pagehide', syncStore);
+
+  // The service worker, once the game's files are here: it fetches them again
+  // (checked with the server) into its cache, for the visits without network.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    var again = !!navigator.serviceWorker.controller;  // a visit played from the copy
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      // A new build is looked for on every visit, and fetched if there is one;
+      // it plays from the next start. Without the network, the copy plays on.
+      if (again) return registration.update().catch(function () {});
+    }).catch(function (e) {
+      console.warn('pizzaiolo: no copy for play without the network (' + e.message + ')');
+    });
+  }
 
   function load() {
     var s = document.createElement('script');

@@ -48,7 +48,7 @@ class Fingers : public ::testing::TestWithParam<FingerCase> {
     auto s = std::make_unique<Node>("screen");
     s->sizeDelta = {1024, 768};
     s->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1});  // children in canvas units
-    s->add<Image>();  // the table: hit, but takes nothing
+    s->add<Image>();                                                  // the table: hit, but takes nothing
     screen = world.addRoot(std::move(s));
     cheese = tool("cheese", {-200, 0});
     knife = tool("knife", {200, 0});
@@ -105,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Fingers,
     ::testing::Values(
         FingerCase{"a palm rests on the table first; the finger on the cheese still drags it",
-                   {{1, kDown, 0, -300}, {2, kDown, -200, 0}, {2, kMove, -150, 50}, {1, kMove, 10, -290},
+                   {{1, kDown, 0, -300},
+                    {2, kDown, -200, 0},
+                    {2, kMove, -150, 50},
+                    {1, kMove, 10, -290},
                     {2, kMove, -100, 100}},
                    {-100, 100},
                    {200, 0}},
@@ -114,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {-120, 40},
                    {200, 0}},
         FingerCase{"a second finger on the knife moves nothing while the first holds the cheese",
-                   {{1, kDown, -200, 0}, {2, kDown, 200, 0}, {2, kMove, 250, 60}, {1, kMove, -150, 30},
+                   {{1, kDown, -200, 0},
+                    {2, kDown, 200, 0},
+                    {2, kMove, 250, 60},
+                    {1, kMove, -150, 30},
                     {2, kMove, 300, 90}},
                    {-150, 30},
                    {200, 0}},
@@ -123,12 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {-180, 10},
                    {200, 0}},
         FingerCase{"after the holding finger lifts, the resting palm still drags nothing",
-                   {{1, kDown, 0, -300}, {2, kDown, 200, 0}, {2, kMove, 220, 20}, {2, kUp, 220, 20},
-                    {1, kMove, 220, 20}, {1, kMove, 150, -100}},
+                   {{1, kDown, 0, -300},
+                    {2, kDown, 200, 0},
+                    {2, kMove, 220, 20},
+                    {2, kUp, 220, 20},
+                    {1, kMove, 220, 20},
+                    {1, kMove, 150, -100}},
                    {-200, 0},
                    {220, 20}},
         FingerCase{"a finger that lifts and lands again on the other tool takes that one",
-                   {{1, kDown, -200, 0}, {1, kMove, -190, 0}, {1, kUp, -190, 0}, {3, kDown, 200, 0},
+                   {{1, kDown, -200, 0},
+                    {1, kMove, -190, 0},
+                    {1, kUp, -190, 0},
+                    {3, kDown, 200, 0},
                     {3, kMove, 150, -50}},
                    {-190, 0},
                    {150, -50}}));

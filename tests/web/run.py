@@ -6,14 +6,22 @@
 Serves the page from a local folder (the build's www/ with this folder's
 scripts beside it), then checks in one fresh browser profile that:
   - a new player's map shows the last steps locked (the store starts empty);
+  - Chromium finds the page installable, and its service worker keeps every
+    file the page loads;
   - the autoplay plays the whole game to the "final" key at a high speed;
   - a damaged store in the browser's storage does not stop the game;
   - scripts that cannot run (another origin, not served, wrong) end with exit 2;
-  - the sound starts on the first tap, and a touch drag of the cheese
-    across the grater grates it;
+  - the sound starts on the first tap, which also takes a wake lock, and a
+    touch drag of the cheese across the grater grates it while a palm rests
+    on the cupboard;
+  - a hidden page stops the game's audio callback, which goes on (and the
+    wake lock is taken again) once the page is back;
+  - the browser is asked to keep the storage once progress is saved;
   - after a reload, the unlock keys are still there and the map shows them;
   - Escape and the browser's back are the back key;
   - the canvas follows the page as it is turned and resized;
+  - with the server stopped, a reload still reaches the title, and after a
+    new build the next visit leaves only the new build's cache;
 and, throughout, that no request leaves the page's origin and the page shows
 no browser error. Exit 0 when all hold, 1 otherwise.
 """
@@ -58,8 +66,10 @@ class Page:
         # A container's /dev/shm is often a few MB: the renderer would crash on it.
         if os.statvfs('/dev/shm').f_blocks * os.statvfs('/dev/shm').f_frsize < (512 << 20):
             flags.append('--disable-dev-shm-usage')
-        self.proc = subprocess.Popen(flags + ['about:blank'], stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         active = os.path.join(profile, 'DevToolsActivePort')
+        if os.path.exists(active):  # a kept profile's, from a browser that has gone
+            os.unlink(active)
+        self.proc = subprocess.Popen(flags + ['about:blank'], stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         deadline = time.time() + 30
         while not (os.path.exists(active) and len(open(active).read().split('\n')) >= 2):
             if time.time() > deadline or self.proc.poll() is not None:
@@ -103,6 +113,12 @@ class Page:
             d = p.get('exceptionDetails', {})
             self.problems.append('exception: %s %s' % (d.get('text'), d.get('exception', {}).get('description', '')))
         elif method == 'Log.entryAdded' and p.get('entry', {}).get('level') == 'error':
+            # Headless Chromium dispatches touches as uncancelable once the page is full
+            # screen ("scrolling is in progress"); the page's touch-action keeps them from
+            # scrolling all the same, so that notice alone is not the page's fault.
+            if p['entry'].get('source') == 'intervention' and 'Ignored attempt to cancel a touch' in p['entry'].get(
+                    'text', ''):
+                return
             self.problems.append('browser error: %s %s' % (p['entry'].get('text'), p['entry'].get('url', '')))
         elif method == 'Network.requestWillBeSent':
             url = p.get('request', {}).get('url', '')
@@ -168,9 +184,24 @@ class Page:
                 out.append(json.loads(text[len('pizzaiolo-trace '):]))
         return out
 
-    def touch(self, kind, x, y):
-        points = [] if kind == 'touchEnd' else [{'x': x, 'y': y, 'id': 1, 'radiusX': 6, 'radiusY': 6, 'force': 1}]
+    def touch(self, kind, x, y, others=(), finger=1):
+        """One finger at x, y, with `others` ((id, x, y), ...) resting where they are."""
+        points = [] if kind == 'touchEnd' else [{'x': x, 'y': y, 'id': finger, 'radiusX': 6, 'radiusY': 6, 'force': 1}]
+        points += [{'x': ox, 'y': oy, 'id': oid, 'radiusX': 12, 'radiusY': 12, 'force': 1} for oid, ox, oy in others]
         self.call('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+    def until(self, expression, timeout, want=True):
+        """Evaluates `expression` until it gives `want` (or `timeout` seconds pass); its last value."""
+        end = time.time() + timeout
+        value = self.evaluate(expression)
+        while value != want and time.time() < end:
+            self.pump(0.1)
+            value = self.evaluate(expression)
+        return value
+
+    def window_state(self, state):
+        window = self.call('Browser.getWindowForTarget')['windowId']
+        self.call('Browser.setWindowBounds', {'windowId': window, 'bounds': {'windowState': state}}, browser=True)
 
 
 def find_node(tree, name):
@@ -186,6 +217,24 @@ def find_node(tree, name):
 def world_to_page(world, width, height):
     s = min(width / CANVAS_W, height / CANVAS_H)
     return (width / 2 + world['x'] * CANVAS_PER_WORLD * s, height / 2 - world['y'] * CANVAS_PER_WORLD * s)
+
+
+def serve(site, port=0):
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def kept_files(page):
+    """The service worker's caches of the page, each with how many files it keeps (once it is active)."""
+    if page.until("navigator.serviceWorker.ready.then(function (r) { return r.active.state; })", 30,
+                  'activated') != 'activated':
+        return {}
+    return page.evaluate("caches.keys().then(function (names) { return Promise.all(names.map(function (n) {"
+                         " return caches.open(n).then(function (c) { return c.keys(); })"
+                         ".then(function (k) { return [n, k.length]; }); })); })"
+                         ".then(function (pairs) { var o = {}; pairs.forEach(function (p) { o[p[0]] = p[1]; });"
+                         " return o; })")
 
 
 def main():
@@ -209,9 +258,10 @@ def main():
     for f in os.listdir(HERE):
         if f.endswith('.txt'):
             shutil.copy(os.path.join(HERE, f), os.path.join(site, 'tests', f))
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    origin = 'http://127.0.0.1:%d' % server.server_address[1]
+    server = serve(site)
+    port = server.server_address[1]
+    origin = 'http://127.0.0.1:%d' % port
+    worker_files = open(os.path.join(args.www, 'sw.js')).read().split('var FILES = [')[1].split(']')[0].count("'") // 2
 
     width, height = 1024, 768
     failures = []
@@ -229,6 +279,13 @@ def main():
         page.open(origin + '/?script=tests/unlocked.txt&speed=4')
         code = page.exit_code(120)
         check('a new player has the last step locked', code == 1, 'exit %d' % code)
+
+        # What a browser asks of an app to offer its install: no error of it.
+        errors = page.call('Page.getInstallabilityErrors').get('installabilityErrors', [])
+        check('Chromium finds the page installable', not errors, ' '.join(e.get('errorId', '') for e in errors))
+        kept = kept_files(page)
+        check('the service worker keeps every file of the page', list(kept.values()) == [worker_files],
+              '%s, %d files to keep' % (kept, worker_files))
 
         # Half a file (or anything else) under the store's keys: the game starts, plays and says so.
         page.evaluate("localStorage.setItem('pizzaiolo:prefs.json', '{\"final\": 1, \"pizzaB');"
@@ -264,6 +321,8 @@ def main():
               ' '.join(scenes))
         stored = page.evaluate("localStorage.getItem('pizzaiolo:prefs.json')") or ''
         check('the unlock keys are in the browser storage', '"final"' in stored, stored[:200])
+        persistence = page.evaluate('Module.pzPersistence()')
+        check('the browser was asked to keep the storage', persistence in ('kept', 'refused', 'asked'), persistence)
 
         # A finger drags the cheese back and forth across the grater.
         page.open(origin + '/?script=tests/grate_by_touch.txt')
@@ -291,19 +350,24 @@ def main():
             after = page.evaluate('Module.pzSoundStates()') or []
             check('the sound starts on the first tap', before and 'running' not in before and 'running' in after,
                   'before %s, after %s' % (before, after))
-            page.touch('touchStart', cx, cy)
+            check('the tap keeps the screen awake', page.until('Module.pzAwake()', 5) is True)
+            # A palm rests on the cupboard first; the finger on the cheese still carries it.
+            palm = [(2, width - 160, height - 40)]
+            page.touch('touchStart', palm[0][1], palm[0][2], finger=palm[0][0])
+            page.pump(0.05)
+            page.touch('touchStart', cx, cy, palm)
             x, y = cx, cy
             for rub in range(12):
                 for (tx, ty) in ((gx, gy), (cx, cy)):
                     for i in range(1, 13):  # a jerky child's finger: uneven steps
                         f = i / 12.0
-                        page.touch('touchMove', x + (tx - x) * f + (3 if i % 3 else -2), y + (ty - y) * f)
+                        page.touch('touchMove', x + (tx - x) * f + (3 if i % 3 else -2), y + (ty - y) * f, palm)
                         page.pump(0.016)
                     x, y = tx, ty
             page.touch('touchEnd', x, y)
             code = page.exit_code(120)
             grated = [e for e in page.trace() if e.get('event') == 'progress' and e.get('count', 0) > 0]
-            check('a touch drag grates the cheese', code == 0 and grated,
+            check('a touch drag grates the cheese beside a resting palm', code == 0 and grated,
                   'exit %d, progress %s' % (code, grated[-1:] or 'none'))
 
             # The script has ended and the step plays on: Escape is the back key, to the map.
@@ -314,6 +378,29 @@ def main():
             page.pump(1.5)
             scenes = [e['scene'] for e in page.trace()[seen:] if e.get('event') == 'scene']
             check('Escape is the back key', scenes == ['SELECTION'], ' '.join(scenes) or 'no screen change')
+
+            # The window minimised (out of full screen first, as a browser asks): the page is hidden.
+            calls = 'Module.pzSoundCallbacks()'
+            start = page.evaluate(calls)
+            page.pump(0.5)
+            playing = page.evaluate(calls)
+            page.window_state('normal')
+            page.pump(0.3)
+            page.window_state('minimized')
+            hidden = page.until('document.visibilityState', 5, 'hidden')
+            page.pump(0.5)  # the audio context suspends in its own time
+            silent_from = page.evaluate(calls)
+            page.pump(1.0)
+            silent_to = page.evaluate(calls)
+            page.window_state('normal')
+            page.until('document.visibilityState', 5, 'visible')
+            page.pump(0.5)
+            again = page.evaluate(calls)
+            check('a hidden page stops the game\'s audio callback',
+                  start < playing and hidden == 'hidden' and silent_from == silent_to and again > silent_to,
+                  'callbacks %s, %s playing; %s to %s hidden (%s); %s back' % (
+                      start, playing, silent_from, silent_to, hidden, again))
+            check('back in sight, the screen is kept awake again', page.until('Module.pzAwake()', 5) is True)
 
         # A reload keeps what was unlocked: the game reads it back from the storage.
         page.open(origin + '/?script=tests/unlocked.txt&speed=4')
@@ -336,6 +423,35 @@ def main():
             check('the canvas follows the page to %dx%d' % (w, h), size == '%dx%d' % (w, h), size)
         page.pump(0.5)
         check('no browser error and no request off the origin', not page.problems, '\n  '.join(page.problems))
+        page.problems = []
+
+        # No network at all: the service worker's copy still reaches the title.
+        server.shutdown()
+        server.server_close()
+        page.open(origin + '/?launch=MAINMENU')
+        end = time.time() + 60
+        while time.time() < end and not any(e.get('scene') == 'MAINMENU' for e in page.trace()):
+            page.pump(0.2)
+        check('a reload with the server stopped reaches the title',
+              any(e.get('scene') == 'MAINMENU' for e in page.trace()),
+              'the console ended:\n  ' + '\n  '.join(t for _, t in page.console[-10:]))
+
+        # A new build (another worker, another cache name): the next visit takes it, and the old cache goes.
+        server = serve(site, port)
+        old = list(kept_files(page))
+        worker = os.path.join(site, 'sw.js')
+        text = open(worker).read().replace("var CACHE = 'pizzaiolo-", "var CACHE = 'pizzaiolo-next-", 1)
+        os.unlink(worker)
+        open(worker, 'w').write(text)
+        page.open(origin + '/?launch=MAINMENU')
+        newer = page.until("caches.keys().then(function (k) { return k.join(' '); })", 30,
+                           ' '.join('pizzaiolo-next-' + n[len('pizzaiolo-'):] for n in old))
+        kept = kept_files(page)
+        check('after a new build the next visit keeps only the new cache',
+              len(old) == 1 and list(kept.values()) == [worker_files] and list(kept)[0].startswith('pizzaiolo-next-'),
+              'before %s, after %s (%s)' % (old, kept, newer))
+        problems = [p for p in page.problems if 'ERR_CONNECTION_REFUSED' not in p]
+        check('offline, no browser error but the refused connections', not problems, '\n  '.join(problems))
     except Exception as e:  # a broken page or browser: reported, not hidden
         check('the browser ran the page', False, str(e))
     finally:
