@@ -6,19 +6,18 @@
 For each page: the bytes a browser downloads, raw and gzip-compressed as a web
 server sends them (gzip -9), and the time from navigation to the first drawn
 frame in headless Chromium (the median of --runs loads, each in a fresh
-profile, so nothing comes from the browser's cache).
+profile, so nothing comes from the browser's cache). For the game, also its
+second visit in the same profile, played from the service worker's copy (the
+server sends every file with no-store, so the browser's HTTP cache holds none).
 """
 import argparse
-import functools
 import gzip
-import http.server
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -35,9 +34,9 @@ def sizes(folder):
     return raw, packed
 
 
-def first_frame_ms(chromium, folder, query, marker):
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(run.Quiet, directory=folder))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+def first_frame_ms(chromium, folder, query, marker, visits=1):
+    """The first frame of each of `visits` visits in one fresh profile, ms after its navigation."""
+    server = run.serve(folder)
     profile = tempfile.mkdtemp(prefix='pizzaiolo-bench.')
     log = open(os.devnull, 'w')
     page = run.Page(chromium, profile, 1024, 768, log)
@@ -57,13 +56,22 @@ def first_frame_ms(chromium, folder, query, marker):
                 sent.append(p['wallTime'] * 1000.0)
             orig(m)
         page._event = event
-        page.open(page.origin + '/' + query)
-        end = time.time() + 60
-        while not stamps and time.time() < end:
-            page._receive(0.05)
-        if not stamps or not sent:
-            raise RuntimeError('no first frame from ' + folder)
-        return stamps[0] - sent[0]
+        times = []
+        for visit in range(visits):
+            if visit:
+                # The first visit's worker has kept the page's files before the next visit starts.
+                page.open(page.origin + '/manifest.webmanifest')
+                if not run.kept_files(page):
+                    raise RuntimeError('no service worker copy in ' + folder)
+            del stamps[:], sent[:]
+            page.open(page.origin + '/' + query)
+            end = time.time() + 60
+            while not stamps and time.time() < end:
+                page._receive(0.05)
+            if not stamps or not sent:
+                raise RuntimeError('no first frame from ' + folder)
+            times.append(stamps[0] - sent[0])
+        return times
     finally:
         page.close()
         server.shutdown()
@@ -83,10 +91,16 @@ def main():
     results = {}
     for name, folder, query, marker in pages:
         raw, packed = sizes(folder)
-        times = [first_frame_ms(args.chromium, folder, query, marker) for _ in range(args.runs)]
-        results[name] = (raw, packed, statistics.median(times), min(times), max(times))
+        visits = 2 if name == 'game' else 1
+        runs = [first_frame_ms(args.chromium, folder, query, marker, visits) for _ in range(args.runs)]
+        first = [r[0] for r in runs]
+        results[name] = (raw, packed, statistics.median(first))
         print('%-16s download %6.2f MB (%6.2f MB gzip)  first frame %5.0f ms (median of %d, %0.f-%0.f)' % (
-            name, raw / 1e6, packed / 1e6, statistics.median(times), args.runs, min(times), max(times)))
+            name, raw / 1e6, packed / 1e6, statistics.median(first), args.runs, min(first), max(first)))
+        if visits > 1:
+            second = [r[1] for r in runs]
+            print('%-16s second visit, from the service worker\'s copy: first frame %5.0f ms (%0.f-%0.f)' % (
+                '', statistics.median(second), min(second), max(second)))
     g, e = results['game'], results['empty SDL2 page']
     print('difference       download %+6.2f MB gzip, first frame %+5.0f ms' % ((g[1] - e[1]) / 1e6, g[2] - e[2]))
 
