@@ -130,11 +130,14 @@
   }
   // The screen stays awake while the page is seen; the browser lets go of
   // the lock when the page is hidden, so it is taken again on coming back.
-  var wakeLock = null, wantAwake = false;
+  var wakeLock = null, wantAwake = false, asking = false;
   function keepAwake() {
     wantAwake = true;
-    if (!navigator.wakeLock || document.visibilityState !== 'visible' || (wakeLock && !wakeLock.released)) return;
-    navigator.wakeLock.request('screen').then(function (lock) { wakeLock = lock; }, function () {});
+    if (!navigator.wakeLock || asking || document.visibilityState !== 'visible' || (wakeLock && !wakeLock.released))
+      return;
+    asking = true;
+    navigator.wakeLock.request('screen').then(function (lock) { wakeLock = lock; }, function () {})
+      .then(function () { asking = false; });
   }
   function firstTouch(e) {
     takeFullScreen(e);
