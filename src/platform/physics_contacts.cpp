@@ -36,9 +36,8 @@ void ContactRecorder::BeginContact(b2Contact* c) {
 
 void ContactRecorder::EndContact(b2Contact* c) {
   b2Fixture *fa = c->GetFixtureA(), *fb = c->GetFixtureB();
-  std::erase_if(rubs, [&](const Rub& r) {
-    return (r.tool == fa && r.other == fb) || (r.tool == fb && r.other == fa);
-  });
+  std::erase_if(
+      rubs, [&](const Rub& r) { return (r.tool == fa && r.other == fb) || (r.tool == fb && r.other == fa); });
 }
 
 void ContactRecorder::strokes() {

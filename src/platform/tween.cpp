@@ -278,6 +278,15 @@ void Tweens::stop(Node& n) {
   for (auto& t : tweens_)
     if (t->node == &n) t->done = true;
 }
+std::optional<Vec2> Tweens::stopMove(Node& n) {
+  std::optional<Vec2> to;
+  for (auto& t : tweens_)
+    if (t->node == &n && !t->done && t->kind == Tween::Move && t->loop == Loop::None) {
+      t->done = true;
+      to = t->to.xy();
+    }
+  return to;
+}
 void Tweens::pauseTree(Node& n) {
   for (auto& t : tweens_)
     if (inTree(t->node, n)) t->paused = true;

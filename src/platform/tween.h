@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ class Tweens {
   void pause(Node& n);
   void resume(Node& n);
   void stop(Node& n);
+  /// Stops the node's unfinished one-way move, if it has one, and gives the
+  /// world x and y it was going to (a tool grabbed while it slides in).
+  std::optional<Vec2> stopMove(Node& n);
   void pauseTree(Node& n);
   void resumeTree(Node& n);
   void stopTree(Node& n);

@@ -1,10 +1,13 @@
 // What each tool does when a drag begins, moves and ends: three tables keyed
 // by the tool's node name (toppings by tag), tested in order on every event.
 #include <algorithm>
+#include <optional>
 
 #include "pizza/pizza_slots.h"
 #include "platform/components.h"
 #include "platform/node.h"
+#include "platform/tween.h"
+#include "platform/world.h"
 #include "steps/flour_slots.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
@@ -16,7 +19,20 @@ namespace {
 using Tool = ApplicatorListener;
 
 void scaleTo(Tool& t, float s) { t.rectTransform->setLocalScale({s, s, s}); }
-void saveAnchor(Tool& t) { t.anchorPos = t.rectTransform->anchoredPosition(); }
+// A tool grabbed while it slides in leaves the slide, and its resting place
+// is where the slide was going, not where the hand caught it.
+void saveAnchor(Tool& t) {
+  pz::Node& n = *t.rectTransform;
+  std::optional<pz::Vec2> rest = t.world().tweens().stopMove(n);
+  if (!rest) {
+    t.anchorPos = n.anchoredPosition();
+    return;
+  }
+  pz::Vec3 caught = n.worldPosition();
+  n.setWorldPosition({rest->x, rest->y, caught.z});
+  t.anchorPos = n.anchoredPosition();
+  n.setWorldPosition(caught);
+}
 void backToAnchor(Tool& t) { t.rectTransform->setAnchoredPosition(t.anchorPos); }
 void hideHand(Tool& t) { t.hand->setActive(false); }
 void playHand(Tool& t, const char* state) { t.hand->get<pz::Animator>()->play(state); }

@@ -104,5 +104,23 @@ TEST(TweenHandle, OutlivesItsWorld) {
   kept.stop();
 }
 
+TEST(TweenHandle, StoppingAMoveGivesWhereItWasGoingAndLeavesTheOtherTweens) {
+  Stage s;
+  TweenHandle m = s.world->tweens().move(*s.a, {3, 4}, 1.0f, Ease::Linear);
+  s.frames(3);
+  std::optional<Vec2> to = s.world->tweens().stopMove(*s.a);
+  ASSERT_TRUE(to.has_value());
+  EXPECT_FLOAT_EQ(to->x, 3);
+  EXPECT_FLOAT_EQ(to->y, 4);
+  EXPECT_FALSE(m.alive());
+  Vec3 at = s.a->worldPosition();
+  s.frames(3);
+  EXPECT_EQ(s.a->worldPosition(), at) << "the move is over";
+  EXPECT_TRUE(s.h.alive()) << "the scale goes on";
+  EXPECT_FALSE(s.world->tweens().stopMove(*s.a).has_value()) << "no move left";
+  s.world->tweens().move(*s.a, {1, 1}, 1.0f, Ease::Linear, Loop::PingPong);
+  EXPECT_FALSE(s.world->tweens().stopMove(*s.a).has_value()) << "a looping move goes nowhere";
+}
+
 }  // namespace
 }  // namespace pz
