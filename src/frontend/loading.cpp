@@ -1,11 +1,11 @@
 #include "frontend/loading.h"
 
-#include "frontend/promo_links.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/child_mode.h"
 #include "shell/launch_cover.h"
+#include "shell/way_out.h"
 
 static const pz::Register<loading> reg("loading", {{"onbtnmoregame", &loading::onbtnmoregame},
                                                    {"onbtnAD1", &loading::onbtnAD1},
@@ -54,19 +54,19 @@ pz::Routine loading::loadScene() {
   gamePlay->setActive(true);
 }
 
-void loading::onbtnmoregame() { openLink(world(), "developerPageUrl"); }
+void loading::onbtnmoregame() { way_out::openLink(world(), "developerPageUrl"); }
 
-void loading::onbtnAD1() { openPromoLink(world(), 1); }
-void loading::onbtnAD2() { openPromoLink(world(), 2); }
-void loading::onbtnAD3() { openPromoLink(world(), 3); }
-void loading::onbtnAD4() { openPromoLink(world(), 4); }
-void loading::onbtnAD5() { openPromoLink(world(), 12); }
-void loading::onbtnAD6() { openPromoLink(world(), 7); }
-void loading::onbtnAD7() { openPromoLink(world(), 15); }
-void loading::onbtnAD8() { openPromoLink(world(), 10); }
-void loading::onbtnAD9() { openPromoLink(world(), 28); }
-void loading::onbtnAD10() { openPromoLink(world(), 27); }
-void loading::onbtnAD11() { openPromoLink(world(), 29); }
-void loading::onbtnAD12() { openPromoLink(world(), 20); }
-void loading::onbtnAD13() { openPromoLink(world(), 30); }
-void loading::onbtnAD14() { openPromoLink(world(), 9); }
+void loading::onbtnAD1() { way_out::openPromoLink(world(), 1); }
+void loading::onbtnAD2() { way_out::openPromoLink(world(), 2); }
+void loading::onbtnAD3() { way_out::openPromoLink(world(), 3); }
+void loading::onbtnAD4() { way_out::openPromoLink(world(), 4); }
+void loading::onbtnAD5() { way_out::openPromoLink(world(), 12); }
+void loading::onbtnAD6() { way_out::openPromoLink(world(), 7); }
+void loading::onbtnAD7() { way_out::openPromoLink(world(), 15); }
+void loading::onbtnAD8() { way_out::openPromoLink(world(), 10); }
+void loading::onbtnAD9() { way_out::openPromoLink(world(), 28); }
+void loading::onbtnAD10() { way_out::openPromoLink(world(), 27); }
+void loading::onbtnAD11() { way_out::openPromoLink(world(), 29); }
+void loading::onbtnAD12() { way_out::openPromoLink(world(), 20); }
+void loading::onbtnAD13() { way_out::openPromoLink(world(), 30); }
+void loading::onbtnAD14() { way_out::openPromoLink(world(), 9); }

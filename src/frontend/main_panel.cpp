@@ -4,7 +4,6 @@
 #include <span>
 
 #include "frontend/parent_gate.h"
-#include "frontend/promo_links.h"
 #include "frontend/story_slots.h"
 #include "platform/node.h"
 #include "platform/world.h"
@@ -13,6 +12,7 @@
 #include "shell/launch_cover.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "shell/way_out.h"
 
 static const pz::Register<MainPanel> reg("MainPanel", {{"onFuncbtn", &MainPanel::onFuncbtn}});
 
@@ -65,8 +65,8 @@ void MainPanel::onFuncbtn() {
     showSelectionMap();
     return;  // this screen is gone
   }
-  if (selectedIs("rateButton")) openLink(world(), "rateUsUrl");
-  if (selectedIs("moreAppButton")) openLink(world(), "developerPageUrl");
+  if (selectedIs("rateButton")) way_out::openLink(world(), "rateUsUrl");
+  if (selectedIs("moreAppButton")) way_out::openLink(world(), "developerPageUrl");
   if (selectedIs("yesButton")) {
     pz::World& w = world();
     ParentGate::ask(w, [&w] {

@@ -1,8 +1,8 @@
 #include "frontend/more_apps.h"
 
-#include "frontend/promo_links.h"
 #include "platform/node.h"
 #include "platform/world.h"
+#include "shell/way_out.h"
 
 static const pz::Register<moreAPPs> reg(
     "moreAPPs",
@@ -29,31 +29,31 @@ void moreAPPs::next() {
   if (world().loadStoredScene) world().loadStoredScene("more game scene");
 }
 
-void moreAPPs::game1() { openPromoLink(world(), 1); }
-void moreAPPs::game2() { openPromoLink(world(), 2); }
-void moreAPPs::game3() { openPromoLink(world(), 3); }
-void moreAPPs::game4() { openPromoLink(world(), 4); }
-void moreAPPs::game5() { openPromoLink(world(), 5); }
-void moreAPPs::game6() { openPromoLink(world(), 6); }
-void moreAPPs::game7() { openPromoLink(world(), 7); }
-void moreAPPs::game8() { openPromoLink(world(), 8); }
-void moreAPPs::game9() { openPromoLink(world(), 9); }
-void moreAPPs::game10() { openPromoLink(world(), 10); }
-void moreAPPs::game11() { openPromoLink(world(), 11); }
-void moreAPPs::game12() { openPromoLink(world(), 12); }
-void moreAPPs::game13() { openPromoLink(world(), 13); }
-void moreAPPs::game14() { openPromoLink(world(), 14); }
-void moreAPPs::game15() { openPromoLink(world(), 15); }
-void moreAPPs::game16() { openPromoLink(world(), 16); }
-void moreAPPs::game17() { openPromoLink(world(), 17); }
-void moreAPPs::game18() { openPromoLink(world(), 18); }
-void moreAPPs::game19() { openPromoLink(world(), 19); }
-void moreAPPs::game20() { openPromoLink(world(), 20); }
-void moreAPPs::game21() { openPromoLink(world(), 21); }
-void moreAPPs::game22() { openPromoLink(world(), 22); }
-void moreAPPs::game23() { openPromoLink(world(), 23); }
-void moreAPPs::game24() { openPromoLink(world(), 24); }
-void moreAPPs::game25() { openPromoLink(world(), 25); }
-void moreAPPs::game26() { openPromoLink(world(), 26); }
-void moreAPPs::game27() { openPromoLink(world(), 27); }
-void moreAPPs::game28() { openPromoLink(world(), 28); }
+void moreAPPs::game1() { way_out::openPromoLink(world(), 1); }
+void moreAPPs::game2() { way_out::openPromoLink(world(), 2); }
+void moreAPPs::game3() { way_out::openPromoLink(world(), 3); }
+void moreAPPs::game4() { way_out::openPromoLink(world(), 4); }
+void moreAPPs::game5() { way_out::openPromoLink(world(), 5); }
+void moreAPPs::game6() { way_out::openPromoLink(world(), 6); }
+void moreAPPs::game7() { way_out::openPromoLink(world(), 7); }
+void moreAPPs::game8() { way_out::openPromoLink(world(), 8); }
+void moreAPPs::game9() { way_out::openPromoLink(world(), 9); }
+void moreAPPs::game10() { way_out::openPromoLink(world(), 10); }
+void moreAPPs::game11() { way_out::openPromoLink(world(), 11); }
+void moreAPPs::game12() { way_out::openPromoLink(world(), 12); }
+void moreAPPs::game13() { way_out::openPromoLink(world(), 13); }
+void moreAPPs::game14() { way_out::openPromoLink(world(), 14); }
+void moreAPPs::game15() { way_out::openPromoLink(world(), 15); }
+void moreAPPs::game16() { way_out::openPromoLink(world(), 16); }
+void moreAPPs::game17() { way_out::openPromoLink(world(), 17); }
+void moreAPPs::game18() { way_out::openPromoLink(world(), 18); }
+void moreAPPs::game19() { way_out::openPromoLink(world(), 19); }
+void moreAPPs::game20() { way_out::openPromoLink(world(), 20); }
+void moreAPPs::game21() { way_out::openPromoLink(world(), 21); }
+void moreAPPs::game22() { way_out::openPromoLink(world(), 22); }
+void moreAPPs::game23() { way_out::openPromoLink(world(), 23); }
+void moreAPPs::game24() { way_out::openPromoLink(world(), 24); }
+void moreAPPs::game25() { way_out::openPromoLink(world(), 25); }
+void moreAPPs::game26() { way_out::openPromoLink(world(), 26); }
+void moreAPPs::game27() { way_out::openPromoLink(world(), 27); }
+void moreAPPs::game28() { way_out::openPromoLink(world(), 28); }

@@ -11,9 +11,12 @@
 #include "platform/world.h"
 #include "shell/child_mode.h"
 #include "shell/sound_manager.h"
+#include "shell/way_out.h"
 
 static const pz::Register<ParentGate> reg("ParentGate", {{"Close", &ParentGate::Close}});
 static const pz::Register<GateKey> regKey("GateKey");
+// The shell's ways out wait on this gate.
+static const bool asksForWaysOut = (way_out::setGate(&ParentGate::ask), true);
 
 namespace {
 void playCue(void (SoundManager::*cue)()) {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "frontend/promo_links.h"
 #include "platform/node.h"
 #include "shell/ads_manager.h"
 #include "shell/game_scene.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
+#include "shell/way_out.h"
 
 static const pz::Register<PizzaMaking> reg("PizzaMaking", {PZ_STEP_OPS(PizzaMaking),
                                                            {"onbtn", &PizzaMaking::onbtn},
@@ -66,7 +66,7 @@ void PizzaMaking::onbtn() {
     leaveByNextButton();
     return;
   }
-  if (is("rateButton")) openLink(world(), "rateUsUrl");
+  if (is("rateButton")) way_out::openLink(world(), "rateUsUrl");
   if (is("laterButton")) closeFeedback();
 }
 

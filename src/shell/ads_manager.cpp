@@ -1,12 +1,12 @@
 #include "shell/ads_manager.h"
 
-#include "frontend/parent_gate.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ad_backends.h"
 #include "shell/child_mode.h"
 #include "shell/observe.h"
 #include "shell/resident.h"
+#include "shell/way_out.h"
 
 namespace {
 const char* const kNetworkNames[] = {"network1", "network2", "network3"};
@@ -192,12 +192,7 @@ void AdsManager::ShowNetwork3Video() {
   }
 }
 
-void AdsManager::openLink(const std::string& url) {
-  pz::World& w = world();
-  ParentGate::ask(w, [&w, url] {
-    if (auto* p = w.services().platform) p->openUrl(url);
-  });
-}
+void AdsManager::openLink(const std::string& url) { way_out::openLink(world(), url); }
 void AdsManager::RateUs() { openLink(rateUsUrl); }
 void AdsManager::MoreApps() { openLink(moreAppsUrl); }
 void AdsManager::PrivacyPolicy() { openLink(privacyPolicyUrl); }

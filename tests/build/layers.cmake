@@ -1,0 +1,40 @@
+# The floors of the source tree, bottom up, and the floors each may include.
+# A file includes its own floor and those listed for it, never one above or
+# beside it, so that a change to a screen cannot break the engine under it.
+#   cmake -DSOURCE_DIR=<sources> -P layers.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT DEFINED SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+
+set(floors platform shell motion frontend steps pizza tools app)
+set(may_platform "")
+set(may_shell platform)
+set(may_motion platform shell)
+set(may_frontend platform shell motion)
+set(may_steps platform shell motion)
+set(may_pizza platform shell motion steps)
+set(may_tools platform shell motion steps pizza)
+set(may_app platform shell motion frontend steps pizza tools)
+
+set(failures "")
+foreach(floor IN LISTS floors)
+  file(GLOB_RECURSE files "${SOURCE_DIR}/src/${floor}/*.h" "${SOURCE_DIR}/src/${floor}/*.cpp")
+  foreach(f IN LISTS files)
+    file(STRINGS "${f}" includes REGEX "^#include \"[a-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" to "${line}")
+      if(to STREQUAL floor OR NOT to IN_LIST floors)
+        continue()
+      endif()
+      if(NOT to IN_LIST may_${floor})
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+        string(APPEND failures "${rel}: ${line} (${floor} may include ${may_${floor}})\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "includes that run against the floors:\n${failures}")
+endif()
