@@ -3,6 +3,7 @@
 #include "pizza/pizza_making.h"
 #include "pizza/pizza_slots.h"
 
+#include "platform/component.h"
 #include "platform/node.h"
 #include "shell/ads_manager.h"
 #include "shell/child_mode.h"
@@ -23,6 +24,14 @@ constexpr BiteRow kBites[] = {
     {4, EatingPanelChild::Bite4, true, true},
 };
 
+// The baked pizza's toppings were tools while it was assembled; at the table
+// they are food, and only what the meal asks for (the bites) answers.
+void putToolsAway(pz::Node& n) {
+  for (const auto& c : n.components())
+    if (c->handlesDrag() || c->handlesPress() || c->handlesClick()) c->setEnabled(false);
+  for (const auto& c : n.children()) putToolsAway(*c);
+}
+
 }  // namespace
 
 void PizzaMaking::moveOntoTable() {
@@ -31,6 +40,7 @@ void PizzaMaking::moveOntoTable() {
   ovenPizza->setParentKeepWorld(eatingPizza);
   ovenPizza->setWorldPosition(eatingPizza->worldPosition());
   ovenPizza->setLocalScale({0.8f, 0.8f, 0.8f});
+  putToolsAway(*ovenPizza);
   nexteatbtn->setActive(false);
   eatingScene->setActive(true);
   ovenScene->setActive(false);

@@ -11,6 +11,11 @@
 
 namespace knead {
 
+/// Shakes of the sieve over the bowl until the flour is through: the sieve
+/// then goes aside with nothing left in it (the contact row and the sieve's
+/// drag both read it).
+inline constexpr int kSiftShakes = 25;
+
 /// A run of presses, first to last.
 struct Presses {
   int first, last;

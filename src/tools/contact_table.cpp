@@ -51,10 +51,10 @@ constexpr SieveStage kSieveStages[] = {
     {10, 0.69f, 0.5f, 0.5f}, {12, 0.5f, 0.6f, 0.6f},  {14, 0.5f, 0.7f, 0.7f},  {16, 0.4f, 0.8f, 0.8f},
     {18, 0.3f, 0.9f, 0.9f},  {20, 0.f, 1.f, 1.f},
 };
-// The flour is through at the 25th shake: the sieve goes aside and the jug
-// comes in once. Later shakes (a child goes on shaking, or the drag still
-// holds the sieve as it slides away) only make their sound.
-constexpr int kSifted = 25;
+// The flour is through at the 25th shake: the sieve goes aside, empty, and
+// the jug comes in once. Later shakes (a child goes on shaking, or the drag
+// still holds the sieve as it slides away) only make their sound.
+constexpr int kSifted = knead::kSiftShakes;
 
 void sieveOnBowl(ApplicatorListener& t, pz::Node&) {
   ++t.Collision;
@@ -66,6 +66,7 @@ void sieveOnBowl(ApplicatorListener& t, pz::Node&) {
     slot(t, SieveSlot::BowlLayer)->get<pz::Image>()->setFill(s.bowlFill);
   }
   if (t.Collision == kSifted) {
+    slot(t.node(), SieveChild::Dust)->setActive(false);
     KneadFlour* kf = KneadFlour::instance();
     kf->nextContent();
     kf->progressAction();

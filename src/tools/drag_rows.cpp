@@ -9,6 +9,7 @@
 #include "platform/tween.h"
 #include "platform/world.h"
 #include "steps/flour_slots.h"
+#include "steps/kneading_timetable.h"
 #include "tools/applicator_listener.h"
 #include "tools/contact_table.h"
 #include "tools/pizza_rows.h"
@@ -69,7 +70,8 @@ constexpr DragRow kBegin[] = {
        saveAnchor(t);
        slot(t.node(), SieveChild::Heap)->setActive(true);
        slot(t, SieveSlot::Pouring)->setActive(false);
-       slot(t.node(), SieveChild::Dust)->setActive(true);
+       // Flour rains from it only while some is left to sift.
+       if (t.Collision < knead::kSiftShakes) slot(t.node(), SieveChild::Dust)->setActive(true);
        hideHand(t);
      }},
     {"jug",

@@ -1,6 +1,8 @@
 // The meal: the baked pizza moves onto the table at a scale of 0.8, four
 // bites eat it (the last three are progress actions), the panel opens 2 s
 // after the last, and the next button writes "final" before leaving.
+#include <algorithm>
+
 #include "pizza_screen.h"
 #include "shell/child_mode.h"
 
@@ -56,6 +58,33 @@ TEST_F(Meal, FourBitesShowTheirStagesAndTheLastThreeMoveTheBar) {
   }
   EXPECT_EQ(pm->count, 0);
   EXPECT_EQ(countOf("sound:PlayEatSound"), 4);
+}
+
+// At the table the toppings are food: a child pressing anywhere on the pizza
+// and dragging takes nothing up, and the bite still answers.
+TEST_F(Meal, AtTheTableTheToppingsAreNoLongerToolsOnlyTheBiteAnswers) {
+  run("tap nexteatingButton");
+  seconds(1);
+  if (pm->feedback->activeInHierarchy()) run("tap laterButton");
+  pz::Vec2 c[4];
+  pm->ovenPizza->worldCorners(c);
+  pz::Vec2 lo = c[0] * pz::kCanvasPerWorld, hi = c[2] * pz::kCanvasPerWorld;
+  int presses = 0;
+  for (float x = std::min(lo.x, hi.x); x <= std::max(lo.x, hi.x); x += 24)
+    for (float y = std::min(lo.y, hi.y); y <= std::max(lo.y, hi.y); y += 24) {
+      world->events().pointerDown({x, y});
+      frames(1);
+      world->events().pointerMove({x + 30, y + 20});
+      frames(1);
+      EXPECT_EQ(world->events().dragging(), nullptr)
+          << "taken up at " << x << ", " << y << ": " << world->events().dragging()->path();
+      world->events().pointerUp({x + 30, y + 20});
+      frames(1);
+      ++presses;
+    }
+  EXPECT_GT(presses, 100);
+  bite();
+  EXPECT_EQ(pm->eatCount, 1);
 }
 
 TEST_F(Meal, BitesAfterTheFourthOnlyPlayTheEatCue) {
