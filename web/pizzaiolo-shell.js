@@ -35,7 +35,8 @@
   // The store: the data folder's files, each kept whole under a key of its
   // own. The game writes a file by replacing it; a frame copies what changed,
   // before the browser can do anything else, so a reload never finds half.
-  var storeFiles = ['prefs.json', 'settings.json'];
+  // Each with its last good copy, which the game restores a damaged file from.
+  var storeFiles = ['prefs.json', 'settings.json', 'prefs.json.last-good', 'settings.json.last-good'];
   var storage = null;
   try { storage = window.localStorage; storage.getItem('pizzaiolo:probe'); } catch (e) { storage = null; }
   var stored = {};
