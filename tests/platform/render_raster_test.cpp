@@ -120,12 +120,14 @@ TEST_P(RasterPoolTest, EveryJobIsMadeOnceAndHandedBackOnTheCallingThread) {
     if (j.surf) SDL_FreeSurface(j.surf);
 }
 
-// A picture that fails to rasterise sets SDL's error on the raster thread,
-// which SDL keeps per thread: each thread gives its share back as it ends,
-// so a sanitised build ends this test with no leak.
+// A picture that fails to rasterise (here: no surface can be that large)
+// sets SDL's error on the raster thread, which SDL keeps per thread: each
+// thread gives its share back as it ends, so a sanitised build ends this
+// test with no leak. (A picture without a size is never rasterised: SDL_image
+// leaks the parsed picture on that path, and svgSize refuses it first.)
 TEST(RasterPool, ADamagedPictureOnTheThreadsLeavesNothingBehind) {
   std::vector<RasterJob> work;
-  for (int i = 0; i < 6; ++i) work.push_back(whole("<svg><path d='M0 0 L", 20, 20));
+  for (int i = 0; i < 6; ++i) work.push_back(whole(kPicture, 1 << 30, 1 << 30));
   size_t handed = 0;
   rasteriseOnThreads(
       work, 3, [](bool) {}, [&](size_t) { ++handed; });
