@@ -23,14 +23,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kSlowdown = 10;  // a sanitised debug build reads a million lines that much slower
+#else
+constexpr unsigned kSlowdown = 1;
+#endif
+
 // Runs `body` in a child that a blocked open or a runaway read cannot keep:
 // its exit code, or 128 + the signal that ended it (the alarm, the memory).
 int inChild(const std::function<int()>& body, unsigned seconds = 10) {
   pid_t pid = fork();
   if (pid == 0) {
-    alarm(seconds);
+    alarm(seconds * kSlowdown);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitiser's shadow memory needs the room
     rlimit mem{size_t(2) << 30, size_t(2) << 30};
     setrlimit(RLIMIT_AS, &mem);
+#endif
     int code = 1;
     try {
       code = body();
