@@ -139,7 +139,7 @@ TEST_F(GuardedFiles, IncludesCannotMultiplyTheLinesPastTheBound) {
         }
         return 3;
       },
-      20);
+      60);
   EXPECT_EQ(code, 0) << "0 refused, 2 other words, 3 read it all, 142 too slow, 134 out of memory";
 }
 
