@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/events.h"
 #include "platform/i18n.h"
 #include "platform/node.h"
 #include "platform/services.h"
@@ -149,6 +150,7 @@ void Animator::fields(FieldVisitor& v) {
   v.visit("states", states);
   v.visit("defaultState", defaultState);
   v.visit("ambient", ambient);
+  v.visit("restAfter", restAfter);
 }
 
 void Animator::start() {
@@ -162,11 +164,12 @@ void Animator::play(const std::string& s) {
   if (s == state && time > 0) return;
   state = s;
   time = 0;
+  resting_ = false;
   touch(*this);
 }
 
 bool Animator::animating() const {
-  if (!isActiveAndEnabled()) return false;
+  if (!isActiveAndEnabled() || resting_) return false;
   auto it = states.find(state);
   if (it == states.end() || it->second.keys.size() < 2) return false;
   return it->second.loop || time <= it->second.length();
@@ -178,8 +181,23 @@ void Animator::update() {
   const AnimClip& clip = it->second;
   float len = clip.length();
   bool wasDone = !clip.loop && time > len;
+  bool restNow = false;
+  if (restAfter > 0 && clip.loop && len > 0) {
+    // Any press, anywhere, is someone at the screen.
+    quiet_ = world().events().pointerIsDown() ? 0 : quiet_ + world().dt();
+    if (resting_) {
+      if (quiet_ > 0) return;
+      resting_ = false;
+      time = 0;
+    }
+    restNow = quiet_ >= restAfter && std::floor((time + world().dt()) / len) > std::floor(time / len);
+  }
   time += world().dt();
   if (wasDone) return;
+  if (restNow) {
+    time = 0;  // the loop's own start: it rests where it begins
+    resting_ = true;
+  }
   float t = time;
   if (clip.loop && len > 0) t = std::fmod(time, len);
   if (!clip.loop) t = std::min(t, len);

@@ -130,6 +130,10 @@ class Animator : public ComponentOf<Animator> {
   float time = 0;
   /// Decoration only: under reduced motion the default state is not played.
   bool ambient = false;
+  /// Seconds without a press after which a looping state rests at the end of
+  /// a loop, so that a screen nobody touches goes still; the next press plays
+  /// it on. 0: it loops for as long as it plays.
+  float restAfter = 0;
 
   void fields(FieldVisitor& v) override;
   void play(const std::string& s);
@@ -137,6 +141,10 @@ class Animator : public ComponentOf<Animator> {
   void onDisable() override;
   void start() override;
   bool animating() const;
+
+ private:
+  float quiet_ = 0;
+  bool resting_ = false;
 };
 
 /// Simple CPU particles: bursts and a steady rate of coloured dots or sprites.

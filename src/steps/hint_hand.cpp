@@ -79,6 +79,7 @@ Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float l
   // Drag and rub: grab the tool, take it over, (rub,) let go.
   float held = ramp(t, kIn, kGrab) * (1 - ramp(t, b.moveEnd, b.letGoEnd));
   p.squash = 1 - (1 - kSquash) * held;
+  p.held = held;
   p.at = lerp(from, to, ramp(t, kGrab, b.travelEnd));
   if (m == HintMove::Rub && t > b.travelEnd && t < b.moveEnd) {
     float u = (t - b.travelEnd) / kStroke;
@@ -143,6 +144,9 @@ void HintHand::fields(pz::FieldVisitor& v) {
   v.visit("fromOffset", fromOffset);
   v.visit("lift", lift);
   v.visit("idle", idle);
+  v.visit("firstIdle", firstIdle);
+  v.visit("rounds", rounds);
+  v.visit("comeBack", comeBack);
   v.visit("doneAtProgress", doneAtProgress);
   v.visit("stray", stray);
   v.visit("rubWith", rubWith);
@@ -221,15 +225,30 @@ void HintHand::show() {
   hand->setActive(true);
   phase_ = 0;
   wasShown_ = true;
+  roundsFromNow(rounds);
   act(0);
 }
 
+void HintHand::roundsFromNow(int n) {
+  HintMove m = move;
+  if (std::find(rubWith.begin(), rubWith.end(), tool_) != rubWith.end()) m = HintMove::Rub;
+  const float period = hint::period(m);
+  restAt_ = (std::floor(phase_ / period) + static_cast<float>(n)) * period;
+}
+
+void HintHand::rest() {
+  // Clear and still, but still the game's shown hand: it acts again from here.
+  fade();
+  resting_ = true;
+}
+
 void HintHand::fade() {
-  if (auto* img = hand->get<pz::Image>(); img && img->color.a != 0) {
-    pz::Color c = img->color;
-    c.a = 0;
-    img->setColor(c);
-  }
+  for (pz::Node* n : {hand, ghost_})
+    if (auto* img = n ? n->get<pz::Image>() : nullptr; img && img->color.a != 0) {
+      pz::Color c = img->color;
+      c.a = 0;
+      img->setColor(c);
+    }
   wasShown_ = false;
 }
 
@@ -254,6 +273,45 @@ void HintHand::act(float dt) {
     c.a = static_cast<uint8_t>(std::lround(255 * p.alpha));
     img->setColor(c);
   }
+  carry(p, m);
+}
+
+namespace {
+// The ghost's alpha at full hold: the tool shows through, the real one stays the real one.
+constexpr float kGhostAlpha = 120;
+
+pz::Vec2 worldScale(const pz::Node& n) {
+  const pz::Affine w = n.worldMatrix();
+  return {w.applyLinear({1, 0}).length(), w.applyLinear({0, 1}).length()};
+}
+}  // namespace
+
+void HintHand::carry(const hint::Pose& p, HintMove m) {
+  auto* toolImage = tool_->get<pz::Image>();
+  const bool carries = (m == HintMove::Drag || m == HintMove::Rub) && toolImage && !toolImage->sprite.empty();
+  if (!carries) {
+    if (ghost_ && ghost_->activeSelf()) ghost_->setActive(false);
+    return;
+  }
+  if (!ghost_) {
+    auto g = std::make_unique<pz::Node>("toolGhost");
+    g->add<pz::Image>()->raycastTarget = false;
+    ghost_ = hand->addChild(std::move(g));
+  }
+  if (!ghost_->activeSelf()) ghost_->setActive(true);
+  auto* img = ghost_->get<pz::Image>();
+  if (img->sprite != toolImage->sprite) img->setSprite(toolImage->sprite);
+  ghost_->sizeDelta = tool_->rectSize();
+  ghost_->pivot = tool_->pivot;
+  const pz::Vec2 ts = worldScale(*tool_), hs = worldScale(*hand);
+  if (hs.x > 0 && hs.y > 0) ghost_->setLocalScale({ts.x / hs.x, ts.y / hs.y, 1});
+  ghost_->setLocalEuler(tool_->localEuler());
+  // Where the tool would be under the fingertip that holds it at fromOffset.
+  const pz::Vec2 at = p.at - toWorld(fromOffset);
+  ghost_->setWorldPosition({at.x, at.y, ghost_->worldPosition().z});
+  pz::Color c = toolImage->color;
+  c.a = static_cast<uint8_t>(std::lround(kGhostAlpha * p.alpha * p.held * (toolImage->color.a / 255.f)));
+  img->setColor(c);
 }
 
 void HintHand::update() {
@@ -276,6 +334,31 @@ void HintHand::update() {
     return;
   }
   const float dt = world().dt();
+  if (tool_ && tool_ != oldTool) fresh_ = true;  // a new part of the step: hint it soon
+  // Any new press is the child acting: a resting hand wakes, a showing one
+  // counts its rounds afresh.
+  const bool down = world().events().pointerIsDown();
+  const bool pressed = down && !anyDown_;
+  anyDown_ = down;
+  if (progressed || pressed) {
+    quiet_ = 0;
+    cameBack_ = false;
+  } else {
+    quiet_ += dt;
+  }
+  if (resting_) {
+    if (!hand->activeSelf() || progressed || pressed) {
+      resting_ = false;  // hidden by the game (its own wait from here), or the child acted
+    } else if (!cameBack_ && quiet_ >= comeBack && tool_ && target_ && !blocked()) {
+      resting_ = false;
+      cameBack_ = true;
+      show();
+      roundsFromNow(1);
+      return;
+    } else {
+      return;  // still: nothing of it is drawn again
+    }
+  }
 
   if (blocked()) {
     if (hand->activeSelf()) {
@@ -295,7 +378,10 @@ void HintHand::update() {
   if (engaged()) {
     if (hand->activeSelf()) hide();
     hiddenIdle_ = false;
+    fresh_ = false;
     idle_ = 0;
+    quiet_ = 0;
+    cameBack_ = false;
     return;
   }
   if (!hand->activeSelf()) {
@@ -307,8 +393,9 @@ void HintHand::update() {
     }
     if (progressed) idle_ = 0;
     idle_ += dt;
-    if (idle_ >= idle) {
+    if (idle_ >= (fresh_ ? std::min(firstIdle, idle) : idle)) {
       idle_ = 0;
+      fresh_ = false;
       show();
     }
     return;
@@ -317,7 +404,12 @@ void HintHand::update() {
   if (!wasShown_ || progressed) {
     wasShown_ = true;
     phase_ = 0;
+    roundsFromNow(rounds);
+  } else if (pressed) {
+    roundsFromNow(rounds);
   }
+  fresh_ = false;
   idle_ = 0;
   act(dt);
+  if (phase_ >= restAt_) rest();
 }

@@ -17,9 +17,17 @@
 // or one of `when` does not; a hand hidden only for that reason shows again
 // as soon as its hint applies. While no tool can be used yet (still sliding
 // in, not yet free) a hand that the game has shown stays shown but clear,
-// and acts once there is something to act on. The hand is never a raycast
-// target and never touches the game: it only moves, fades and squashes its
-// own node.
+// and acts once there is something to act on. A tool that has just come up
+// (a new part of the step) gets its first hint after `firstIdle` seconds.
+//
+// A hand that drags or rubs carries a see-through copy of the tool along its
+// path (a child of the hand, "toolGhost"), so that the child sees what to
+// take. After `rounds` rounds of its move the hand rests, shown but clear and
+// still, so that an untouched screen goes still: it acts again as soon as the
+// child does (any press, any progress), and once more, for one round, when
+// `comeBack` seconds have passed without anything happening. The hand is never a raycast target and
+// never touches the game: it only moves, fades and squashes its own node and
+// its copy of the tool.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -46,6 +54,7 @@ struct Pose {
   pz::Vec2 at;
   float alpha;
   float squash;
+  float held = 0;  // 0..1: how far it holds the tool (drags and rubs)
 };
 
 /// Seconds of one loop of a move.
@@ -75,6 +84,9 @@ class HintHand : public pz::ComponentOf<HintHand> {
   pz::Vec2 fromOffset{0, 0};  // canvas units from the tool's centre
   float lift = 50;            // canvas units below the tool a press reaches up from
   float idle = 5;             // seconds without progress before it shows again
+  float firstIdle = 2;        // seconds before the first hint for a tool just come up
+  int rounds = 3;             // rounds of the move before the hand rests
+  float comeBack = 20;        // seconds without anything happening that bring it back once
   /// Its move ends with the step's next progress action (the sieve: the flour
   /// is through), after which the tool may still be moved but is done with.
   bool doneAtProgress = false;
@@ -91,6 +103,10 @@ class HintHand : public pz::ComponentOf<HintHand> {
   /// The tool and target the hand acts on now (nullptr: none applies).
   pz::Node* tool() const { return tool_; }
   pz::Node* target() const { return target_; }
+  /// Has it rested after its rounds, until the child acts or it comes back?
+  bool resting() const { return resting_; }
+  /// The see-through copy of the tool that the hand carries (nullptr until it first does).
+  pz::Node* ghost() const { return ghost_; }
 
  private:
   pz::Node* pickTool();
@@ -104,6 +120,10 @@ class HintHand : public pz::ComponentOf<HintHand> {
   void hide();
   void fade();
   void act(float dt);
+  void carry(const hint::Pose& p, HintMove m);
+  void rest();
+  /// Starts a showing of `n` rounds from where the move is now.
+  void roundsFromNow(int n);
 
   pz::Node* tool_ = nullptr;
   pz::Node* target_ = nullptr;
@@ -116,4 +136,11 @@ class HintHand : public pz::ComponentOf<HintHand> {
   std::vector<pz::Node*> candidates_;  // the tools usable this frame
   pz::Node* pressedTool_ = nullptr;    // compared, never followed: it may be gone
   bool pressWasDown_ = false;
+  bool anyDown_ = false;   // the pointer was down last frame, wherever
+  bool fresh_ = false;     // a tool has just come up: its first hint comes sooner
+  bool resting_ = false;   // done with its rounds, hidden until something happens
+  bool cameBack_ = false;  // it came back once since the last thing that happened
+  float quiet_ = 0;        // seconds since anything happened
+  float restAt_ = 0;       // the phase at which this showing's rounds end
+  pz::Node* ghost_ = nullptr;
 };

@@ -245,6 +245,22 @@ TEST_F(MixerSound, AReleaseStopsTheMotorAndLetsTheWarningFinish) {
   EXPECT_EQ(audio.calls, (std::vector<std::string>{"cue 0 mixer", "cue 1 warning", "stop 0"}));
 }
 
+// The next arrow that the seventh mix brings up is hinted within 3 s.
+TEST_F(Mixer, TheNextArrowAfterTheSeventhMixIsHintedSoon) {
+  for (int n = 1; n <= 7; ++n) {
+    pressFor(10);
+    frames(5);
+  }
+  ASSERT_TRUE(kf->nextPanelbtn->activeSelf());
+  pz::Node* hand = kf->nextPanelbtn->findChild("nextHint");
+  ASSERT_NE(hand, nullptr);
+  seconds(2.5);
+  ASSERT_TRUE(hand->activeInHierarchy());
+  EXPECT_GT(hand->get<pz::Image>()->color.a, 200);
+  pz::Node* next = kf->nextPanelbtn->findChild("nextpanelButton");
+  EXPECT_LT((hand->worldPosition() - next->worldPosition()).xy().length(), 1.f) << "on the arrow";
+}
+
 /// Presses of the given lengths in frames, each followed by a short pause.
 struct Presses {
   const char* label;

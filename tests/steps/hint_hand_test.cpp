@@ -1,6 +1,9 @@
-// The hint hand: it acts the move out from the tool to the target, hides
-// while the child holds the tool, comes back after five seconds without
-// progress, and on the oven points at the switch only while it can be used.
+// The hint hand: it acts the move out from the tool to the target carrying a
+// see-through copy of the tool, hides while the child holds the tool, comes
+// back after five seconds without progress (two for a tool just come up),
+// rests after three rounds until the child acts or twenty quiet seconds
+// bring it back once, and on the oven points at the switch only while it
+// can be used.
 #include "steps/hint_hand.h"
 
 #include "../pizza/pizza_screen.h"
@@ -73,6 +76,7 @@ class HintScreen : public steptest::StepWorld {
  public:  // the table's events below act on it
   using StepWorld::frames;
   using StepWorld::seconds;
+  using StepWorld::world;
   pz::Node* panel = nullptr;
   pz::Node* tool = nullptr;
   pz::Node* tool2 = nullptr;
@@ -87,7 +91,7 @@ class HintScreen : public steptest::StepWorld {
     pz::Node* r = screen(std::move(root));
     panel = child(r, "panel", {0, 0}, {1024, 768});
     tool = child(panel, "tool", {300, -100}, {120, 120});
-    tool->add<pz::Image>();
+    tool->add<pz::Image>()->sprite = "test/flour_bag.svg";
     tool->add<HintTestTool>();
     tool2 = child(panel, "tool2", {-300, -100}, {120, 120});
     tool2->add<pz::Image>();
@@ -106,6 +110,8 @@ class HintScreen : public steptest::StepWorld {
     frames(1);
   }
   Vec2 at(pz::Node* n) const { return n->worldPosition().xy(); }
+  /// The hand can be seen: shown, and not clear.
+  bool seen() const { return hand->activeInHierarchy() && hand->get<pz::Image>()->color.a > 0; }
   float toTarget() const { return (at(hand) - at(target)).length(); }
   /// The game hides the hand, as a tool's drag does; then `s` seconds pass.
   void hiddenFor(double s) {
@@ -170,19 +176,154 @@ INSTANTIATE_TEST_SUITE_P(Waits, HintComesBack,
                          ::testing::Values(ComeBackCase{"LeftAlone", 0, [](HintScreen&) {}},
                                            ComeBackCase{"AProgressActionRestartsTheWait", 3,
                                                         [](HintScreen&) { hint::noteProgress(); }},
-                                           ComeBackCase{"ANewToolRestartsTheWait", 3,
-                                                        [](HintScreen& s) {
-                                                          s.tool2->setActive(false);
-                                                          s.tool->setActive(false);
-                                                          s.frames(1);
-                                                          s.tool->setActive(true);
-                                                        }},
                                            ComeBackCase{"AGrabRestartsTheWait", 4,
                                                         [](HintScreen& s) {
                                                           s.pressTool();
                                                           s.seconds(2);
                                                           s.releasePointer();
                                                         }}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A new part of the step: the first hint of a tool just come up is quick.
+TEST_F(HintScreen, AToolJustComeUpIsHintedWithinThreeSeconds) {
+  hand->setActive(false);
+  seconds(3);
+  tool2->setActive(false);
+  tool->setActive(false);
+  frames(1);
+  tool->setActive(true);  // the next tool slides in
+  seconds(1.9);
+  EXPECT_FALSE(hand->activeSelf());
+  seconds(0.2);
+  ASSERT_TRUE(hand->activeSelf()) << "2 s after it came up";
+  seconds(0.5);
+  EXPECT_GT(hand->get<pz::Image>()->color.a, 200) << "and plainly seen before 3 s";
+  // Once it has been hinted, the usual wait is back.
+  pressTool();
+  releasePointer();
+  seconds(4.9);
+  EXPECT_FALSE(hand->activeSelf());
+  seconds(0.2);
+  EXPECT_TRUE(hand->activeSelf());
+}
+
+// The hand carries a see-through copy of the tool: from the grab to the let
+// go the copy is where the tool would be in that hand.
+TEST_F(HintScreen, TheHandCarriesASeeThroughCopyOfTheTool) {
+  pz::Node* g = hint->ghost();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->parent(), hand);
+  auto* img = g->get<pz::Image>();
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->sprite, "test/flour_bag.svg");
+  EXPECT_FALSE(img->raycastTarget) << "a picture only";
+  struct Look {
+    float t;       // seconds into the loop
+    bool carried;  // the copy shows
+    Vec2 where;    // where it is then (when carried)
+  };
+  const Vec2 from = at(tool), to = at(target);
+  const Look looks[] = {
+      {0.5f, true, from}, {1.0f, true, (from + to) * 0.5f}, {1.55f, true, to}, {2.2f, false, {}}};
+  float now = 0;
+  for (const Look& l : looks) {
+    seconds(l.t - now);
+    now = l.t;
+    SCOPED_TRACE(l.t);
+    if (l.carried) {
+      EXPECT_GT(img->color.a, 40);
+      EXPECT_LT(img->color.a, 160) << "see-through";
+      EXPECT_LT((at(g) - l.where).length(), 0.15f);
+      EXPECT_LT((at(g) - at(hand)).length(), 0.15f) << "in the hand (no offset here)";
+    } else {
+      EXPECT_EQ(img->color.a, 0) << "let go: the real tool is the one to take";
+    }
+  }
+  // Its size on screen is the tool's, whatever the hand's own scale.
+  seconds(hint::period(HintMove::Drag) + 1.0 - now);
+  Vec2 c[4], t[4];
+  g->worldCorners(c);
+  tool->worldCorners(t);
+  EXPECT_NEAR((c[2] - c[0]).length(), (t[2] - t[0]).length(), 0.02f);
+}
+
+TEST_F(HintScreen, APressOrTapMoveCarriesNoCopy) {
+  hint->move = HintMove::Press;
+  hint->targets.clear();
+  hand->setActive(false);
+  frames(1);
+  hand->setActive(true);
+  seconds(1);
+  pz::Node* g = hint->ghost();
+  EXPECT_TRUE(g == nullptr || !g->activeInHierarchy() || g->get<pz::Image>()->color.a == 0);
+}
+
+// Left alone, the hand acts three rounds, then rests so that the screen goes
+// still; twenty seconds without anything happening bring it back for one
+// round, and then it rests until the child acts.
+TEST_F(HintScreen, AfterThreeRoundsTheHandRestsAndComesBackOnceAfterTwentyQuietSeconds) {
+  const double round = hint::period(HintMove::Drag);
+  seconds(3 * round - 0.7);
+  EXPECT_TRUE(seen()) << "its third round";
+  seconds(0.8);
+  EXPECT_TRUE(hint->resting());
+  EXPECT_FALSE(seen()) << "resting";
+  EXPECT_TRUE(hand->activeSelf()) << "the game's shown hand stays shown, clear";
+  const pz::Vec3 still = hand->worldPosition();
+  seconds(20 - 3 * round - 0.2);
+  EXPECT_FALSE(seen()) << "until 20 s of quiet";
+  EXPECT_EQ(hand->worldPosition(), still) << "and still";
+  seconds(0.5);
+  ASSERT_TRUE(seen()) << "back once more";
+  seconds(round);
+  EXPECT_FALSE(seen()) << "for one round";
+  for (int i = 0; i < 60; ++i) {
+    seconds(1);
+    ASSERT_FALSE(seen()) << "and then it rests until the child acts, at " << i;
+  }
+}
+
+struct WakeCase {
+  const char* label;
+  void (*act)(HintScreen&);
+  double backAfter;  // seconds from the act to the hand's return
+};
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.label; }
+
+class HintWakes : public HintScreen, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(HintWakes, ARestingHandActsAgainOnceTheChildDoes) {
+  seconds(3 * hint::period(HintMove::Drag) + 0.2);
+  ASSERT_TRUE(hint->resting());
+  seconds(5);
+  GetParam().act(*this);
+  if (GetParam().backAfter > 0) {
+    seconds(GetParam().backAfter);
+    EXPECT_FALSE(seen()) << "not yet";
+  }
+  seconds(0.4);
+  EXPECT_TRUE(seen());
+  EXPECT_FALSE(hint->resting());
+  seconds(2 * hint::period(HintMove::Drag));
+  EXPECT_TRUE(seen()) << "three rounds again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, HintWakes,
+                         ::testing::Values(WakeCase{"APressElsewhereShowsTheWayAtOnce",
+                                                    [](HintScreen& s) {
+                                                      s.world->events().pointerDown({-480, 350});
+                                                      s.frames(1);
+                                                      s.world->events().pointerUp({-480, 350});
+                                                    },
+                                                    0},
+                                           WakeCase{"AProgressActionShowsItAtOnce",
+                                                    [](HintScreen&) { hint::noteProgress(); }, 0},
+                                           WakeCase{"AGrabOfTheToolWaitsTheUsualFive",
+                                                    [](HintScreen& s) {
+                                                      s.pressTool();
+                                                      s.releasePointer();
+                                                    },
+                                                    4.8}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(HintScreen, AGrabHidesItAtOnceAndHoldingKeepsItAway) {
@@ -267,6 +408,44 @@ TEST(HintTemplates, EveryHintHandIsOnlyAPicture) {
   EXPECT_GE(hands, 14) << "every step's moves have their hint";
 }
 
+// After the peeling the knife comes back for the slicing: its hand shows
+// within 3 s of the knife's return, not 7.
+class VegetableHint : public steptest::ScreenPlay {
+ protected:
+  void SetUp() override {
+    ScreenPlay::SetUp();
+    world->instantiate = [](std::string_view name) -> std::unique_ptr<pz::Node> {
+      return name == "level2" ? steptest::templates().instantiate(name) : nullptr;
+    };
+    nav = NavigationManager::instance();
+    nav->level.assign(kStepCount, pz::TemplateRef{});
+    nav->level[2] = pz::TemplateRef{"level2"};
+    nav->SetGameScene(GameScene::LEVEL2);
+    frames(1);
+  }
+};
+
+TEST_F(VegetableHint, TheKnifeIsHintedSoonAfterThePeeling) {
+  seconds(2);
+  ASSERT_EQ(play("rub knife on head 1\nrub knife on head 1\nrub knife on tail 2\ndrag knife to knifePos\n"
+                 "wait 2\nrub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\n"
+                 "rub peelar on tag:peel 4")
+                .code,
+            0);
+  pz::Node* knife = node("knife");
+  pz::Node* hand = node("knifeHint");
+  ASSERT_NE(hand, nullptr);
+  double back = -1, hinted = -1;
+  for (int f = 0; f < 60 * 10 && hinted < 0; ++f) {
+    frames(1);
+    if (back < 0 && knife->activeInHierarchy()) back = f / 60.0;
+    if (back >= 0 && hand->activeInHierarchy() && hand->get<pz::Image>()->color.a > 200) hinted = f / 60.0;
+  }
+  ASSERT_GE(back, 0) << "the knife comes back";
+  ASSERT_GE(hinted, 0) << "and is hinted";
+  EXPECT_LE(hinted - back, 3.0);
+}
+
 class CheeseHint : public steptest::ScreenPlay {};
 
 TEST_F(CheeseHint, TheHandIsBackFiveSecondsAfterTheChildStopsRubbing) {
@@ -318,6 +497,21 @@ TEST_F(OvenHint, NeverWhileBakingOnlyWhenBakedAndNotOnceBurnt) {
   EXPECT_FALSE(pm->btnhand->activeSelf()) << "burnt: switching off no longer saves it";
   seconds(8);
   EXPECT_FALSE(pm->btnhand->activeSelf());
+}
+
+// The next arrow that the switched-off oven brings up is hinted within 3 s.
+TEST_F(OvenHint, TheNextArrowAfterTheOvenIsSwitchedOffIsHintedSoon) {
+  run("tap offButton");
+  seconds(7);
+  run("tap onButton");
+  ASSERT_TRUE(pm->nexteatbtn->activeSelf());
+  pz::Node* hand = named("nextHint");
+  ASSERT_NE(hand, nullptr);
+  seconds(2.5);
+  ASSERT_TRUE(hand->activeInHierarchy());
+  EXPECT_GT(hand->get<pz::Image>()->color.a, 200);
+  pz::Node* next = named("nexteatingButton");
+  EXPECT_LT((hand->worldPosition() - next->worldPosition()).xy().length(), 1.f) << "on the arrow";
 }
 
 TEST_F(OvenHint, NeverAfterTheOvenIsSwitchedOff) {
