@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/components.h"
+#include "platform/events.h"
 #include "platform/node.h"
 #include "platform/tween.h"
-#include "platform/events.h"
 #include "screen_play.h"
 
 namespace {
@@ -60,14 +60,12 @@ TEST_P(UntouchedStep, IsStillAfterThirtySecondsWithoutInput) {
   EXPECT_EQ(world->revision(), drawn) << "something changed between 30 and 40 s:" << moving();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, UntouchedStep,
-                         ::testing::Values(StillCase{GameScene::LEVEL0, "level0"},
-                                           StillCase{GameScene::LEVEL1, "level1"},
-                                           StillCase{GameScene::LEVEL2, "level2"},
-                                           StillCase{GameScene::LEVEL3, "level3"},
-                                           StillCase{GameScene::LEVEL4, "level4"},
-                                           StillCase{GameScene::LEVEL5, "level5"}),
-                         [](const auto& info) { return std::string(info.param.templateName); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UntouchedStep,
+    ::testing::Values(StillCase{GameScene::LEVEL0, "level0"}, StillCase{GameScene::LEVEL1, "level1"},
+                      StillCase{GameScene::LEVEL2, "level2"}, StillCase{GameScene::LEVEL3, "level3"},
+                      StillCase{GameScene::LEVEL4, "level4"}, StillCase{GameScene::LEVEL5, "level5"}),
+    [](const auto& info) { return std::string(info.param.templateName); });
 
 // A looping decoration rests where its loop begins once nobody has pressed
 // for `restAfter` seconds, and plays on at the next press.
