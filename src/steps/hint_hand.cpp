@@ -309,8 +309,9 @@ void HintHand::carry(const hint::Pose& p, HintMove m) {
   // Where the tool would be under the fingertip that holds it at fromOffset.
   const pz::Vec2 at = p.at - toWorld(fromOffset);
   ghost_->setWorldPosition({at.x, at.y, ghost_->worldPosition().z});
+  // The tool's tint, not its alpha: a spoon at rest in its bowl is see-through itself.
   pz::Color c = toolImage->color;
-  c.a = static_cast<uint8_t>(std::lround(kGhostAlpha * p.alpha * p.held * (toolImage->color.a / 255.f)));
+  c.a = static_cast<uint8_t>(std::lround(kGhostAlpha * p.alpha * p.held));
   img->setColor(c);
 }
 

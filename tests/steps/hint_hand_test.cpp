@@ -247,6 +247,14 @@ TEST_F(HintScreen, TheHandCarriesASeeThroughCopyOfTheTool) {
   EXPECT_NEAR((c[2] - c[0]).length(), (t[2] - t[0]).length(), 0.02f);
 }
 
+// A spoon resting in its bowl is see-through itself; its copy in the hand is not.
+TEST_F(HintScreen, TheCopyOfAToolThatIsClearAtRestStillShows) {
+  tool->get<pz::Image>()->setColor({255, 255, 255, 0});
+  seconds(1.0);
+  ASSERT_NE(hint->ghost(), nullptr);
+  EXPECT_GT(hint->ghost()->get<pz::Image>()->color.a, 40);
+}
+
 TEST_F(HintScreen, APressOrTapMoveCarriesNoCopy) {
   hint->move = HintMove::Press;
   hint->targets.clear();
