@@ -48,6 +48,13 @@ bool holds(const pz::Node* item, const pz::Node* n) {
     if (n == item) return true;
   return false;
 }
+
+// How far the node's ancestors turn it, in degrees (they only turn in the plane).
+float ancestorsTurn(const pz::Node& n) {
+  float z = 0;
+  for (const pz::Node* p = n.parent(); p; p = p->parent()) z += p->localEuler().z;
+  return z;
+}
 }  // namespace
 
 void CuttingIngredients::reactToStroke(pz::Node& piece) {
@@ -75,9 +82,12 @@ void CuttingIngredients::update() {
   for (auto it = falling_.begin(); it != falling_.end();) {
     pz::Node* n = *it;
     pz::Vec3 p = n->worldPosition();
-    // The piece's rectangle below its centre, in world units (as it is turned).
-    pz::Vec2 half = n->worldMatrix().applyLinear({0, n->sizeDelta.y * 0.5f});
-    float restY = kCounterY + half.length();
+    // How far the piece's rectangle reaches below its position, in world
+    // units, as it is turned: its lowest corner rests on the counter.
+    pz::Vec2 c[4];
+    n->worldCorners(c);
+    float lowest = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+    float restY = kCounterY + (p.y - lowest);
     if (p.y > restY) {
       ++it;
       continue;
@@ -87,9 +97,15 @@ void CuttingIngredients::update() {
       body->setVelocity({0, 0});
     }
     n->setWorldPosition({p.x, restY, p.z});
-    landed_.push_back({n, {p.x, restY, p.z}});
+    landed_.push_back({n, {p.x, restY, p.z}, ancestorsTurn(*n)});
     it = falling_.erase(it);
   }
-  for (const Landed& l : landed_)
+  for (Landed& l : landed_) {
+    if (float turn = ancestorsTurn(*l.piece); turn != l.turn) {
+      pz::Vec3 e = l.piece->localEuler();
+      l.piece->setLocalEuler({e.x, e.y, e.z + l.turn - turn});
+      l.turn = turn;
+    }
     if (l.piece->worldPosition() != l.at) l.piece->setWorldPosition(l.at);
+  }
 }

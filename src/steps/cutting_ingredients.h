@@ -43,8 +43,9 @@ class CuttingIngredients : public StepController<CuttingIngredients> {
   void reactToStroke(pz::Node& piece);
 
   /// A piece that has come off (an onion end, peel, the capsicum's stalk, an
-  /// olive) falls, and lands on the counter in front of the board rather than
-  /// dropping out of the picture: the child sees where the cut part went.
+  /// olive, the chicken's wing and legs) falls, and lands on the counter in
+  /// front of the board rather than dropping out of the picture: the child
+  /// sees where the cut part went.
   void landWhenFallen(pz::Node& piece);
   void update() override;
 
@@ -56,8 +57,10 @@ class CuttingIngredients : public StepController<CuttingIngredients> {
   struct Landed {
     pz::Node* piece;
     pz::Vec3 at;
+    float turn;  // its ancestors' turn (degrees) when it landed
   };
   std::vector<pz::Node*> falling_;
-  // Pieces stay where they landed when the item they came off is put aside.
+  // Pieces stay where and as they landed when the item they came off is put
+  // aside or turned (the chicken turns to show its second leg).
   std::vector<Landed> landed_;
 };

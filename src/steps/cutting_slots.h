@@ -35,6 +35,13 @@ struct Slots<CutEndChild> : InChildren {
   static constexpr const char* names[] = {"cutMark"};
 };
 
+/// An olive: its look once the knife has been through it.
+enum class OliveChild { Cut };
+template <>
+struct Slots<OliveChild> : InChildren {
+  static constexpr const char* names[] = {"cut"};
+};
+
 /// The chicken's body.
 enum class ChickenBodyChild { Torso, Leg2, Leg, Arm };
 template <>

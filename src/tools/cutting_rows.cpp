@@ -169,9 +169,13 @@ void knifeOnCapsicum(ApplicatorListener& t, pz::Node& slice) {
 }
 
 // Row 13. The counter is not reset: every later contact drops an olive.
+// Every olive the knife goes through shows cut at once, also while the
+// contacts only count, so at the win none looks whole that was cut.
 void knifeOnOlive(ApplicatorListener& t, pz::Node& olive) {
   sound().PlayChopingSound();
   felt(olive);
+  olive.get<pz::Image>()->setEnabled(false);
+  slot(olive, OliveChild::Cut)->setActive(true);
   ++t.Collision;
   if (t.Collision >= kOliveFrom) {
     drop(olive);
@@ -204,6 +208,7 @@ void cutLimb(ApplicatorListener& t, pz::Node& limb, const Limb& l) {
   if (t.Collision >= kLimbContacts) {
     anim->play(l.separate);
     collider(&limb, false);
+    drop(limb);
     if (l.progress) {
       collider(slot(slot(t, ChickenKnifeSlot::Body), ChickenBodyChild::Leg2), true);
       progress();

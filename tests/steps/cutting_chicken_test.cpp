@@ -2,6 +2,8 @@
 // wing and the two legs (the chicken turns for the second), the peeler takes
 // the skin off, the knife halves the breast piece and slices it, and the next
 // button unlocks the pizza step.
+#include <algorithm>
+
 #include "platform/node.h"
 #include "screen_play.h"
 #include "shell/steps.h"
@@ -189,6 +191,50 @@ TEST_F(ChickenScreen, EachLimbOpensTheNextAtItsOwnDelayAndTheSkinComesLast) {
   EXPECT_FALSE(knife->node().activeSelf());
   EXPECT_TRUE(peeler->node().activeSelf());
   for (size_t i = 0; i < 12; ++i) EXPECT_TRUE(colliderOn(skin(i))) << i;
+}
+
+// The wing and the legs come off and drop onto the counter in front of the
+// board, where they stay in sight, whole, and as they landed while the chicken
+// turns for its second leg and back.
+TEST_F(ChickenScreen, TheWingAndTheLegsRestOnTheCounterOnceCutOff) {
+  auto foot = [](const pz::Node* n) {  // the lowest corner, as it lies
+    pz::Vec2 c[4];
+    n->worldCorners(c);
+    return std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+  };
+  auto onCounter = [&](pz::Node* limb, const char* what) {
+    EXPECT_TRUE(limb->activeInHierarchy()) << what;
+    EXPECT_NEAR(foot(limb), CuttingIngredients::kCounterY, 1e-3) << what << ": its foot on the counter";
+    EXPECT_GT(foot(limb), -5.f) << what << ": in the picture";
+    EXPECT_FLOAT_EQ(limb->get<pz::Image>()->color.a, 255) << what;
+    const pz::Animator* anim = limb->get<pz::Animator>();
+    const pz::AnimClip& clip = anim->states.at(anim->state);
+    for (const auto& k : clip.keys)
+      EXPECT_FLOAT_EQ(k.hasAlpha ? k.alpha : 1.f, 1) << what << ": it stays in sight";
+  };
+  pz::Node* wing = arm();
+  pz::Node* firstLeg = leg();
+  pz::Node* secondLeg = leg2();
+  float wingX = wing->worldPosition().x;
+  touch(knife, wing, 5);
+  seconds(1.05);
+  onCounter(wing, "wing");
+  EXPECT_NEAR(wing->worldPosition().x, wingX, 1e-3) << "it drops straight down";
+  touch(knife, firstLeg, 5);
+  seconds(1.5);
+  onCounter(firstLeg, "leg");
+  pz::Affine wingLook = wing->worldMatrix();
+  seconds(0.6);
+  ASSERT_EQ(body->localEuler().z, -71) << "the chicken turned";
+  onCounter(wing, "wing, the chicken turned");
+  EXPECT_NEAR(wing->worldMatrix().a, wingLook.a, 1e-4) << "it lies as it landed";
+  EXPECT_NEAR(wing->worldMatrix().b, wingLook.b, 1e-4);
+  touch(knife, secondLeg, 5);
+  seconds(1.05);
+  ASSERT_EQ(body->localEuler().z, 0) << "turned back";
+  onCounter(secondLeg, "second leg");
+  onCounter(firstLeg, "leg, the chicken turned back");
+  onCounter(wing, "wing, at the end");
 }
 
 TEST_F(ChickenScreen, TheSkinComesOffByTheOnionsRuleAndThenTheBreastPieceComesOut) {

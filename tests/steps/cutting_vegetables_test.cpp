@@ -324,6 +324,31 @@ TEST_F(VegetableScreen, FromTheTenthOliveCutEveryCutDropsAnOliveAndCounts) {
   EXPECT_EQ(countOf("sound:PlaylevelCompleteSound"), 1) << "only one panel";
 }
 
+// The first nine cuts only count, the tenth wins: every olive the knife went
+// through shows cut at the win, and only the untouched one looks whole.
+TEST_F(VegetableScreen, EveryOliveTheKnifeWentThroughLooksCutAtTheWin) {
+  peelTheOnion();
+  sliceTheOnion();
+  seconds(2);
+  for (size_t i = 0; i < 9; ++i) touch(knife, capsicumSlices()->child(i == 0 ? 0 : i - 1));
+  seconds(2);
+  ASSERT_EQ(step->count, 1);
+  pz::Node* olives = step->ingredient[2];
+  auto looksCut = [](const pz::Node* olive) {
+    return olive->child(0)->activeSelf() && !olive->get<pz::Image>()->enabled();
+  };
+  for (size_t i : {0u, 0u, 0u, 1u, 1u, 2u, 2u, 3u, 3u}) {
+    touch(knife, olives->child(i));
+    EXPECT_TRUE(looksCut(olives->child(i))) << "olive " << i << " shows the cut at once";
+  }
+  ASSERT_EQ(step->count, 1);
+  touch(knife, olives->child(1));
+  ASSERT_EQ(step->count, 0);
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(looksCut(olives->child(i))) << "olive " << i;
+  EXPECT_FALSE(looksCut(olives->child(4))) << "the knife never touched it";
+  EXPECT_TRUE(olives->child(4)->get<pz::Image>()->enabled());
+}
+
 TEST_F(VegetableScreen, PlayedThroughItCelebratesAndItsNextButtonUnlocksTheCheeseStepOnly) {
   peelTheOnion();
   ok("rub knife on tag:onion 9\ndrag knife to knifePos");

@@ -138,6 +138,8 @@ const Place kPlaces[] = {
     {"level2", "knife", SLOTS(VegetableKnifeSlot)},
     {"level2", "onion/onionWhole/head", SLOTS(CutEndChild)},
     {"level2", "onion/onionWhole/tail", SLOTS(CutEndChild)},
+    {"level2", "olives/olive0", SLOTS(OliveChild)},
+    {"level2", "olives/olive4", SLOTS(OliveChild)},
     {"level3", "cheeseSlice", SLOTS(CheeseSliceSlot)},
     {"level3", "grater", SLOTS(GraterChild)},
     {"level4", "peelar", SLOTS(PeelerSlot)},
