@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <sys/resource.h>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -252,7 +253,63 @@ int App::makeWorld() {
     say(e.what());
     return 3;
   }
+  if (!window_) fitShape(shotWidth(), shotHeight());
   return 0;
+}
+
+void App::fitShape(int ow, int oh) {
+  world_->setCanvasWidth(canvasWidthFor(ow, oh));
+  showTurnHint(oh > ow);
+}
+
+void App::showTurnHint(bool on) {
+  if (on == (turnHint_ != nullptr) || !library_->has("turnDevice")) return;
+  if (on) {
+    std::unique_ptr<Node> n = library_->instantiate("turnDevice");
+    n->setResident(true);  // above every screen, whatever changes under it
+    turnHint_ = world_->addRoot(std::move(n), true);
+    turnTablet(0);
+  } else {
+    world_->destroy(turnHint_);
+    turnHint_ = nullptr;
+  }
+}
+
+// Upright, a quarter turn to the side, a rest there, and back: over and over.
+void App::turnTablet(double clock) {
+  Node* tablet = turnHint_ ? turnHint_->findChild("tablet") : nullptr;
+  if (!tablet) return;
+  constexpr double kLoop = 3.2;
+  double t = std::fmod(clock, kLoop);
+  auto ease = [](double x) { return x * x * (3 - 2 * x); };
+  double turned = t < 0.8 ? 0 : t < 1.6 ? ease((t - 0.8) / 0.8) : t < 2.8 ? 1 : 1 - ease((t - 2.8) / 0.4);
+  float z = static_cast<float>(-90 * turned);
+  if (tablet->localEuler().z != z) {
+    tablet->setLocalEuler({0, 0, z});
+    world_->touch();
+  }
+}
+
+// A window held in portrait (a tablet or phone turned, a window made tall): the
+// game waits under the picture that asks to turn it back, its sound too, and a
+// press held at the turn is let go. A script's clock is its own: it plays on.
+bool App::holdWhileTurned() {
+  bool turned = turnHint_ != nullptr && !scripted_;
+  if (turned != turned_) {
+    turned_ = turned;
+    audio_->setPaused(turned_ || paused_);
+    platform_->log(std::string(turned_ ? "held upright at frame " : "turned back at frame ") +
+                   std::to_string(world_->frame()) + (turned_ ? ": the game waits" : ": playing on"));
+    if (turned_) {
+      SDL_Event lost{};
+      lost.type = SDL_WINDOWEVENT;
+      lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      window_->handle(lost, world_->events());
+    } else {
+      nextTick_ = clockSeconds();
+    }
+  }
+  return turned_;
 }
 
 int App::launch() {
@@ -345,6 +402,7 @@ std::string App::shot(const std::string& name) {
 
 void App::afterTick() {
   if (window_) window_->frameDone(world_->events());
+  if (turnHint_ && !turned_) turnTablet(world_->time());
   // A screen change under --autoplay --screenshots: shoot the new screen once it has run a frame.
   if (!opts_.autoplay || opts_.screenshots.empty() || pendingSceneShot_.empty()) return;
   std::string scene = std::exchange(pendingSceneShot_, {});
@@ -358,10 +416,17 @@ bool App::pumpEvents() {
   bool any = false;
   while (SDL_PollEvent(&e)) {
     any = true;
+    // Held upright, the game under the picture takes no input.
+    bool input = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+                 e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION ||
+                 e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+    if (turned_ && input) continue;
     if (!window_->handle(e, world_->events())) platform_->quit();
   }
   // A resized window takes its new shape before the next step.
-  world_->setCanvasWidth(window_->canvasWidth());
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(window_->renderer(), &ow, &oh);
+  fitShape(ow, oh);
   return any;
 }
 
@@ -471,6 +536,13 @@ int App::loop() {
     if (holdWhileHidden()) {
       SDL_Event e;  // nothing runs until the window's state changes (or a quit)
       if (SDL_WaitEvent(&e) && !window_->handle(e, world_->events())) platform_->quit();
+      continue;
+    }
+    if (holdWhileTurned()) {  // no steps: only the tablet turns, on the real clock
+      turnTablet(clockSeconds());
+      drawIfNeeded();
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(1000 * step));
+      unseenInput = false;
       continue;
     }
     double now = clockSeconds();

@@ -19,6 +19,7 @@
 
 namespace pz {
 class World;
+class Node;
 class Renderer;
 class OffscreenTarget;
 class TemplateLibrary;
@@ -89,6 +90,12 @@ class App : public ScenarioHost {
   bool holdWhileHidden();
   void afterTick();
   bool savePng(const std::string& path);
+  // The output's shape: the canvas's width, and in portrait the picture that
+  // asks to turn the device back (turnDevice), its tablet turning on `clock`.
+  void fitShape(int ow, int oh);
+  void showTurnHint(bool on);
+  void turnTablet(double clock);
+  bool holdWhileTurned();
   // Headless: the screen shape --size asks for.
   int shotWidth() const { return opts_.width > 0 ? opts_.width : 1024; }
   int shotHeight() const { return opts_.height > 0 ? opts_.height : 768; }
@@ -129,7 +136,9 @@ class App : public ScenarioHost {
   int sceneShots_ = 0;
   double nextTick_ = 0;  // seconds on the performance clock
   bool firstFramePending_ = true;
-  bool paused_ = false;  // the window is out of sight: no steps, no frames, no sound
+  bool paused_ = false;       // the window is out of sight: no steps, no frames, no sound
+  Node* turnHint_ = nullptr;  // the resident turnDevice root while the output is portrait
+  bool turned_ = false;       // a window held in portrait: no steps, no input, no sound
 };
 
 }  // namespace pz::app

@@ -227,6 +227,34 @@ TEST_F(Binary, FullScreenWithoutAWindowManagerShowsTheWholeFirstScreen) {
   SDL_FreeSurface(shot);
 }
 
+// The picture's shape changes where the edge buttons stand, not how the game
+// plays: the autoplay and a child's mistakes write the same trace, event for
+// event, at 4:3, a phone's 19.5:9, 21:9 and in portrait.
+TEST_F(Binary, EveryShapePlaysTheSame) {
+  const char* shapes[] = {"1024x768", "2340x1080", "1792x768", "768x1024"};
+  const std::string runs[] = {
+      "--autoplay",
+      "--script " +
+          quote((fs::path(PZ_SOURCE_DIR) / "tests/scenarios/level1_danger_strayed_often.txt").string()),
+      "--script " + quote((fs::path(PZ_SOURCE_DIR) / "tests/scenarios/level0_fail.txt").string()),
+  };
+  for (const std::string& run : runs) {
+    std::string first;
+    for (const char* shape : shapes) {
+      SCOPED_TRACE(run + " at " + shape);
+      fs::path trace = dir / (std::string("trace_") + shape + ".jsonl");
+      fs::remove_all(dir / "data");
+      Outcome r = pizzaiolo("--headless " + data() + " --size " + shape + " --trace " +
+                            quote(trace.string()) + " " + run);
+      ASSERT_EQ(r.code, 0) << r.out;
+      std::string t = slurp(trace);
+      EXPECT_GT(t.size(), 200u);
+      if (first.empty()) first = t;
+      else EXPECT_EQ(t, first) << "the trace differs from the 4:3 one";
+    }
+  }
+}
+
 TEST_F(Binary, TraceRecordsScreensAndPrefsLineByLine) {
   fs::path trace = dir / "trace.jsonl";
   Outcome r = headless("frames 1\ngoto SELECTION\nset pref doughButton 1\nframes 2\n",

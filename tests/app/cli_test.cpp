@@ -56,6 +56,17 @@ TEST(Cli, TheFamilySwitchesAreOffUnlessAsked) {
   }
 }
 
+TEST(Cli, SizeTakesWidthByHeight) {
+  Options o = parse({"--size", "2340x1080"}).options;
+  EXPECT_EQ(o.width, 2340);
+  EXPECT_EQ(o.height, 1080);
+  o = parse({"--size=768x1024"}).options;
+  EXPECT_EQ(o.width, 768);
+  EXPECT_EQ(o.height, 1024);
+  o = parse({}).options;
+  EXPECT_EQ(o.width, 0) << "no --size: the default shape";
+}
+
 TEST(Cli, LastWindowModeWinsAndEqualsFormWorks) {
   Options o = parse({"--windowed", "--fullscreen", "--fps=24"}).options;
   EXPECT_FALSE(o.windowed);
@@ -79,6 +90,14 @@ TEST(Cli, BadCommandLinesSayWhat) {
       {{"--launch="}, "non-empty"},
       {{"--headless=yes"}, "takes no value"},
       {{"--autoplay", "--script", "a.txt"}, "cannot be used together"},
+      {{"--size"}, "--size needs a value"},
+      {{"--size", "1920"}, "not '1920'"},
+      {{"--size", "1920x"}, "not '1920x'"},
+      {{"--size", "x1080"}, "not 'x1080'"},
+      {{"--size", "1920x1080x2"}, "not '1920x1080x2'"},
+      {{"--size", "8x8"}, "from 16 to 16384"},
+      {{"--size", "99999x1080"}, "from 16 to 16384"},
+      {{"--size", "-1920x1080"}, "not '-1920x1080'"},
   };
   for (auto& c : cases) {
     ParsedArgs r = parse(c.args);
@@ -88,8 +107,9 @@ TEST(Cli, BadCommandLinesSayWhat) {
 
 TEST(Cli, HelpListsTheContractFlags) {
   std::string u = usageText();
-  for (const char* f : {"--windowed", "--fullscreen", "--headless", "--fps", "--data-dir", "--script",
-                        "--autoplay", "--launch", "--screenshots", "--trace", "--help", "--version"})
+  for (const char* f :
+       {"--windowed", "--fullscreen", "--headless", "--fps", "--data-dir", "--script", "--autoplay",
+        "--launch", "--screenshots", "--trace", "--size", "--help", "--version"})
     EXPECT_NE(u.find(f), std::string::npos) << f;
 }
 
