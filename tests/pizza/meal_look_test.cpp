@@ -1,8 +1,14 @@
 // What the bites show: each bite stage is drawn over the baked pizza, so the
 // plate it paints hides what was eaten, and the last one covers every picture
-// of the pizza, so the fourth bite leaves an empty plate.
+// of the pizza, so the fourth bite leaves an empty plate; the crust a bite
+// leaves lies on the pizza.
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
+#include <string>
 
 #include "pizza_screen.h"
 #include "platform/components.h"
@@ -99,6 +105,42 @@ TEST_F(MealLook, EveryBiteIsDrawnOverThePizzaAndTheLastCoversAllOfIt) {
     EXPECT_TRUE(last.contains(boxOf(n))) << n.path() << " shows past the empty plate of the last bite";
   });
   EXPECT_GT(pictures, 8) << "the crust and the toppings of every kind are looked at";
+}
+
+// The bitten crust each of the first three bites draws (the crust-coloured
+// edges of its sprite) ends inside the pizza's rim, never out on the plate:
+// every point of those strokes, with half the stroke's width, lies within the
+// baked crust's circle as the table shows it.
+TEST_F(MealLook, ABitesEdgeStaysOnThePizza) {
+  Box pizza = boxOf(*pm->ovenPizza->findChild("bakedCrust"));
+  pz::Vec2 centre{(pizza.x0 + pizza.x1) * 0.5f, (pizza.y0 + pizza.y1) * 0.5f};
+  // The crust's scalloped rim lies within 94 % of its picture's half size.
+  float rim = 0.94f * 0.5f * (pizza.x1 - pizza.x0);
+  const std::regex stroke(R"re(<path d="([^"]*)" fill="none" stroke="#d08b3e" stroke-width="([0-9.]+)")re");
+  const std::regex point(R"((-?[0-9.]+),(-?[0-9.]+))");
+  for (int i = 0; i < 3; ++i) {
+    const pz::Image* img = stage(i)->get<pz::Image>();
+    std::ifstream in(std::string(PZ_ASSET_DIR) + "/art/" + img->sprite);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string svg = text.str();
+    ASSERT_FALSE(svg.empty()) << img->sprite;
+    Box art = boxOf(*stage(i));  // the sprite's 520 units over the stage's box
+    float unit = (art.x1 - art.x0) / 520.f;
+    int points = 0;
+    float farthest = 0;
+    for (std::sregex_iterator m(svg.begin(), svg.end(), stroke), end; m != end; ++m) {
+      std::string d = (*m)[1];
+      float halfWidth = std::stof((*m)[2]) * 0.5f * unit;
+      for (std::sregex_iterator q(d.begin(), d.end(), point); q != end; ++q) {
+        pz::Vec2 at{art.x0 + std::stof((*q)[1]) * unit, art.y1 - std::stof((*q)[2]) * unit};
+        farthest = std::max(farthest, (at - centre).length() + halfWidth);
+        ++points;
+      }
+    }
+    EXPECT_GT(points, 30) << img->sprite << ": its bitten edges";
+    EXPECT_LE(farthest, rim) << img->sprite << ": its edge runs out past the pizza onto the plate";
+  }
 }
 
 }  // namespace
