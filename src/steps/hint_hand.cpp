@@ -335,7 +335,10 @@ void HintHand::update() {
     return;
   }
   const float dt = world().dt();
-  if (tool_ && tool_ != oldTool) fresh_ = true;  // a new part of the step: hint it soon
+  // A new part of the step, hinted soon: a tool that has just come up, or
+  // something to do with it where there was nothing (the chicken's leg once
+  // the wing is off).
+  if ((tool_ && tool_ != oldTool) || (target_ && !oldTarget)) fresh_ = true;
   // Any new press is the child acting: a resting hand wakes, a showing one
   // counts its rounds afresh.
   const bool down = world().events().pointerIsDown();

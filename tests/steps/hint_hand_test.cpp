@@ -207,6 +207,18 @@ TEST_F(HintScreen, AToolJustComeUpIsHintedWithinThreeSeconds) {
   EXPECT_TRUE(hand->activeSelf());
 }
 
+TEST_F(HintScreen, SomethingToDoWhereThereWasNothingIsHintedWithinThreeSeconds) {
+  hand->setActive(false);
+  target->setActive(false);  // the wing is off; the leg is not ready yet
+  seconds(6);
+  EXPECT_FALSE(hand->activeSelf());
+  target->setActive(true);
+  seconds(1.9);
+  EXPECT_FALSE(hand->activeSelf());
+  seconds(0.2);
+  EXPECT_TRUE(hand->activeSelf()) << "2 s after it came up";
+}
+
 // The hand carries a see-through copy of the tool: from the grab to the let
 // go the copy is where the tool would be in that hand.
 TEST_F(HintScreen, TheHandCarriesASeeThroughCopyOfTheTool) {
