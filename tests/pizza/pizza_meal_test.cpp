@@ -83,6 +83,11 @@ TEST_F(Meal, AtTheTableTheToppingsAreNoLongerToolsOnlyTheBiteAnswers) {
       ++presses;
     }
   EXPECT_GT(presses, 100);
+  // Nor does anything on it offer itself as a tool, to a hint or to a hand.
+  pm->ovenPizza->visit([](pz::Node& n) {
+    for (const auto& c : n.components())
+      EXPECT_FALSE(c->handlesDrag() || c->handlesPress() || c->handlesClick()) << n.path() << " answers";
+  });
   bite();
   EXPECT_EQ(pm->eatCount, 1);
 }
