@@ -64,6 +64,14 @@ class VegetableScreen : public steptest::ScreenPlay {
   void sliceTheOnion() {
     for (int i = 0; i < 9; ++i) touch(knife, onionSlices()->child(i == 0 ? 0 : static_cast<size_t>(i - 1)));
   }
+  /// Plays the screen up to the olives in place, the last item.
+  void cutUpToTheOlives() {
+    peelTheOnion();
+    sliceTheOnion();
+    seconds(2);
+    for (size_t i = 0; i < 9; ++i) touch(knife, capsicumSlices()->child(i == 0 ? 0 : i - 1));
+    seconds(2);
+  }
 };
 
 TEST_F(VegetableScreen, TheOnionAndTheKnifeSlideInForOneSecond) {
@@ -299,11 +307,7 @@ TEST_F(VegetableScreen, TheCapsicumsStalkEndDropsWhereItIsThenItsSlicesTipOver) 
 }
 
 TEST_F(VegetableScreen, FromTheTenthOliveCutEveryCutDropsAnOliveAndCounts) {
-  peelTheOnion();
-  sliceTheOnion();
-  seconds(2);
-  for (size_t i = 0; i < 9; ++i) touch(knife, capsicumSlices()->child(i == 0 ? 0 : i - 1));
-  seconds(2);
+  cutUpToTheOlives();
   ASSERT_EQ(step->count, 1);
   pz::Node* olives = step->ingredient[2];
   for (int i = 0; i < 9; ++i) touch(knife, olives->child(0));
@@ -327,11 +331,7 @@ TEST_F(VegetableScreen, FromTheTenthOliveCutEveryCutDropsAnOliveAndCounts) {
 // The first nine cuts only count, the tenth wins: every olive the knife went
 // through shows cut at the win, and only the untouched one looks whole.
 TEST_F(VegetableScreen, EveryOliveTheKnifeWentThroughLooksCutAtTheWin) {
-  peelTheOnion();
-  sliceTheOnion();
-  seconds(2);
-  for (size_t i = 0; i < 9; ++i) touch(knife, capsicumSlices()->child(i == 0 ? 0 : i - 1));
-  seconds(2);
+  cutUpToTheOlives();
   ASSERT_EQ(step->count, 1);
   pz::Node* olives = step->ingredient[2];
   auto looksCut = [](const pz::Node* olive) {

@@ -28,6 +28,11 @@ class KnifeStrokes : public steptest::ScreenPlay {
     knife = step->knife;
   }
   void ok(const std::string& script) { ASSERT_EQ(play(script).code, 0) << script; }
+  /// The peeler takes the skin off as the step's own lines do.
+  void peel() {
+    ok("rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\nrub peelar on "
+       "tag:peel 4");
+  }
 
   /// The piece the knife can cut next: by name, or the first of the tag
   /// showing with its collider on.
@@ -82,12 +87,11 @@ class KnifeStrokes : public steptest::ScreenPlay {
   uint32_t seed = 11;
 };
 
-/// A cut as the knife's rows count it: a piece by name, or the pieces of a
-/// tag one after another; `contacts` the piece's own count, arriving the first.
+/// A cut as the knife's rows count it: a piece by name, or the next piece of
+/// a tag; `contacts` the piece's own count, arriving the first.
 struct Cut {
   const char* name;
   const char* tag;
-  int pieces;
   int contacts;
 };
 
@@ -97,10 +101,6 @@ class VegetableKnife : public KnifeStrokes {
     KnifeStrokes::SetUp();
     openScreen(GameScene::LEVEL2, "level2");
   }
-  void peel() {
-    ok("rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\nrub peelar on "
-       "tag:peel 4");
-  }
 };
 
 // Stroking in place, the way the hint hand strokes: the first stroke ends the
@@ -109,7 +109,7 @@ class VegetableKnife : public KnifeStrokes {
 TEST_F(VegetableKnife, StrokesThatStayOnTheFoodCutEveryPieceAtItsOwnCount) {
   seconds(2);
   grabKnife();
-  for (const Cut& c : {Cut{"head", "", 1, 2}, Cut{"tail", "", 1, 2}}) {
+  for (const Cut& c : {Cut{"head", "", 2}, Cut{"tail", "", 2}}) {
     pz::Node* piece = live(c.name, c.tag);
     ASSERT_TRUE(on(piece)) << c.name;
     EXPECT_EQ(strokeUntilCut(piece, 20), c.contacts + 1) << c.name;
@@ -197,23 +197,22 @@ class ChickenKnife : public KnifeStrokes {};
 TEST_F(ChickenKnife, StrokesThatStayOnTheChickenCutEveryPartAtItsOwnCount) {
   openScreen(GameScene::LEVEL4, "level4");
   seconds(2);
-  grabKnife();
-  pz::Node* arm = node("arm");
-  EXPECT_EQ(strokeUntilCut(arm, 20), 6);
-  ok("release");
-  seconds(1);
-  grabKnife();
-  EXPECT_EQ(strokeUntilCut(node("leg"), 20), 6);
-  EXPECT_EQ(step->count, 4);
-  ok("release");
-  seconds(2);
-  grabKnife();
-  EXPECT_EQ(strokeUntilCut(node("leg2"), 20), 6);
-  ok("release");
-  seconds(1);
+  // Each part in turn: the strokes it takes (its contacts and the one that
+  // ends the move onto it), the step's count after it, the wait for the next.
+  struct Part {
+    const char* name;
+    int strokes, countAfter;
+    double then;
+  };
+  for (const Part& p : {Part{"arm", 6, 5, 1}, Part{"leg", 6, 4, 2}, Part{"leg2", 6, 4, 1}}) {
+    grabKnife();
+    EXPECT_EQ(strokeUntilCut(node(p.name), 20), p.strokes) << p.name;
+    EXPECT_EQ(step->count, p.countAfter) << p.name;
+    ok("release");
+    seconds(p.then);
+  }
   EXPECT_EQ(step->count, 3);
-  ok("rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\nrub peelar on "
-     "tag:peel 4");
+  peel();
   seconds(2);
   ASSERT_EQ(step->count, 2);
   grabKnife();
