@@ -1,6 +1,7 @@
 // Pixels drawn through the software renderer: where nodes land, how fills,
 // tints, mirroring, activity, sort order and the letterbox look.
 #include "platform/render.h"
+#include "platform/internal/svg_band.h"
 #include "platform/internal/texture_cache.h"
 #include "support/open_files.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -635,6 +637,52 @@ TEST_F(RenderTest, TheKitchenOnTheSoftwareRendererHasNoSeams) {
     }
   SDL_DestroyTexture(t);
   EXPECT_EQ(differing, 0);
+}
+
+// A background drawn for 21:9 is rasterised only in the columns the canvas
+// shows, and those land exactly where the whole picture would put them: seven
+// stripes 256 wide, on a 4:3 canvas and on a 1366-wide one.
+TEST_F(RenderTest, AWidePictureShowsTheRightColumnsAtEveryWidth) {
+  const char* hues[] = {"#ff0000", "#00ff00", "#0000ff", "#ffffff", "#ff0000", "#00ff00", "#0000ff"};
+  std::ostringstream svg;
+  svg << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1792 768" width="1792" height="768">)";
+  for (int i = 0; i < 7; ++i)
+    svg << "<rect x=\"" << i * 256 - (i == 0 ? 8 : 0) << "\" y=\"-8\" width=\""
+        << (i == 0 || i == 6 ? 264 : 256) << "\" height=\"784\" fill=\"" << hues[i] << "\"/>";
+  svg << "</svg>";
+  std::ofstream(dir_ / "art" / "test" / "stripes.svg") << svg.str();
+  const Color want[] = {kRed, kGreen, kBlue, kWhite, kRed, kGreen, kBlue};
+  box(canvas_, {0, 0}, {kMaxCanvasWidth, kCanvasHeight}, kWhite, "test/stripes.svg");
+  auto check = [&](int width) {
+    for (int sx = 20; sx < width; sx += 40) {
+      int stripe = static_cast<int>((sx - width / 2.f + 896) / 256);
+      if (std::abs(std::fmod(sx - width / 2.f + 896, 256.f)) < 3) continue;  // a seam's blend
+      EXPECT_TRUE(near(target_->pixel(sx, 300), want[stripe])) << "x " << sx << " of " << width;
+    }
+  };
+  draw();
+  check(1024);
+  target_ = std::make_unique<OffscreenTarget>(1366, 768);
+  renderer_ = std::make_unique<Renderer>(target_->renderer());
+  world_.setCanvasWidth(canvasWidthFor(1366, 768));
+  draw();
+  check(1366);
+}
+
+TEST(SvgColumns, NarrowsTheRootToTheColumns) {
+  std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="1792" height="768" viewBox="-384 0 1792 768">)"
+      R"(<rect width="10" height="10"/></svg>)";
+  std::string cut = svgColumns(svg, 384, 1408);
+  EXPECT_NE(cut.find(R"(width="1024" height="768" viewBox="0 0 1024 768")"), std::string::npos) << cut;
+  EXPECT_NE(cut.find("<rect"), std::string::npos);
+  std::string sprite;
+  float u0 = 0, u1 = 0;
+  ASSERT_TRUE(splitColumnsName(columnsName("common/kitchen_bg.svg", 384, 1408), sprite, u0, u1));
+  EXPECT_EQ(sprite, "common/kitchen_bg.svg");
+  EXPECT_EQ(u0, 384);
+  EXPECT_EQ(u1, 1408);
+  EXPECT_FALSE(splitColumnsName("common/kitchen_bg.svg", sprite, u0, u1));
 }
 
 TEST_F(RenderTest, ScreenshotIsAPng) {

@@ -7,6 +7,7 @@
 #include "platform/internal/cover_culling.h"
 #include "platform/internal/frame_batch.h"
 #include "platform/internal/letterbox.h"
+#include "platform/internal/svg_band.h"
 #include "platform/internal/texture_cache.h"
 #include "platform/node.h"
 
@@ -153,9 +154,11 @@ void NodeDrawer::image(const Node& n, Image& img, const Affine& P) {
     x1 = x0 + w;
     y1 = y0 + h;
   }
+  std::string columns = visibleColumns(img, P, native, x0, x1);
+  const std::string& name = columns.empty() ? img.sprite : columns;
   float pw = P.applyLinear({x1 - x0, 0}).length(), ph = P.applyLinear({0, y1 - y0}).length();
   SpriteTex st;
-  bool have = cache_.sprite(img.sprite, pw, ph, st);
+  bool have = cache_.sprite(name, pw, ph, st);
   if (culling_.collecting()) return;
   if (!have) {
     if (st.deferred && solid && coversCanvas(P, x0, y0, x1, y1, clip_))
@@ -172,6 +175,33 @@ void NodeDrawer::image(const Node& n, Image& img, const Affine& P) {
   batch_.use(st.tex, exact);
   Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
   filled(trimmed(rectPoly(x0, y0, x1, y1, 0, 0, 1, 1), st), f, snapped, c);
+}
+
+// A picture wider than the canvas (a background drawn for 21:9 shown on a
+// narrower screen) is rasterised only in the columns the canvas shows, in
+// steps of 64 of its own units so that a still screen keeps one raster:
+// "" for one drawn whole, else the columns' sprite name, with x0 and x1
+// narrowed to them. Only a still, upright picture at least as wide as the
+// canvas: a tool sliding in would be made again at every step.
+std::string NodeDrawer::visibleColumns(const Image& img, const Affine& P, Vec2& native, float& x0,
+                                       float& x1) const {
+  if (img.fillMethod != FillMethod::None || std::fabs(P.b) > 1e-4f || std::fabs(P.c) > 1e-4f ||
+      std::fabs(P.a) < 1e-6f || !(x1 > x0))
+    return {};
+  float px0 = P.a * x0 + P.tx, px1 = P.a * x1 + P.tx;
+  if (px0 > px1) return {};  // mirrored: drawn whole
+  if (px1 - px0 < static_cast<float>(clip_.w)) return {};
+  float lx0 = (static_cast<float>(clip_.x) - P.tx) / P.a,
+        lx1 = (static_cast<float>(clip_.x + clip_.w) - P.tx) / P.a;
+  float k = native.x / (x1 - x0);  // sprite units per local unit
+  constexpr float kStep = 64;
+  float u0 = std::max(0.f, std::floor((lx0 - x0) * k / kStep) * kStep);
+  float u1 = std::min(native.x, std::ceil((lx1 - x0) * k / kStep) * kStep);
+  if (!(u1 > u0) || u1 - u0 > 0.9f * native.x) return {};
+  float n0 = x0 + u0 / k, n1 = x0 + u1 / k;
+  x0 = n0, x1 = n1;
+  native.x = u1 - u0;
+  return columnsName(img.sprite, static_cast<int>(u0), static_cast<int>(u1));
 }
 
 // An Image without a sprite: a flat rectangle, its corners rounded or not.

@@ -4,6 +4,7 @@
 // the culling needs and the picture the letterbox continues.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -38,6 +39,7 @@ class NodeDrawer {
  private:
   void drawNode(Node& n, const Affine* correction);
   void image(const Node& n, Image& img, const Affine& P);
+  std::string visibleColumns(const Image& img, const Affine& P, Vec2& native, float& x0, float& x1) const;
   void flatImage(Image& img, bool solid, float x0, float y0, float x1, float y1, const Affine& P,
                  SDL_Color c);
   void roundedRect(float x0, float y0, float x1, float y1, float radius, const Fill& f, const Affine& P,

@@ -77,4 +77,28 @@ std::string svgBand(const std::string& svg, int w, int h, int row0, int row1, in
   return svg.substr(0, root.open) + root.tag + svg.substr(root.close);
 }
 
+std::string svgColumns(const std::string& svg, float u0, float u1) {
+  Root root;
+  if (!readRoot(svg, root) || !(u1 > u0)) return {};
+  char head[256];
+  std::snprintf(head, sizeof head, " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"", u1 - u0,
+                root.vh, root.vx + u0, root.vy, u1 - u0, root.vh);
+  root.tag.insert(4, head);
+  return svg.substr(0, root.open) + root.tag + svg.substr(root.close);
+}
+
+std::string columnsName(const std::string& sprite, int u0, int u1) {
+  return sprite + "#cols=" + std::to_string(u0) + "," + std::to_string(u1);
+}
+
+bool splitColumnsName(const std::string& name, std::string& sprite, float& u0, float& u1) {
+  size_t at = name.rfind("#cols=");
+  if (at == std::string::npos) return false;
+  int a = 0, b = 0;
+  if (std::sscanf(name.c_str() + at + 6, "%d,%d", &a, &b) != 2 || b <= a) return false;
+  sprite = name.substr(0, at);
+  u0 = static_cast<float>(a), u1 = static_cast<float>(b);
+  return true;
+}
+
 }  // namespace pz

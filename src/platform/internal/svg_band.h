@@ -15,4 +15,14 @@ namespace pz {
 std::string svgBand(const std::string& svg, int w, int h, int row0, int row1, int* wholeRows = nullptr,
                     int* wholeCols = nullptr);
 
+/// The columns [u0, u1) of `svg`, in its own units from the viewBox's left,
+/// as an SVG of their own: what shows of a picture wider than the canvas.
+/// Empty when the root cannot be cut so.
+std::string svgColumns(const std::string& svg, float u0, float u1);
+
+/// A sprite's name for the columns [u0, u1) of it ("kitchen.svg#cols=384,1408"),
+/// and the other way; false for a plain name.
+std::string columnsName(const std::string& sprite, int u0, int u1);
+bool splitColumnsName(const std::string& name, std::string& sprite, float& u0, float& u1);
+
 }  // namespace pz

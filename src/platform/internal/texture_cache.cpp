@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/internal/prewarm.h"
+#include "platform/internal/svg_band.h"
 #include "platform/sprites.h"
 
 namespace pz {
@@ -113,8 +114,14 @@ TextureCache::Sprite& TextureCache::load(const std::string& name) {
   if (it != sprites_.end()) return it->second;
   Sprite& s = sprites_[name];
   // A sprite no template check saw (one code sets) is held to the same budget.
-  if (readFile(spritePath(name), FileKind::Sprite, s.svg))
-    s.ok = svgSize(s.svg, s.native) && svgSegments(s.svg) <= kMaxSvgSegments;
+  // Only some columns of it: the part of a wide picture that the canvas shows.
+  std::string file = name;
+  float u0 = 0, u1 = 0;
+  bool columns = splitColumnsName(name, file, u0, u1);
+  if (readFile(spritePath(file), FileKind::Sprite, s.svg)) {
+    if (columns) s.svg = svgColumns(s.svg, u0, u1);
+    s.ok = !s.svg.empty() && svgSize(s.svg, s.native) && svgSegments(s.svg) <= kMaxSvgSegments;
+  }
   if (!s.ok)
     SDL_Log("sprite \"%s\": not a readable SVG with a size under %s", name.c_str(), spritePath(name).c_str());
   return s;
