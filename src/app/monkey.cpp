@@ -10,11 +10,12 @@ namespace {
 
 struct Dice {
   std::mt19937 rng;
-  explicit Dice(uint32_t seed) : rng(seed) {}
+  float width;
+  Dice(uint32_t seed, float w) : rng(seed), width(w) {}
   double unit() { return (rng() >> 8) * (1.0 / 16777216.0); }  // [0, 1)
   int between(int lo, int hi) { return lo + static_cast<int>(unit() * (hi - lo + 1)); }
   Vec2 point() {
-    float x = static_cast<float>((unit() - 0.5) * kCanvasWidth);
+    float x = static_cast<float>((unit() - 0.5) * width);
     float y = static_cast<float>((unit() - 0.5) * kCanvasHeight);
     return {x, y};
   }
@@ -22,8 +23,8 @@ struct Dice {
 
 }  // namespace
 
-std::vector<MonkeyEvent> monkeyEvents(int count, uint32_t seed) {
-  Dice d(seed);
+std::vector<MonkeyEvent> monkeyEvents(int count, uint32_t seed, float width) {
+  Dice d(seed, width);
   std::vector<MonkeyEvent> out;
   out.reserve(count > 0 ? count : 0);
   for (int i = 0; i < count; ++i) {

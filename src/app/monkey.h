@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/events.h"
 #include "platform/math.h"
 
 namespace pz::app {
@@ -17,6 +18,7 @@ struct MonkeyEvent {
   int waitAfter = 0;  // frames of rest after the event
 };
 
-std::vector<MonkeyEvent> monkeyEvents(int count, uint32_t seed);
+/// Over a canvas `width` units wide (the screen's shape takes it from 1024 to 1792).
+std::vector<MonkeyEvent> monkeyEvents(int count, uint32_t seed, float width = kCanvasWidth);
 
 }  // namespace pz::app

@@ -208,7 +208,7 @@ class ScenarioExecution {
   }
 
   void monkey(int n, uint32_t seed) {
-    for (const MonkeyEvent& e : monkeyEvents(n, seed)) {
+    for (const MonkeyEvent& e : monkeyEvents(n, seed, world().canvasWidth())) {
       switch (e.kind) {
         case MonkeyEvent::Tap:
           events().pointerDown(e.from);

@@ -216,5 +216,21 @@ TEST(Monkey, SameSeedSameEventsOnTheCanvas) {
   for (int k : kinds) EXPECT_GT(k, 10) << "every kind of event occurs";
 }
 
+// On a wide screen the monkey reaches the whole canvas, the edge buttons
+// included; at 4:3 its events are what they always were.
+TEST(Monkey, ReachesTheWholeWidthOfAWideCanvas) {
+  auto square = monkeyEvents(500, 42), wide = monkeyEvents(500, 42, kMaxCanvasWidth);
+  float widest = 0;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    EXPECT_EQ(wide[i].kind, square[i].kind);
+    EXPECT_NEAR(wide[i].from.x, square[i].from.x * kMaxCanvasWidth / kCanvasWidth, 0.01f);
+    for (Vec2 p : {wide[i].from, wide[i].to}) {
+      EXPECT_LE(std::abs(p.x), kMaxCanvasWidth / 2);
+      widest = std::max(widest, std::abs(p.x));
+    }
+  }
+  EXPECT_GT(widest, 800) << "taps beside the 4:3 middle";
+}
+
 }  // namespace
 }  // namespace pz::app
