@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes po/pizzaiolo.pot from every text the game shows: each Text
 component's text in assets/scenes (at least one letter: a digit alone is not
-translated), the parent gate's prompt and number words, and the literal
-messages the code shows through setMessage("...") or translate("...").
+translated), the parent gate's prompt, and the literal
+messages the code shows through setMessage("..."), translate("...") or marks with N_("...").
 Then merge it into each language:  msgmerge --update --backup=none po/de.po po/pizzaiolo.pot
 """
 import glob
@@ -33,8 +33,6 @@ def messages():
                 add(node["text"], place)
             if node.get("type") == "ParentGate":
                 add(node.get("prompt", ""), place)
-                for word in node.get("words", []):
-                    add(word, place)
             for value in node.values():
                 walk(value, place)
         elif isinstance(node, list):
@@ -44,7 +42,7 @@ def messages():
     for path in sorted(glob.glob(os.path.join(ROOT, "assets/scenes/*.json"))):
         with open(path, encoding="utf-8") as f:
             walk(json.loads(strip_comments(f.read())), os.path.relpath(path, ROOT))
-    call = re.compile(r'\b(?:setMessage|translate)\("((?:[^"\\]|\\.)*)"\)')
+    call = re.compile(r'\b(?:setMessage|translate|N_)\("((?:[^"\\]|\\.)*)"\)')
     for path in sorted(glob.glob(os.path.join(ROOT, "src/**/*.cpp"), recursive=True)):
         with open(path, encoding="utf-8") as f:
             for m in call.finditer(f.read()):
@@ -70,8 +68,8 @@ def main():
     ]
     for msgid, places in messages().items():
         out.append("#: " + " ".join(p.replace(" ", "_") for p in places))
-        if "{number}" in msgid:
-            out.append("#. {number} becomes one of the number words below, in this language")
+        if "{a}" in msgid:
+            out.append("#. {a} and {b} become two numbers from 11 to 49 in words, in this language")
         out.append("msgid " + quote(msgid))
         out.append('msgstr ""')
         out.append("")

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -145,9 +146,13 @@ void App::openPreferences() {
   settingsFile_ = std::make_unique<FilePrefStore>(file("settings.json"), log);
   unlock_ = std::make_unique<ObservedPrefStore>(*unlockFile_, services_.observers);
   services_.prefs = unlock_.get();
-  services_.settings = settingsFile_.get();
+  // A household's defaults and locks come first, the child's own settings over them.
+  household_ = std::make_unique<HouseholdPrefStore>(*settingsFile_,
+                                                    householdFile(std::getenv("XDG_CONFIG_DIRS")), log);
+  services_.settings = household_.get();
   if (opts_.childMode) forceSwitch(kChildModeKey, true);
   if (opts_.parentGate) forceSwitch(kParentGateKey, true);
+  if (opts_.noParentGate) forceSwitch(kParentGateKey, false);
   if (opts_.shortStory) forceSwitch(kShortStoryKey, true);
   i18n::startLanguage(opts_.language, services_.settings, log);
 }

@@ -24,6 +24,7 @@ class Renderer;
 class OffscreenTarget;
 class TemplateLibrary;
 class FilePrefStore;
+class HouseholdPrefStore;
 }  // namespace pz
 
 namespace pz::app {
@@ -118,6 +119,7 @@ class App : public ScenarioHost {
   Services services_;
   std::unique_ptr<DesktopPlatform> platform_;
   std::unique_ptr<FilePrefStore> unlockFile_, settingsFile_;
+  std::unique_ptr<HouseholdPrefStore> household_;  // over settingsFile_, so it goes first
   std::unique_ptr<ObservedPrefStore> unlock_;
   std::unique_ptr<AudioOut> audio_;
   DeferredAudio* deferredAudio_ = nullptr;  // audio_ in a window, until the first frame

@@ -53,7 +53,8 @@ std::string usageText() {
          "                              quit from the title, no advertisement (also the setting\n"
          "                              \"childMode\": 1 in settings.json in the data folder)\n"
          "  --parent-gate               every way out (links, promotion, quitting) first asks a\n"
-         "                              grown-up to hold a named number (also \"parentGate\": 1)\n"
+         "                              grown-up a sum (the default, and \"parentGate\": 1)\n"
+         "  --no-parent-gate            the ways out act at once in this run (also \"parentGate\": 0)\n"
          "  --short-story               the story before the map in three pictures, 15 s instead of\n"
          "                              57 (also \"shortStory\": 1)\n"
          "  --language CODE             show the texts in en, de, fr or es in this run (default: the\n"
@@ -119,6 +120,9 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     } else if (flag == "--parent-gate") {
       if (!noValue()) return r;
       o.parentGate = true;
+    } else if (flag == "--no-parent-gate") {
+      if (!noValue()) return r;
+      o.noParentGate = true;
     } else if (flag == "--child-mode") {
       if (!noValue()) return r;
       o.childMode = true;
@@ -160,6 +164,8 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
     }
   }
   if (o.autoplay && !o.script.empty()) r.error = "--script and --autoplay cannot be used together";
+  else if (o.parentGate && o.noParentGate)
+    r.error = "--parent-gate and --no-parent-gate cannot be used together";
   else if (o.benchFirstFrame && o.headless) r.error = "--bench-first-frame needs a window, not --headless";
   return r;
 }

@@ -16,10 +16,11 @@ struct Options {
   std::string launch;       // "" = the configured launch screen
   std::string screenshots;  // "" = the current folder
   std::string trace;
-  bool childMode = false;   // nothing leads out of the game in this run
-  bool parentGate = false;  // every way out asks a grown-up first, in this run
-  bool shortStory = false;  // the title's story in three of its panels, in this run
-  std::string language;     // "" = the setting, else the system's
+  bool childMode = false;     // nothing leads out of the game in this run
+  bool parentGate = false;    // every way out asks a grown-up first, in this run
+  bool noParentGate = false;  // every way out acts at once, in this run
+  bool shortStory = false;    // the title's story in three of its panels, in this run
+  std::string language;       // "" = the setting, else the system's
   bool help = false, version = false;
   int width = 0, height = 0;     // --size: 0 = the default (1024 x 768)
   bool benchFirstFrame = false;  // print the time of the first presented frame, then exit

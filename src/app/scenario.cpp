@@ -346,6 +346,12 @@ class ScenarioExecution {
         urls, [&](const std::string& s) { return s == v || (!url.empty() && s == url); }, found);
     if (!hit) expectationFailed("urls opened: " + found);
   }
+  void expectNoUrl() {
+    std::string found;
+    if (seenSince(
+            urls, [](const std::string&) { return true; }, found))
+      expectationFailed("urls opened: " + found);
+  }
   void expectLog(const std::string& v) {
     std::vector<std::string> lines(logs.items.begin() + long(logs.cursor), logs.items.end());
     logs.cursor = logs.items.size();
@@ -571,6 +577,8 @@ const CommandForm kForms[] = {
      [](Run& r, const Cmd& c) { r.expectSeen(r.ads, c.words[0], false, "ad operations called"); }},
     {"expect url", "expect url KEY", "one value", readValue,
      [](Run& r, const Cmd& c) { r.expectUrl(c.words[0]); }},
+    {"expect no url", "expect no url", "no arguments", readNothing,
+     [](Run& r, const Cmd&) { r.expectNoUrl(); }},
     {"expect log", "expect log TEXT", "one value", readValue,
      [](Run& r, const Cmd& c) { r.expectLog(c.words[0]); }},
 };

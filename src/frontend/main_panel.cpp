@@ -26,6 +26,11 @@ void playClickSound() {
 void showSelectionMap() {
   if (auto* nav = NavigationManager::instance()) nav->SetGameScene(GameScene::SELECTION);
 }
+void quitGame(pz::World& w) {
+  if (auto* p = w.services().platform) p->quit();
+}
+// Under child mode a grown-up quits by holding the back key this long, then passing the gate.
+constexpr double kGrownUpsQuitHold = 3;
 }  // namespace
 
 void MainPanel::fields(pz::FieldVisitor& v) {
@@ -69,16 +74,17 @@ void MainPanel::onFuncbtn() {
   if (selectedIs("moreAppButton")) way_out::openLink(world(), "developerPageUrl");
   if (selectedIs("yesButton")) {
     pz::World& w = world();
-    ParentGate::ask(w, [&w] {
-      if (auto* p = w.services().platform) p->quit();
-    });
+    ParentGate::ask(w, [&w] { quitGame(w); });
   }
   if (selectedIs("noButton")) exitGame->setActive(false);
 }
 
 void MainPanel::OnBackKeyPressed() {
-  // Under child mode the back key leaves nothing: the window manager's close is the only way out.
-  if (childMode(world())) return;
+  // Under child mode a press of the back key leaves nothing; only a grown-up's long hold does.
+  if (childMode(world())) {
+    grownUpsQuit();
+    return;
+  }
   auto* platform = world().services().platform;
   bool held = world().events().backHeld();
   // A key pressed under the loading cover would open the dialog out of sight;
@@ -87,6 +93,23 @@ void MainPanel::OnBackKeyPressed() {
   if (launch_cover::covering(world()) || ParentGate::backKeyTaken(world())) backUnderCover_ = held;
   if (!held) backUnderCover_ = false;
   if (platform && platform->hasBackKey() && held && !backUnderCover_) exitGame->setActive(true);
+}
+
+void MainPanel::grownUpsQuit() {
+  pz::World& w = world();
+  auto* platform = w.services().platform;
+  if (!platform || !platform->hasBackKey() || !w.events().backHeld()) {
+    backHeldSince_ = -1;
+    return;
+  }
+  // A hold that began under the cover or on a gate, or that opened one, counts no more until let go.
+  if (launch_cover::covering(w) || ParentGate::backKeyTaken(w)) backHeldSince_ = -2;
+  if (backHeldSince_ == -2) return;
+  if (backHeldSince_ < 0) backHeldSince_ = w.frame();
+  if (w.frame() - backHeldSince_ < w.secondsToFrames(kGrownUpsQuitHold)) return;
+  backHeldSince_ = -2;
+  ParentGate::ask(
+      w, [&w] { quitGame(w); }, false);
 }
 
 pz::Routine MainPanel::Conversation() {

@@ -3,6 +3,7 @@
 // (or, with the grown-ups' short story, 15 seconds of three of them) and
 // shows the exit dialog while the back key is held.
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -31,5 +32,8 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
 
  private:
   bool selectedIs(std::string_view name) const;
+  /// Under child mode: the back key held for three seconds opens the gate, whose answer quits.
+  void grownUpsQuit();
   bool backUnderCover_ = false;  // the held key went down under the loading cover or the gate
+  int64_t backHeldSince_ = -1;   // the frame the back key went down; -1 up, -2 spent
 };

@@ -1,10 +1,10 @@
 #include "frontend/parent_gate.h"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
 #include <random>
+#include <utility>
 
+#include "frontend/number_words.h"
 #include "platform/components.h"
 #include "platform/i18n.h"
 #include "platform/node.h"
@@ -71,35 +71,55 @@ bool ParentGate::ask(pz::World& world, std::function<void()> passed, bool leaves
 
 void ParentGate::fields(pz::FieldVisitor& v) {
   v.visit("prompt", prompt);
-  v.visit("words", words);
   v.visit("holdSeconds", holdSeconds);
   v.visit("promptText", promptText);
   v.visit("keys", keys);
 }
 
+std::string ParentGate::question(int a, int b) const {
+  std::string text = pz::i18n::translate(prompt);
+  std::string_view lang = pz::i18n::current();
+  for (auto [mark, n] : {std::pair{"{a}", a}, std::pair{"{b}", b}})
+    if (auto at = text.find(mark); at != std::string::npos) text.replace(at, 3, numberInWords(n, lang));
+  return text;
+}
+
 void ParentGate::setUp(uint32_t seed) {
   std::mt19937 rng(seed);
-  std::array<int, 9> digits;
-  std::iota(digits.begin(), digits.end(), 1);
+  auto pick = [&] {
+    int n;
+    do n = kLeast + static_cast<int>(rng() % (kMost - kLeast + 1));
+    while (n % 10 == 0);
+    return n;
+  };
+  int a = pick(), b = pick();
+  answer_ = a + b;
+  // Wrong answers a slip away from the right one, so a guess from the tens alone fails.
+  std::vector<int> near;
+  for (int d : {-11, -10, -9, -1, 1, 9, 10, 11})
+    if (answer_ + d >= 10 && answer_ + d <= 99) near.push_back(answer_ + d);
+  std::vector<int> choices{answer_};
+  while (choices.size() < keys.size() && !near.empty()) {
+    size_t at = rng() % near.size();
+    choices.push_back(near[at]);
+    near.erase(near.begin() + static_cast<std::ptrdiff_t>(at));
+  }
   // Shuffled by hand: the library's shuffle differs between standard libraries.
-  for (size_t i = digits.size() - 1; i > 0; --i) std::swap(digits[i], digits[rng() % (i + 1)]);
-  answer_ = static_cast<int>(rng() % 9) + 1;
-  for (size_t i = 0; i < keys.size() && i < digits.size(); ++i) {
+  for (size_t i = choices.size() - 1; i > 0; --i) std::swap(choices[i], choices[rng() % (i + 1)]);
+  for (size_t i = 0; i < keys.size(); ++i) {
     pz::Node* key = keys[i];
-    key->setName("gateNumber" + std::to_string(digits[i]));
-    key->setTag(digits[i] == answer_ ? kAnswerTag : "");
+    bool used = i < choices.size();
+    key->setActive(used);
+    if (!used) continue;
+    key->setName("gateNumber" + std::to_string(choices[i]));
+    key->setTag(choices[i] == answer_ ? kAnswerTag : "");
     if (pz::Node* label = key->findChild("label"))
-      if (auto* t = label->get<pz::Text>()) t->setText(std::to_string(digits[i]));
+      if (auto* t = label->get<pz::Text>()) t->setText(std::to_string(choices[i]));
     if (pz::Node* ring = key->findChild("ring")) ring->get<pz::Image>()->setFill(0);
   }
-  // The sentence and its number word, each in the language shown (the gate
-  // closes before a grown-up can change it).
-  std::string word = answer_ <= static_cast<int>(words.size()) ? pz::i18n::translate(words[answer_ - 1])
-                                                               : std::to_string(answer_);
-  std::string text = pz::i18n::translate(prompt);
-  if (auto at = text.find("{number}"); at != std::string::npos) text.replace(at, 8, word);
+  // In the language shown: the gate closes before a grown-up can change it.
   if (promptText)
-    if (auto* t = promptText->get<pz::Text>()) t->setText(text);
+    if (auto* t = promptText->get<pz::Text>()) t->setText(question(a, b));
 }
 
 void ParentGate::Close() {

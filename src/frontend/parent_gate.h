@@ -1,10 +1,12 @@
 // ParentGate: the grown-ups' gate in front of every way out of the game (a
-// link, the promotion page, quitting). It asks for one of nine numbered keys,
-// named in a word ("Press and hold seven"), to be held for a few seconds: a
-// reader passes it at once, a small child does not. A wrong key, letting go
-// early, sliding off the key, a tap beside the card, the close button or the
-// back key all take the gate away and nothing happens. Under child mode the
-// gate never opens, and so nothing behind it is ever done.
+// link, the promotion page, quitting). It asks a sum of two two-digit numbers
+// written in words ("What is forty-seven plus twenty-eight?") and shows four
+// answers in digits, the right one to be held for a few seconds: a grown-up
+// passes it at once; a child who reads a word or two, or knows a digit, does
+// not. A wrong answer, letting go early, sliding off the key, a tap beside the
+// card, the close button or the back key all take the gate away and nothing
+// happens. Under child mode the gate never opens for a way out, and so
+// nothing behind it is ever done.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,8 @@ class ParentGate : public pz::ComponentOf<ParentGate> {
   static constexpr const char* kTemplate = "parentGate";
   /// The tag of the key that passes the gate (scripts hold it).
   static constexpr const char* kAnswerTag = "gateAnswer";
+  /// Each number of the sum lies in this range (two digits, no round ten).
+  static constexpr int kLeast = 11, kMost = 49;
 
   /// Shows the gate on top of everything; `passed` runs once it is passed,
   /// never otherwise. While a gate is open a second ask is ignored.
@@ -31,17 +35,18 @@ class ParentGate : public pz::ComponentOf<ParentGate> {
   static bool backKeyTaken(pz::World& world);
 
   // From the template.
-  std::string prompt;              // "{number}" stands for the word
-  std::vector<std::string> words;  // "one" .. "nine"
+  std::string prompt;  // "{a}" and "{b}" stand for the two numbers in words
   float holdSeconds = 3;
   pz::Node* promptText = nullptr;
-  std::vector<pz::Node*> keys;  // nine keys, each with a "label" and a "ring" child
+  std::vector<pz::Node*> keys;  // the answers, each with a "label" and a "ring" child
 
   void fields(pz::FieldVisitor& v) override;
   void update() override;
 
-  /// The number asked for (1 .. 9).
+  /// The sum asked for.
   int answer() const { return answer_; }
+  /// The sentence for a + b in the language shown.
+  std::string question(int a, int b) const;
   /// Bound to the close button and the dim behind the card.
   void Close();
   void keyDown(pz::Node& key);

@@ -1,9 +1,10 @@
 // ParentsPanel: the grown-ups' settings on the title, behind the parent gate
 // (it opens even under child mode: it is how child mode is turned off). It
-// holds the family's switches (child mode, asking first, the short story)
-// the language and the music and sound switches; each switch shows its "on"
-// mark while the thing it names is on. A switch the command line turned on for this run
-// shows on, takes no taps and says why in a note in place of its hint.
+// holds the family's switches (child mode, asking first, the short story,
+// less motion), the language and the music and sound switches; each switch
+// shows its "on" mark while the thing it names is on. A switch the command
+// line holds for this run, or the household's file locks, takes no taps and
+// says why in a note in place of its hint.
 #pragma once
 #include <string>
 
@@ -24,6 +25,7 @@ class ParentsPanel : public pz::ComponentOf<ParentsPanel> {
   void ToggleChildMode();
   void ToggleParentGate();  // the "ask a grown-up first" switch
   void ToggleShortStory();
+  void ToggleLessMotion();  // still title and map (the "reducedMotion" setting)
   void ToggleMusic();
   void ToggleCues();
   /// The next language: following the system, then each shipped one in turn.

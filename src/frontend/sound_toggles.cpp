@@ -6,11 +6,6 @@
 static const pz::Register<SoundToggles> reg("SoundToggles", {{"ToggleMusic", &SoundToggles::ToggleMusic},
                                                              {"ToggleCues", &SoundToggles::ToggleCues}});
 
-namespace {
-constexpr const char* kMusicKey = "musicMuted";
-constexpr const char* kCuesKey = "cuesMuted";
-}  // namespace
-
 void SoundToggles::fields(pz::FieldVisitor& v) {
   v.visit("musicOffMark", musicOffMark);
   v.visit("cuesOffMark", cuesOffMark);
@@ -25,14 +20,18 @@ void SoundToggles::start() {
 }
 
 void SoundToggles::ToggleMusic() {
+  pz::PrefStore* settings = world().services().settings;
+  if (settings && settings->locked(kMusicKey)) return;  // the household holds it
   music_ = !music_;
-  if (pz::PrefStore* settings = world().services().settings) settings->setInt(kMusicKey, music_ ? 1 : 0);
+  if (settings) settings->setInt(kMusicKey, music_ ? 1 : 0);
   apply();
 }
 
 void SoundToggles::ToggleCues() {
+  pz::PrefStore* settings = world().services().settings;
+  if (settings && settings->locked(kCuesKey)) return;  // the household holds it
   cues_ = !cues_;
-  if (pz::PrefStore* settings = world().services().settings) settings->setInt(kCuesKey, cues_ ? 1 : 0);
+  if (settings) settings->setInt(kCuesKey, cues_ ? 1 : 0);
   apply();
 }
 

@@ -7,6 +7,9 @@
 
 class SoundToggles : public pz::ComponentOf<SoundToggles> {
  public:
+  /// The settings keys of the two switches.
+  static constexpr const char* kMusicKey = "musicMuted";
+  static constexpr const char* kCuesKey = "cuesMuted";
   pz::Node* musicOffMark = nullptr;
   pz::Node* cuesOffMark = nullptr;
 

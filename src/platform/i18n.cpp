@@ -43,6 +43,7 @@ struct State {
   uint64_t revision = 1;
   std::string dir;                 // "" = the default
   std::set<std::string> reported;  // the faults of catalogues already logged
+  bool fromCommandLine = false;    // the language shown is the one --language gave
 };
 
 State& state() {
@@ -245,7 +246,10 @@ void startLanguage(std::string_view commandLine, const PrefStore* settings,
     code = "en";
   }
   useLanguage(code, log);
+  state().fromCommandLine = !commandLine.empty() && shipped(commandLine);
 }
+
+bool givenOnCommandLine() { return state().fromCommandLine; }
 
 void useLanguage(std::string_view code, const std::function<void(std::string_view)>& log) {
   State& s = state();
@@ -282,6 +286,7 @@ void setLanguage(World& world, std::string_view code) {
   }
   if (services.settings && (row || code.empty())) services.settings->setInt(kSettingKey, row);
   useLanguage(use, log);
+  state().fromCommandLine = false;
   world.forEachNode([](Node& n) {
     if (Text* t = n.get<Text>()) t->relocalise();
   });

@@ -59,6 +59,10 @@ std::string systemOrEnglish();
 void startLanguage(std::string_view commandLine, const PrefStore* settings,
                    const std::function<void(std::string_view)>& log);
 
+/// Whether the language shown is the one the command line asked for (until
+/// a grown-up chooses another).
+bool givenOnCommandLine();
+
 /// Loads the catalogue of `code` ("en" needs none) from the locale folder;
 /// a missing or damaged one logs one line and leaves English.
 void useLanguage(std::string_view code, const std::function<void(std::string_view)>& log);
@@ -66,6 +70,10 @@ void useLanguage(std::string_view code, const std::function<void(std::string_vie
 std::string_view current();
 /// Counts changes of language, so a text being typed out can follow one.
 uint64_t revision();
+/// Marks a text the code shows later (through setMessage or translate) for
+/// the catalogue, as gettext's N_ does.
+constexpr const char* N_(const char* msgid) { return msgid; }
+
 /// The translation of `msgid` in the current language, else `msgid` itself.
 const std::string& translate(const std::string& msgid);
 

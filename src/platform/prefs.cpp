@@ -369,4 +369,72 @@ void moveEarlierData(const fs::path& dir) {
   fs::remove(old, ec);  // only when nothing else is left in it
 }
 
+HouseholdPrefStore::HouseholdPrefStore(PrefStore& own, const std::string& path,
+                                       const std::function<void(std::string_view)>& log)
+    : own_(own) {
+  if (path.empty()) return;
+  auto say = [&](const std::string& line) {
+    if (log) log("household settings " + path + ": " + line);
+  };
+  std::string text, why;
+  if (readGuarded(path, FileKind::Preferences, text, why) != ReadOutcome::Read) {
+    say(why + "; not used");
+    return;
+  }
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    say("not a JSON object; not used");
+    return;
+  }
+  json locked = j.contains("locked") ? j["locked"] : json::array();
+  j.erase("locked");
+  std::vector<std::string> dropped;
+  if (parse(j.dump(), defaults_, dropped) || !dropped.empty())
+    say("the value of " + quotedList(dropped) + (dropped.size() > 1 ? " are" : " is") +
+        " not an integer; left out");
+  if (!locked.is_array()) {
+    say("\"locked\" is not a list of keys; nothing is locked");
+    return;
+  }
+  std::vector<std::string> names;
+  for (auto& k : locked)
+    if (k.is_string()) {
+      locked_.insert(k.get<std::string>());
+      names.push_back(k.get<std::string>());
+    }
+  if (!names.empty()) say("locks " + quotedList(names));
+}
+
+int HouseholdPrefStore::getInt(std::string_view key, int fallback) const {
+  auto it = defaults_.find(key);
+  if (locked(key) && it != defaults_.end()) return it->second;
+  if (own_.has(key)) return own_.getInt(key, fallback);
+  return it != defaults_.end() ? it->second : fallback;
+}
+
+void HouseholdPrefStore::setInt(std::string_view key, int value) {
+  if (!locked(key)) own_.setInt(key, value);
+}
+
+bool HouseholdPrefStore::has(std::string_view key) const {
+  return own_.has(key) || defaults_.count(key) != 0;
+}
+
+bool HouseholdPrefStore::locked(std::string_view key) const { return locked_.count(key) != 0; }
+
+std::string householdFile(const char* xdgConfigDirs) {
+  std::string dirs = xdgConfigDirs && *xdgConfigDirs ? xdgConfigDirs : "/etc/xdg";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty() || dir[0] != '/') continue;
+    fs::path file = fs::path(dir) / "pizzaiolo" / "settings.json";
+    std::error_code ec;
+    if (fs::exists(file, ec)) return file.string();
+  }
+  return "";
+}
+
 }  // namespace pz

@@ -48,6 +48,34 @@ class FilePrefStore : public PrefStore {
   bool writeFailureLogged_ = false;
 };
 
+/// A household's defaults under a child's own settings: what the household
+/// file (read once, never written) says is what a key holds until the child's
+/// own store has it, and a key the file lists under "locked" holds the
+/// household's value (or, without one, its own) and takes no writes.
+class HouseholdPrefStore : public PrefStore {
+ public:
+  /// `path` "" is no household file; `log` hears one line about a file that
+  /// cannot be used, and which keys it locks.
+  HouseholdPrefStore(PrefStore& own, const std::string& path,
+                     const std::function<void(std::string_view)>& log);
+
+  int getInt(std::string_view key, int fallback = 0) const override;
+  /// Ignored for a locked key.
+  void setInt(std::string_view key, int value) override;
+  bool has(std::string_view key) const override;
+  bool locked(std::string_view key) const override;
+
+ private:
+  PrefStore& own_;
+  std::map<std::string, int, std::less<>> defaults_;
+  std::set<std::string, std::less<>> locked_;
+};
+
+/// The household file: pizzaiolo/settings.json in the first folder of
+/// `xdgConfigDirs` (a colon-separated list; unset or empty means /etc/xdg;
+/// relative entries are skipped) that holds one; "" when none does.
+std::string householdFile(const char* xdgConfigDirs);
+
 /// The base of per-user data: XDG_DATA_HOME when it is an absolute path,
 /// otherwise the home folder's .local/share, the home taken from HOME or,
 /// when that is unset, from the password database. Empty when neither.

@@ -38,6 +38,8 @@ class PrefStore {
   virtual int getInt(std::string_view key, int fallback = 0) const = 0;
   virtual void setInt(std::string_view key, int value) = 0;
   virtual bool has(std::string_view key) const = 0;
+  /// A key a household holds fixed: writes to it change nothing.
+  virtual bool locked(std::string_view) const { return false; }
 };
 
 /// Display, links, quit and log.

@@ -136,8 +136,9 @@ TEST_F(Binary, NoDisplayIsSaidAndEndsTheRun) {
 
 TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
   fs::path trace = dir / "trace.jsonl";
-  Outcome r = headless("wait 12.5\nkey back\nwait 0.5\ntap yesButton\nwait 1\nexpect scene LEVEL5\n",
-                       "--trace " + quote(trace.string()));
+  Outcome r = headless(
+      "wait 12.5\nkey back\nwait 0.5\ntap yesButton\nhold tag:gateAnswer 3\nwait 1\nexpect scene LEVEL5\n",
+      "--trace " + quote(trace.string()));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(slurp(trace).find("\"event\":\"quit\""), std::string::npos) << slurp(trace);
 }
@@ -145,13 +146,37 @@ TEST_F(Binary, TheGameQuittingByItselfEndsTheScriptWithSuccess) {
 TEST_F(Binary, AMonkeyOnTheTitleOpensGatesButNeverPassesOne) {
   // Random taps, presses up to a second, drags and back presses: a small child.
   fs::path trace = dir / "trace.jsonl";
-  Outcome r =
-      headless("wait 12.5\nmonkey 1500 3\nwait 1\n", "--parent-gate --trace " + quote(trace.string()));
+  Outcome r = headless("wait 12.5\nmonkey 1500 3\nwait 1\n", "--trace " + quote(trace.string()));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("parent gate: shown"), std::string::npos) << "the monkey never reached a way out";
   EXPECT_EQ(r.out.find("parent gate: passed"), std::string::npos) << r.out;
   EXPECT_EQ(slurp(trace).find("\"event\":\"url\""), std::string::npos);
   EXPECT_EQ(slurp(trace).find("\"event\":\"quit\""), std::string::npos);
+}
+
+// The gate on a fresh data folder, off in the child's settings or for one run
+// by the flag, and on again where the household's file locks it.
+TEST_F(Binary, TheGateIsOnUntilTurnedOffAndAHouseholdLockKeepsItOn) {
+  const std::string asked = "wait 12.5\ntap rateButton\nexpect active parentGate\nexpect no url\n";
+  const std::string opened = "wait 12.5\ntap rateButton\nexpect missing parentGate\nexpect url rateUsUrl\n";
+  fs::path xdg = dir / "xdg";
+  std::string env = "XDG_CONFIG_DIRS=" + quote(xdg.string());
+  auto run = [&](const std::string& text, const std::string& flags = "") {
+    return pizzaiolo(
+        "--headless " + data() + " " + flags + " --script " + quote(script("s.txt", text).string()), env);
+  };
+  Outcome fresh = run(asked);
+  EXPECT_EQ(fresh.code, 0) << fresh.out;
+  Outcome flag = run(opened, "--no-parent-gate");
+  EXPECT_EQ(flag.code, 0) << flag.out;
+  std::ofstream(dir / "data" / "settings.json") << R"({"parentGate": 0})";
+  Outcome off = run(opened);
+  EXPECT_EQ(off.code, 0) << off.out;
+  fs::create_directories(xdg / "pizzaiolo");
+  std::ofstream(xdg / "pizzaiolo" / "settings.json") << R"({"parentGate": 1, "locked": ["parentGate"]})";
+  Outcome locked = run(asked);
+  EXPECT_EQ(locked.code, 0) << locked.out;
+  EXPECT_NE(locked.out.find("locks \"parentGate\""), std::string::npos) << locked.out;
 }
 
 TEST_F(Binary, ChildModeFromTheFlagOrTheSettingsFileLeavesNoWayOut) {
@@ -374,14 +399,22 @@ TEST_P(ScenarioFile, EndsWithTheExitCodeItNames) {
   std::getline(std::ifstream(file) >> std::ws, first);
   std::smatch m;
   int want = std::regex_search(first, m, std::regex(R"(^# exit (\d))")) ? std::stoi(m[1]) : 0;
-  // A "# flags: ..." line among the opening comments adds options (--parent-gate).
+  // A "# flags: ..." line among the opening comments adds options (--no-parent-gate), a
+  // "# household: FILE" line puts FILE (beside the script) as the household's settings.
+  // Without one the household folder is empty, whatever the machine's /etc/xdg holds.
   std::string flags;
+  fs::path xdg = data / "xdg";
+  fs::create_directories(xdg / "pizzaiolo");
   std::ifstream in(file);
-  for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;)
+  for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;) {
     if (std::regex_search(line, m, std::regex(R"(^# flags: (.*)$)"))) flags = m[1];
-  Outcome r =
-      pizzaiolo("--headless " + flags + " --data-dir " + quote((data / "prefs").string()) +
-                " --screenshots " + quote((data / "shots").string()) + " --script " + quote(file.string()));
+    if (std::regex_search(line, m, std::regex(R"(^# household: (.*)$)")))
+      fs::copy_file(file.parent_path() / m[1].str(), xdg / "pizzaiolo" / "settings.json");
+  }
+  Outcome r = pizzaiolo("--headless " + flags + " --data-dir " + quote((data / "prefs").string()) +
+                            " --screenshots " + quote((data / "shots").string()) + " --script " +
+                            quote(file.string()),
+                        "XDG_CONFIG_DIRS=" + quote(xdg.string()));
   EXPECT_EQ(r.code, want) << file.filename() << ":\n" << r.out;
   fs::remove_all(data);
 }

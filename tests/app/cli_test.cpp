@@ -44,6 +44,7 @@ TEST(Cli, TheFamilySwitchesAreOffUnlessAsked) {
   const Switch switches[] = {
       {"--child-mode", &Options::childMode},
       {"--parent-gate", &Options::parentGate},
+      {"--no-parent-gate", &Options::noParentGate},
       {"--short-story", &Options::shortStory},
   };
   for (const Switch& s : switches) {
@@ -98,6 +99,7 @@ TEST(Cli, BadCommandLinesSayWhat) {
       {{"--size", "8x8"}, "from 16 to 16384"},
       {{"--size", "99999x1080"}, "from 16 to 16384"},
       {{"--size", "-1920x1080"}, "not '-1920x1080'"},
+      {{"--parent-gate", "--no-parent-gate"}, "cannot be used together"},
   };
   for (auto& c : cases) {
     ParsedArgs r = parse(c.args);

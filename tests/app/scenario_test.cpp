@@ -126,7 +126,7 @@ TEST_F(Scenario, ScriptErrorsAreFoundBeforeTheFirstFrame) {
       {"expect\n", "something to expect"},
       {"expect colour knob red\n", "cannot expect 'colour'"},
       {"expect position knob 1\n", "expect position NODE X Y [TOL]"},
-      {"expect no url x\n", "expect no sound CUE or expect no ad OP"},
+      {"expect no url x\n", "expect no url x: wants no arguments"},
       {"tap \"x//y\"\n", "an empty step"},
       {"monkey many\n", "must be a number"},
       {"monkey 10 1.5\n", "whole number"},

@@ -105,8 +105,6 @@ class FrontWorld : public ::testing::Test {
     services.platform = &platform;
     services.prefs = &prefs;
     services.settings = &settings;
-    // The family here asked for the parent gate; ParentGateDefault checks the game without it.
-    if (!settings.has(kParentGateKey)) settings.values[kParentGateKey] = 1;
     services.audio = &audio;
     for (int i = 1; i <= 30; ++i)
       services.links.emplace_back("promo" + std::to_string(i),
@@ -157,8 +155,8 @@ class FrontWorld : public ::testing::Test {
 
   /// The open parent gate, or nullptr.
   ParentGate* gate() const { return ParentGate::open(*world); }
-  /// The gate's key for `digit`, wherever the shuffle put it.
-  pz::Node* gateKey(int digit) const { return world->findByName("gateNumber" + std::to_string(digit)); }
+  /// The gate's key that shows `value`, wherever the shuffle put it.
+  pz::Node* gateKey(int value) const { return pztest::gateKey(*world, value); }
   /// Presses `key`, keeps it down for `seconds`, lets go.
   void holdFor(pz::Node* key, double seconds) { pztest::holdKey(*world, key, seconds); }
   /// Passes the open gate as a grown-up does: the asked key, held three seconds.

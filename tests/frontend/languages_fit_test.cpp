@@ -1,8 +1,10 @@
 // Every text in every language fits its box: drawn in the real font at the
-// component's own size and wrapped to its box's width, as the renderer draws
-// it, it takes no more lines than the box's height holds (one at least: a
-// line of Andika is taller than its size, and the boxes are drawn for the
-// letters). And the font has a glyph for every character a translation uses.
+// size it is drawn at on a 1024x768 screen (its own size times the scales of
+// the nodes above it, rounded to whole pixels) and wrapped to its box's drawn
+// width, as the renderer draws it, it takes no more lines than the box's
+// height holds (one at least: a line of Andika is taller than its size, and
+// the boxes are drawn for the letters). And the font has a glyph for every
+// character a translation uses.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/number_words.h"
 #include "frontend/parent_gate.h"
 #include "platform/components.h"
 #include "platform/i18n.h"
@@ -26,7 +29,16 @@ struct Box {
   pz::Vec2 size;
   float fontSize;
   bool bold;
+  float ppu = 1;      // screen pixels per unit of the box at 1024x768
+  bool gate = false;  // the gate's sentence: msgids[0] with every sum it may ask
 };
+
+// Pixels per unit of `n` on a 1024x768 screen, where a unit of its canvas (the root) is a pixel.
+float pixelsPerUnit(const pz::Node& n) {
+  const pz::Node* root = &n;
+  while (root->parent()) root = root->parent();
+  return n.worldMatrix().applyLinear({0, 1}).length() / root->worldMatrix().applyLinear({0, 1}).length();
+}
 
 bool hasLetter(const std::string& s) {
   for (unsigned char c : s)
@@ -43,37 +55,55 @@ std::vector<Box> shippedBoxes() {
       root->visit([&](pz::Node& n) {
         auto* t = n.get<pz::Text>();
         if (t && hasLetter(t->text))
-          boxes.push_back({name + ": " + n.path(), {t->text}, n.rectSize(), t->fontSize, t->bold});
+          boxes.push_back(
+              {name + ": " + n.path(), {t->text}, n.rectSize(), t->fontSize, t->bold, pixelsPerUnit(n)});
         // The choice of language shows "System" or a language's own name in one box.
         if (t && t->text == "System")
           for (const pz::i18n::Language& l : pz::i18n::languages())
-            boxes.push_back(
-                {name + ": " + n.path(), {std::string(l.name)}, n.rectSize(), t->fontSize, t->bold});
+            boxes.push_back({name + ": " + n.path(),
+                             {std::string(l.name)},
+                             n.rectSize(),
+                             t->fontSize,
+                             t->bold,
+                             pixelsPerUnit(n)});
         if (auto* gate = n.get<ParentGate>(); gate && gate->promptText) {
           pz::Text* p = gate->promptText->get<pz::Text>();
-          Box b{name + ": the gate's sentence",
-                {gate->prompt},
-                gate->promptText->rectSize(),
-                p->fontSize,
-                p->bold};
-          b.msgids.insert(b.msgids.end(), gate->words.begin(), gate->words.end());
-          boxes.push_back(b);
+          boxes.push_back({name + ": the gate's sentence",
+                           {gate->prompt},
+                           gate->promptText->rectSize(),
+                           p->fontSize,
+                           p->bold,
+                           pixelsPerUnit(*gate->promptText),
+                           true});
         }
       });
   return boxes;
 }
 
-// The shown strings of a box in the current language: the gate's sentence
-// once with each number word.
+// The shown strings of a box in the current language, with each language's
+// name for "{language}"; the gate's sentence with the longest number word
+// beside each other one, both ways round.
 std::vector<std::string> shownTexts(const Box& b) {
-  if (b.msgids.size() == 1) return {pz::i18n::translate(b.msgids[0])};
+  if (!b.gate) {
+    // "{language}" stands for a language's own name.
+    std::string text = pz::i18n::translate(b.msgids[0]);
+    auto at = text.find("{language}");
+    if (at == std::string::npos) return {text};
+    std::vector<std::string> out;
+    for (const pz::i18n::Language& l : pz::i18n::languages())
+      out.push_back(std::string(text).replace(at, 10, l.name));
+    return out;
+  }
+  ParentGate gate;
+  gate.prompt = b.msgids[0];
+  std::string_view lang = pz::i18n::current();
+  int longest = ParentGate::kLeast;
+  for (int n = ParentGate::kLeast; n <= ParentGate::kMost; ++n)
+    if (numberInWords(n, lang).size() > numberInWords(longest, lang).size()) longest = n;
   std::vector<std::string> out;
-  std::string prompt = pz::i18n::translate(b.msgids[0]);
-  for (size_t i = 1; i < b.msgids.size(); ++i) {
-    std::string s = prompt;
-    if (auto at = s.find("{number}"); at != std::string::npos)
-      s.replace(at, 8, pz::i18n::translate(b.msgids[i]));
-    out.push_back(s);
+  for (int n = ParentGate::kLeast; n <= ParentGate::kMost; ++n) {
+    out.push_back(gate.question(n, longest));
+    out.push_back(gate.question(longest, n));
   }
   return out;
 }
@@ -118,17 +148,18 @@ class LanguagesFit : public ::testing::Test {
     float width;
     int lines, linesHeld;
   };
-  // The drawn width in canvas units and lines, wrapped to the box's width as the renderer does.
+  // The drawn width in pixels and lines, at the rounded pixel size and
+  // wrapped to the box's drawn width as the renderer does.
   Drawn drawn(const std::string& s, const Box& b) {
     TTF_Font* f = fonts[b.bold ? 1 : 0];
-    TTF_SetFontSize(f, std::max(1, static_cast<int>(std::lround(b.fontSize))));
+    TTF_SetFontSize(f, std::max(1, static_cast<int>(std::lround(b.fontSize * b.ppu))));
     TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
-    Uint32 wrap = b.size.x > 0 ? static_cast<Uint32>(std::ceil(b.size.x)) : 0;
+    Uint32 wrap = b.size.x > 0 ? static_cast<Uint32>(std::ceil(b.size.x * b.ppu)) : 0;
     SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{0, 0, 0, 255}, wrap);
     if (!surf) return {1e9f, 99, 0};
     int skip = TTF_FontLineSkip(f);
     Drawn d{static_cast<float>(surf->w), static_cast<int>(std::lround(float(surf->h) / skip)),
-            std::max(1, static_cast<int>((b.size.y + 1) / skip))};
+            std::max(1, static_cast<int>((b.size.y * b.ppu + 1) / skip))};
     SDL_FreeSurface(surf);
     return d;
   }
@@ -144,10 +175,10 @@ TEST_F(LanguagesFit, EveryTextFitsItsBoxInEveryLanguage) {
       for (const std::string& s : shownTexts(b)) {
         Drawn d = drawn(s, b);
         // A pixel of slack for the rounding of the font's size on other screens.
-        EXPECT_LE(d.width, b.size.x + 1) << lang.code << " \"" << s << "\" is wider than " << b.where;
+        EXPECT_LE(d.width, b.size.x * b.ppu + 1) << lang.code << " \"" << s << "\" is wider than " << b.where;
         EXPECT_LE(d.lines, d.linesHeld)
             << lang.code << " \"" << s << "\" takes " << d.lines << " lines in " << b.where << ", "
-            << b.size.x << " x " << b.size.y << " at " << b.fontSize;
+            << b.size.x << " x " << b.size.y << " at " << b.fontSize << " drawn at " << b.ppu;
       }
   }
 }

@@ -45,7 +45,6 @@ std::map<std::string, std::set<std::string>> templateTexts() {
         if (auto* t = n.get<pz::Text>(); t && hasLetter(t->text)) found[t->text].insert(name);
         if (auto* gate = n.get<ParentGate>()) {
           found[gate->prompt].insert(name);
-          for (auto& w : gate->words) found[w].insert(name);
         }
       });
   return found;
@@ -54,7 +53,7 @@ std::map<std::string, std::set<std::string>> templateTexts() {
 // The literal messages the code shows through the catalogue.
 std::map<std::string, std::set<std::string>> codeTexts() {
   std::map<std::string, std::set<std::string>> found;
-  const std::regex call(R"re(\b(?:setMessage|translate)\("((?:[^"\\]|\\.)*)"\))re");
+  const std::regex call(R"re(\b(?:setMessage|translate|N_)\("((?:[^"\\]|\\.)*)"\))re");
   for (auto& e : fs::recursive_directory_iterator(kSource / "src")) {
     if (e.path().extension() != ".cpp") continue;
     std::ifstream in(e.path());

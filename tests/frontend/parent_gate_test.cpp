@@ -7,6 +7,7 @@
 
 #include "front_world.h"
 #include "frontend/main_panel.h"
+#include "frontend/number_words.h"
 #include "shell/child_mode.h"
 
 namespace fronttest {
@@ -31,7 +32,7 @@ class FrontParentGate : public FrontWorld {
     log.clear();
   }
   void TearDown() override {
-    forceSwitch(kChildModeKey, false);
+    releaseSwitch(kChildModeKey);
     FrontWorld::TearDown();
   }
   pz::Node* title(const std::string& path) { return at("mainMenu", path); }
@@ -41,30 +42,76 @@ class FrontParentGate : public FrontWorld {
   }
 
  public:
-  int wrongDigit() const { return gate()->answer() % 9 + 1; }
+  int wrongDigit() const {
+    for (pz::Node* key : gate()->keys)
+      if (key->tag() != ParentGate::kAnswerTag)
+        return std::stoi(key->findChild("label")->get<pz::Text>()->text);
+    return -1;
+  }
 };
 
-TEST_F(FrontParentGate, TheWordNamesTheOneKeyThatPasses) {
+TEST_F(FrontParentGate, TheSumInWordsHasOneAnswerAmongFour) {
   ParentGate* g = askByRating();
   ASSERT_NE(g, nullptr);
-  ASSERT_GE(g->answer(), 1);
-  ASSERT_LE(g->answer(), 9);
-  const char* words[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-  EXPECT_EQ(g->promptText->get<pz::Text>()->text, std::string("Press and hold ") + words[g->answer() - 1]);
-  std::set<std::string> labels;
+  // Read the two numbers back from the sentence.
+  const std::string& asked = g->promptText->get<pz::Text>()->text;
+  int found = 0;
+  for (int a = ParentGate::kLeast; a <= ParentGate::kMost; ++a)
+    for (int b = ParentGate::kLeast; b <= ParentGate::kMost; ++b)
+      if (g->question(a, b) == asked) {
+        ++found;
+        EXPECT_EQ(a + b, g->answer());
+        EXPECT_NE(a % 10, 0) << "no round ten";
+        EXPECT_NE(b % 10, 0) << "no round ten";
+      }
+  EXPECT_GE(found, 1) << asked;
+  EXPECT_EQ(asked.find_first_of("0123456789"), std::string::npos) << "the numbers are words: " << asked;
+  std::set<int> shown;
   int tagged = 0;
-  for (int d = 1; d <= 9; ++d) {
-    pz::Node* key = gateKey(d);
-    ASSERT_NE(key, nullptr) << d;
-    EXPECT_EQ(key->findChild("label")->get<pz::Text>()->text, std::to_string(d));
-    labels.insert(key->findChild("label")->get<pz::Text>()->text);
+  for (pz::Node* key : g->keys) {
+    ASSERT_TRUE(key->activeSelf());
+    int value = std::stoi(key->findChild("label")->get<pz::Text>()->text);
+    EXPECT_EQ(key->name(), "gateNumber" + std::to_string(value));
+    EXPECT_GE(value, 10);
+    EXPECT_LE(value, 99);
+    shown.insert(value);
     if (key->tag() == ParentGate::kAnswerTag) {
       ++tagged;
-      EXPECT_EQ(d, g->answer());
+      EXPECT_EQ(value, g->answer());
     }
   }
-  EXPECT_EQ(labels.size(), 9u);
+  EXPECT_EQ(shown.size(), 4u) << "four different answers";
   EXPECT_EQ(tagged, 1);
+}
+
+TEST(NumberWords, EachLanguageWritesItsNumbers) {
+  struct Case {
+    const char* lang;
+    int n;
+    const char* words;
+  } cases[] = {
+      {"en", 11, "eleven"},
+      {"en", 47, "forty-seven"},
+      {"en", 90, "ninety"},
+      {"de", 21, "einundzwanzig"},
+      {"de", 30, "dreißig"},
+      {"de", 47, "siebenundvierzig"},
+      {"de", 17, "siebzehn"},
+      {"fr", 21, "vingt et un"},
+      {"fr", 71, "soixante et onze"},
+      {"fr", 77, "soixante-dix-sept"},
+      {"fr", 80, "quatre-vingts"},
+      {"fr", 81, "quatre-vingt-un"},
+      {"fr", 91, "quatre-vingt-onze"},
+      {"fr", 99, "quatre-vingt-dix-neuf"},
+      {"es", 16, "dieciséis"},
+      {"es", 22, "veintidós"},
+      {"es", 31, "treinta y uno"},
+      {"es", 98, "noventa y ocho"},
+      {"xx", 12, "twelve"},
+      {"en", 100, "100"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numberInWords(c.n, c.lang), c.words) << c.lang << " " << c.n;
 }
 
 TEST_F(FrontParentGate, NumberAndPlacesChangeFromGateToGate) {
@@ -245,34 +292,59 @@ TEST_P(FrontChildMode, TheLoadingScreenShowsNoTiles) {
 INSTANTIATE_TEST_SUITE_P(SettingOrFlag, FrontChildMode, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Flag" : "Setting"; });
 
-// The gate is a family's choice. Until a grown-up turns it on, the title's
-// ways out do what they always did: the link opens, the game quits, at once.
+// On a fresh store the gate stands before the ways out; a grown-up's "off"
+// (the setting, or the flag for one run) lets them act at once.
 class ParentGateDefault : public FrontWorld {
  protected:
   void SetUp() override {
-    settings.values[kParentGateKey] = 0;
     boot(GameScene::MAINMENU);
     frames(2);
     log.clear();
   }
+  void TearDown() override {
+    releaseSwitch(kParentGateKey);
+    FrontWorld::TearDown();
+  }
   pz::Node* title(const std::string& path) { return at("mainMenu", path); }
+
+ public:
+  using FrontWorld::settings;
+  void rateAndQuit() {
+    tap(title("mainPanel/rateButton"));
+    title("exitGame")->setActive(true);
+    tap(title("exitGame/yesButton"));
+  }
 };
 
-TEST_F(ParentGateDefault, WaysOutActAtOnceUntilAGrownUpAsksForTheGate) {
+TEST_F(ParentGateDefault, AFreshStoreAsksFirstUntilAGrownUpSaysOtherwise) {
+  ASSERT_FALSE(settings.has(kParentGateKey));
   tap(title("mainPanel/rateButton"));
-  EXPECT_EQ(gate(), nullptr);
-  EXPECT_EQ(only("url:"), std::vector<std::string>{"url:rateUsUrl"});
-  title("exitGame")->setActive(true);
-  tap(title("exitGame/yesButton"));
-  EXPECT_EQ(gate(), nullptr);
-  EXPECT_EQ(only("quit"), std::vector<std::string>{"quit"});
-
-  title("exitGame")->setActive(false);
-  settings.values[kParentGateKey] = 1;  // the grown-ups' switch
-  log.clear();
-  tap(title("mainPanel/rateButton"));
-  EXPECT_NE(gate(), nullptr) << "from now on the gate comes first";
+  EXPECT_NE(gate(), nullptr) << "the gate comes first";
+  tap(find("closeButton"));
+  frames(2);
   EXPECT_TRUE(only("url:").empty());
+
+  struct Off {
+    const char* how;
+    void (*set)(ParentGateDefault&);
+  } offs[] = {
+      {"the setting", [](ParentGateDefault& t) { t.settings.values[kParentGateKey] = 0; }},
+      {"the flag for one run",
+       [](ParentGateDefault& t) {
+         t.settings.values[kParentGateKey] = 1;
+         forceSwitch(kParentGateKey, false);
+       }},
+  };
+  for (const Off& off : offs) {
+    off.set(*this);
+    log.clear();
+    rateAndQuit();
+    EXPECT_EQ(gate(), nullptr) << off.how;
+    EXPECT_EQ(only("url:"), std::vector<std::string>{"url:rateUsUrl"}) << off.how;
+    EXPECT_EQ(only("quit"), std::vector<std::string>{"quit"}) << off.how;
+    title("exitGame")->setActive(false);
+    releaseSwitch(kParentGateKey);
+  }
 }
 
 }  // namespace

@@ -98,8 +98,10 @@ TEST_F(FrontParentsPanel, EachFamilySwitchFlipsItsOwnSetting) {
     const char* row;
     const char* key;
   };
-  const Row rows[] = {
-      {"childMode", kChildModeKey}, {"askFirst", kParentGateKey}, {"shortStory", kShortStoryKey}};
+  const Row rows[] = {{"childMode", kChildModeKey},
+                      {"askFirst", kParentGateKey},
+                      {"shortStory", kShortStoryKey},
+                      {"lessMotion", kReducedMotionKey}};
   settings.setInt(kParentGateKey, 0);
   openPanel();
   for (const Row& r : rows) {
@@ -125,13 +127,14 @@ TEST_F(FrontParentsPanel, ASwitchHeldOnByTheCommandLineShowsItAndTakesNoTaps) {
   };
   const Row rows[] = {{"childMode", kChildModeKey, "shortStory", kShortStoryKey},
                       {"askFirst", kParentGateKey, "shortStory", kShortStoryKey},
-                      {"shortStory", kShortStoryKey, "childMode", kChildModeKey}};
+                      {"shortStory", kShortStoryKey, "childMode", kChildModeKey},
+                      {"lessMotion", kReducedMotionKey, "shortStory", kShortStoryKey}};
   for (const Row& r : rows) {
     settings.setInt(r.key, 0);
     forceSwitch(r.key, true);
     struct Unforce {
       const char* key;
-      ~Unforce() { forceSwitch(key, false); }
+      ~Unforce() { releaseSwitch(key); }
     } unforce{r.key};
     openPanel();
     std::string row = std::string("parentsPanel/card/") + r.row;
@@ -218,6 +221,43 @@ TEST_F(FrontParentsPanel, TheLanguageRowNamesALanguageTheCommandLineChose) {
   tap(title("parentsPanel/card/language/choice"));
   EXPECT_EQ(pz::i18n::chosenLanguage(&settings), others[1]) << "the next one after it";
   EXPECT_EQ(name->text, ownName(others[1]));
+}
+
+// Under "System" the row's hint names what the system gave, in that
+// language's own name, whichever language is shown.
+TEST_F(FrontParentsPanel, TheLanguageHintNamesWhatTheSystemGave) {
+  Catalogues catalogues;
+  struct Env {
+    const char* name;
+    std::string was;
+    bool had;
+  } vars[] = {
+      {"LANGUAGE", "", false}, {"LC_ALL", "", false}, {"LC_MESSAGES", "", false}, {"LANG", "", false}};
+  for (Env& v : vars) {
+    const char* now = std::getenv(v.name);
+    v.had = now != nullptr;
+    if (now) v.was = now;
+  }
+  struct Restore {
+    Env* vars;
+    ~Restore() {
+      for (int i = 0; i < 4; ++i)
+        if (vars[i].had) setenv(vars[i].name, vars[i].was.c_str(), 1);
+        else unsetenv(vars[i].name);
+    }
+  } restore{vars};
+  for (Env& v : vars) unsetenv(v.name);
+  const std::pair<const char*, const char*> cases[] = {
+      {"fr_FR.UTF-8", "Français"}, {"C", "English"}, {"es_ES", "Español"}};
+  for (auto [lang, named] : cases) {
+    setenv("LANG", lang, 1);
+    pz::i18n::setLanguage(*world, "");
+    openPanel();
+    const std::string& hint = title("parentsPanel/card/language/hint")->get<pz::Text>()->text;
+    EXPECT_NE(hint.find(named), std::string::npos) << lang << ": " << hint;
+    EXPECT_EQ(hint.find("{language}"), std::string::npos) << hint;
+    tap(find("parentsCloseButton"));
+  }
 }
 
 class FrontParentsPanelInChildMode : public FrontParentsPanel {

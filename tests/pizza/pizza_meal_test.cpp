@@ -126,7 +126,7 @@ TEST_F(Meal, TheRatingPromptOpensTheStorePageAndLaterClosesIt) {
 TEST_F(Meal, UnderChildModeTheRateCardNeverShowsAndTheMealGoesOn) {
   forceSwitch(kChildModeKey, true);
   struct Reset {
-    ~Reset() { forceSwitch(kChildModeKey, false); }
+    ~Reset() { releaseSwitch(kChildModeKey); }
   } reset;
   run("tap nexteatingButton");
   EXPECT_FALSE(pm->feedback->activeSelf()) << "put away in the same handler, never drawn";

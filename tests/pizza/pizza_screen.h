@@ -30,7 +30,7 @@ class PizzaScreen : public steptest::ScreenPlay {
   RecordingPlatform platform;
 
   void TearDown() override {
-    forceSwitch(kParentGateKey, false);
+    releaseSwitch(kParentGateKey);
     ScreenPlay::TearDown();
   }
   void SetUp() override {

@@ -503,4 +503,77 @@ TEST_F(PrefsTest, TheLastGoodCopyRestoresWhatOneBadByteWouldLose) {
   }
 }
 
+// A household's defaults sit under the child's own settings; its locked keys
+// hold the household's value and take no writes, and the child's file keeps
+// only what the child set.
+TEST_F(PrefsTest, AHouseholdFileGivesDefaultsAndLocksKeys) {
+  std::string household = (fs::path(dir) / "household.json").string();
+  std::ofstream(household) << R"({"childMode": 1, "parentGate": 1, "shortStory": 1,
+                                  "locked": ["parentGate", "musicMuted"]})";
+  writeFile(R"({"parentGate": 0, "shortStory": 0})");
+  auto own = open();
+  pz::HouseholdPrefStore s(own, household, [this](std::string_view l) { log.emplace_back(l); });
+  struct Case {
+    const char* key;
+    int shown;
+    bool locked;
+  } cases[] = {
+      {"childMode", 1, false},   // the household's default, the child has none
+      {"shortStory", 0, false},  // the child's own beats a default
+      {"parentGate", 1, true},   // a locked key beats the child's own
+      {"musicMuted", 0, true},   // locked without a value: what it was
+      {"language", 0, false},    // neither: the fallback
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.getInt(c.key), c.shown) << c.key;
+    EXPECT_EQ(s.locked(c.key), c.locked) << c.key;
+    s.setInt(c.key, 5);
+    EXPECT_EQ(s.getInt(c.key), c.locked ? c.shown : 5) << c.key << " after a write";
+  }
+  EXPECT_FALSE(own.has("musicMuted")) << "a locked key is never written to the child's file";
+  EXPECT_EQ(own.getInt("parentGate", -1), 0);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("locks \"parentGate\", \"musicMuted\""), std::string::npos) << log[0];
+}
+
+TEST_F(PrefsTest, AHouseholdFileThatCannotBeUsedIsSaidOnceAndChangesNothing) {
+  std::string household = (fs::path(dir) / "household.json").string();
+  const char* bad[] = {"not json", "[1, 2]", R"({"childMode": "yes", "locked": "childMode"})"};
+  for (const char* text : bad) {
+    std::ofstream(household, std::ios::trunc) << text;
+    log.clear();
+    auto own = open();
+    pz::HouseholdPrefStore s(own, household, [this](std::string_view l) { log.emplace_back(l); });
+    EXPECT_EQ(s.getInt("childMode", 0), 0) << text;
+    EXPECT_FALSE(s.locked("childMode")) << text;
+    EXPECT_GE(log.size(), 1u) << text;
+  }
+}
+
+struct HouseholdCase {
+  std::string dirs;  // "{}" stands for the test's folder
+  bool found;
+};
+
+TEST_F(PrefsTest, TheHouseholdFileIsInTheFirstConfigFolderThatHasOne) {
+  fs::create_directories(fs::path(dir) / "b" / "pizzaiolo");
+  std::ofstream(fs::path(dir) / "b" / "pizzaiolo" / "settings.json") << "{}";
+  fs::create_directories(fs::path(dir) / "c" / "pizzaiolo");
+  std::ofstream(fs::path(dir) / "c" / "pizzaiolo" / "settings.json") << "{}";
+  const HouseholdCase cases[] = {
+      {"{}/a:{}/b:{}/c", true},  // b, the first that has one
+      {"{}/a", false},
+      {"relative/b:{}/b", true},  // a relative folder is skipped
+      {"::{}/b", true},
+  };
+  for (const HouseholdCase& c : cases) {
+    std::string dirs = c.dirs;
+    for (size_t at; (at = dirs.find("{}")) != std::string::npos;) dirs.replace(at, 2, dir);
+    std::string got = pz::householdFile(dirs.c_str());
+    EXPECT_EQ(got, c.found ? (fs::path(dir) / "b" / "pizzaiolo" / "settings.json").string() : "") << c.dirs;
+  }
+  EXPECT_EQ(pz::householdFile(nullptr).rfind("/etc/xdg/", 0) == 0 || pz::householdFile(nullptr).empty(), true)
+      << "unset: /etc/xdg";
+}
+
 }  // namespace

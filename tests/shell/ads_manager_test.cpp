@@ -91,7 +91,7 @@ class AdFacade : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    forceSwitch(kParentGateKey, false);
+    releaseSwitch(kParentGateKey);
   }
 
   AdsManager* configured(const std::string& name = "AdsManager") {
@@ -365,7 +365,7 @@ namespace {
 // when the facade started or was turned on later.
 struct ChildModeDemo : DemoAds {
   void TearDown() override {
-    forceSwitch(kChildModeKey, false);
+    releaseSwitch(kChildModeKey);
     DemoAds::TearDown();
   }
 };
@@ -402,7 +402,7 @@ TEST(ChildModeAds, FromTheStartTheDemoNetworksAreNotEvenMade) {
   ads->demoAds = true;
   world.addRoot(std::move(n));
   world.tick();
-  forceSwitch(kChildModeKey, false);  // a later change of mind brings no demo network back
+  releaseSwitch(kChildModeKey);  // a later change of mind brings no demo network back
   ads->ShowInterstitial();
   EXPECT_EQ(built, 0);
   EXPECT_EQ(dynamic_cast<DemoAdNetwork*>(ads->network(1)), nullptr);

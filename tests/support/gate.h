@@ -1,5 +1,5 @@
 // The parent gate in tests: its real template, and passing it with the
-// pointer as a grown-up does (the asked key held for three seconds).
+// pointer as a grown-up does (the right answer held for three seconds).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -55,8 +55,9 @@ inline void holdKey(pz::World& world, pz::Node* key, double seconds) {
   world.tick();
 }
 
-inline pz::Node* gateKey(pz::World& world, int digit) {
-  return world.findByName("gateNumber" + std::to_string(digit));
+/// The key that shows `value`.
+inline pz::Node* gateKey(pz::World& world, int value) {
+  return world.findByName("gateNumber" + std::to_string(value));
 }
 
 inline void passGate(pz::World& world) {
