@@ -61,8 +61,28 @@
       function () { persistence = 'refused'; });
   }
   var storeWarned = false;
+  // After every frame: a file is read only when its node changed (the game
+  // replaces a file by renaming a new one onto it, and a write stamps it).
+  // Reading both files by path every frame cost the page's main thread a few
+  // per cent, and more for a file not yet made (an error thrown each time).
+  var seenNodes = {}, dataNode = null;
+  function changedNode(name) {
+    var root = Module.FS.root;
+    if (!dataNode || !root || !root.contents || root.contents.data !== dataNode) {
+      try { dataNode = Module.FS.lookupPath('/data').node; } catch (e) { return true; }
+    }
+    var dir = dataNode;
+    if (!dir.contents || typeof dir.contents !== 'object') return true;  // not a plain in-memory folder
+    var node = dir.contents[name];
+    if (!node) return false;
+    var seen = seenNodes[name];
+    if (seen && seen.node === node && seen.stamp === node.timestamp) return false;
+    seenNodes[name] = { node: node, stamp: node.timestamp };
+    return true;
+  }
   function syncStore() {
     storeFiles.forEach(function (name) {
+      if (!changedNode(name)) return;
       var text;
       try { text = Module.FS.readFile('/data/' + name, { encoding: 'utf8' }); } catch (e) { return; }
       if (text === stored[name]) return;

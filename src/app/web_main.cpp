@@ -145,6 +145,11 @@ void App::webStartLoop() {
 }  // namespace pz::app
 
 int main(int argc, char** argv) {
+  // SDL built with Asyncify gives the browser its turn inside every present
+  // (and every SDL_Delay): the stack unwound and wound again, with a timer
+  // between, on each frame. The browser already has its turn when the frame
+  // returns, and a script yields by itself (pz_web_yield).
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   std::vector<std::string> args(argv + 1, argv + argc);
   // --speed is the page's own: the simulation runs that many times faster than real time.
   for (size_t i = 0; i < args.size(); ++i) {
