@@ -19,6 +19,14 @@
   var scripted = params.has('autoplay') || params.has('script');
 
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  // The canvas keeps its pixels from frame to frame, so the game redraws only
+  // what changed (as on a desktop whose output keeps them) instead of the
+  // whole picture on every frame of an animation.
+  var getContext = canvas.getContext;
+  canvas.getContext = function (type, attributes) {
+    if (/webgl/.test(type)) attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+    return getContext.call(canvas, type, attributes);
+  };
 
   function show(text) {
     status.textContent = text;

@@ -222,7 +222,7 @@ int App::openOutput() {
     }
     platform_->setWindow(window_->window(), opts_.windowed);
     renderer_ = std::make_unique<Renderer>(window_->renderer());
-    renderer_->setPartialRedraw(window_->keepsPixels());
+    renderer_->setPartialRedraw(window_->keepsPixels() || webCanvasKeepsPixels());
     // The sounds are synthesised when the output opens: after the first frame.
     auto deferred = std::make_unique<DeferredAudio>();
     deferredAudio_ = deferred.get();
@@ -342,6 +342,10 @@ std::string App::applyLaunch() {
   world_->defer([this, name] { world_->loadStoredScene(name); });
   return {};
 }
+
+#ifndef __EMSCRIPTEN__
+bool App::webCanvasKeepsPixels() { return false; }
+#endif
 
 bool App::quitRequested() const { return platform_->quitRequested(); }
 

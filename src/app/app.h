@@ -100,6 +100,9 @@ class App : public ScenarioHost {
   // Headless: the screen shape --size asks for.
   int shotWidth() const { return opts_.width > 0 ? opts_.width : 1024; }
   int shotHeight() const { return opts_.height > 0 ? opts_.height : 768; }
+  /// A web page's canvas keeps its pixels from one frame to the next (its
+  /// WebGL context preserves its drawing buffer); never on the desktop.
+  static bool webCanvasKeepsPixels();
 #ifdef __EMSCRIPTEN__
  public:
   // The frame loop of a web page (web_main.cpp): the browser calls each frame.

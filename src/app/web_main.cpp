@@ -60,6 +60,12 @@ EM_JS(void, pz_web_leave, (), {
   if (Module.pzLeave) Module.pzLeave();
 });
 
+// The canvas's WebGL context keeps its drawing buffer between frames.
+EM_JS(int, pz_web_canvas_keeps_pixels, (), {
+  var attributes = Module.ctx && Module.ctx.getContextAttributes ? Module.ctx.getContextAttributes() : null;
+  return attributes && attributes.preserveDrawingBuffer ? 1 : 0;
+});
+
 }  // namespace
 
 // The page's history entry was popped: the browser's back button or gesture.
@@ -72,6 +78,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE double pz_web_sound_callbacks() {
 }
 
 namespace pz::app {
+
+bool App::webCanvasKeepsPixels() { return pz_web_canvas_keeps_pixels() != 0; }
 
 // A back press lasts one step, as a key tapped faster than a frame does.
 void App::webStep() {
