@@ -28,8 +28,9 @@ packages=(build-essential g++ cmake make gettext pkg-config libsdl2-dev libsdl2-
 # Debian's sources of the libraries.
 web_packages=(emscripten dpkg-dev debian-keyring python3)
 [ "$mode" = web ] && packages+=("${web_packages[@]}")
-# Its test: Debian's Chromium, driven over the DevTools protocol from Python.
-[ "$mode" = test ] && packages+=("${web_packages[@]}" chromium python3-websocket clang-format)
+# Its test: Debian's Chromium, driven over the DevTools protocol from Python;
+# the layout check; lintian for the package.
+[ "$mode" = test ] && packages+=("${web_packages[@]}" chromium python3-websocket clang-format lintian)
 
 install_missing() {
   local missing=()

@@ -18,6 +18,12 @@ mkdir -p "$out/src"
 (cd "$root" && git ls-files -z -c -o --exclude-standard | while IFS= read -r -d '' f; do
   [ -e "$f" ] && printf '%s\0' "$f"
 done | xargs -0 cp --parents -t "$out/src")
+# The source package first, from the clean copy, so lintian checks it too.
+(cd "$out" && dpkg-source -b src >"$out/source.log" 2>&1) || {
+  cat "$out/source.log" >&2
+  echo "test-install: the source package did not build" >&2
+  exit 1
+}
 (cd "$out/src" && dpkg-buildpackage -us -uc -b -j"$jobs" >"$out/build.log" 2>&1) || {
   tail -40 "$out/build.log" >&2
   echo "test-install: the package did not build (log: $out/build.log)" >&2
@@ -30,6 +36,14 @@ fail() {
   echo "test-install: $*" >&2
   exit 1
 }
+
+# Debian's own checks of the source and the binary package: no error and no
+# warning (debian/*lintian-overrides say why for what is meant).
+lintian --fail-on error,warning "$out"/pizzaiolo_*.dsc "$out"/pizzaiolo_*.changes >"$out/lintian.log" 2>&1 || {
+  cat "$out/lintian.log" >&2
+  fail "lintian found errors or warnings (log: $out/lintian.log)"
+}
+echo "test-install: lintian is clean"
 
 dpkg-deb -x "$deb" "$out/root"
 desktop-file-validate "$out"/root/usr/share/applications/*.desktop || fail "the .desktop file is not valid"
