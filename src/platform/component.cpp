@@ -67,6 +67,7 @@ void Component::setEnabled(bool on) {
   node_->world()->touch();
   if (!node_->activeInHierarchy()) return;
   if (on) {
+    node_->world()->noteUnstarted();
     if (!awoken_) {
       awoken_ = true;
       awake();

@@ -33,6 +33,9 @@ void EventSystem::process() {
   while (!queue_.empty()) {
     Input in = queue_.front();
     queue_.pop_front();
+    // A control shown since the last update phase starts before it is hit:
+    // a press in the first frame it shows finds it ready.
+    world_.startNew();
     deliver(in);
   }
 }

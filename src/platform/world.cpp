@@ -122,6 +122,7 @@ void World::nodeActivationChanged(Node& n, bool nowActive) {
       if (ch->active_) self(self, *ch);
   };
   collect(collect, n);
+  if (nowActive) unstarted_ = true;
   for (auto& [c, id] : list) {
     if (!Component::isLive(id) || c->destroyed_) continue;
     bool active = c->node_->activeInHierarchy();
@@ -153,6 +154,7 @@ void World::nodeDied(Node& n) {
 
 void World::componentAdded(Component& c) {
   if (c.node_ && c.node_->activeInHierarchy()) {
+    unstarted_ = true;
     if (!c.awoken_) {
       c.awoken_ = true;
       c.awake();
@@ -174,7 +176,7 @@ void World::scheduleResume(Component& c, uint64_t taskId, int64_t frames) {
   timers_.emplace(std::make_pair(frame_ + frames, seq_++), Timer{c.id(), &c, taskId, {}});
 }
 
-void World::runUpdates() {
+void World::collectActive() {
   scratch_.clear();
   auto collect = [&](auto&& self, Node& node) -> void {
     if (!node.active_) return;
@@ -183,13 +185,29 @@ void World::runUpdates() {
     for (auto& ch : node.children_) self(self, *ch);
   };
   for (auto& r : roots_) collect(collect, *r);
-  // Every new component starts before any component updates this frame.
+}
+
+void World::startCollected() {
   for (size_t i = 0; i < scratch_.size(); ++i) {
     auto [c, id] = scratch_[i];
     if (c->started_ || !Component::isLive(id) || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
     c->start();
   }
+}
+
+void World::startNew() {
+  if (!std::exchange(unstarted_, false)) return;
+  collectActive();
+  startCollected();
+}
+
+void World::runUpdates() {
+  // What start() or update() shows now starts at the next input or frame.
+  unstarted_ = false;
+  collectActive();
+  // Every new component starts before any component updates this frame.
+  startCollected();
   for (size_t i = 0; i < scratch_.size(); ++i) {
     auto [c, id] = scratch_[i];
     if (!c->started_ || !Component::isLive(id) || !c->isActiveAndEnabled()) continue;

@@ -1,11 +1,12 @@
 // World: the live scene tree, the clock and the frame loop.
 //
-// One frame, in this order: input and UI events; start() of new components
-// and update() of every active one; due delayed calls and routine resumptions
-// (ties in the order scheduled); tweens; physics step and contact dispatch;
-// end-of-frame destruction. Drawing is the app's, after tick().
-// Time is frames at a fixed rate: seconds become whole frames once, when a
-// wait or delayed call is scheduled.
+// One frame, in this order: input and UI events (each input first starts
+// what was shown since the last update phase, so nothing takes input before
+// its start); start() of new components and update() of every active one;
+// due delayed calls and routine resumptions (ties in the order scheduled);
+// tweens; physics step and contact dispatch; end-of-frame destruction.
+// Drawing is the app's, after tick(). Time is frames at a fixed rate: seconds
+// become whole frames once, when a wait or delayed call is scheduled.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,10 @@ class World {
 
   /// Runs one frame (everything but drawing).
   void tick();
+  /// Runs start() of every active, enabled component that has not started
+  /// yet. The update phase does it, and the event system before each input,
+  /// so that nothing receives input before its start has run.
+  void startNew();
 
   // Lookup, depth-first over the roots in order.
   Node* findByName(std::string_view name, bool activeOnly = false, int k = 0) const;
@@ -105,6 +110,8 @@ class World {
   void nodeActivationChanged(Node& n, bool nowActive);
   void nodeDied(Node& n);
   void componentAdded(Component& c);
+  /// A component may have become active and enabled without having started.
+  void noteUnstarted() { unstarted_ = true; }
 
  private:
   struct Timer {
@@ -113,6 +120,8 @@ class World {
     uint64_t taskId;  // 0: a delayed call of `op`
     std::string op;
   };
+  void collectActive();
+  void startCollected();
   void runUpdates();
   void runTimers();
 
@@ -122,6 +131,7 @@ class World {
   uint64_t revision_ = 1;
   float canvasWidth_ = kCanvasWidth;
   uint64_t seq_ = 0;
+  bool unstarted_ = true;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<std::pair<Node*, uint64_t>> storedSceneRoots_;  // pointer and id: trusted only while both match
   std::vector<std::unique_ptr<Node>> graveyard_;

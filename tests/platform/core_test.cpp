@@ -362,6 +362,64 @@ TEST_F(Input, BackKeyWentDownOnlyInItsFrame) {
   EXPECT_FALSE(world.events().backHeld());
 }
 
+// A control that needs its start before it can answer (the mixer takes its
+// body there). It notes whether each press found it started.
+class Ready : public ComponentOf<Ready> {
+ public:
+  std::vector<std::string> got;
+  bool ready = false;
+  void start() override { ready = true; }
+  bool handlesPress() const override { return true; }
+  void onPointerDown() override { got.push_back(ready ? "press" : "press before start"); }
+  void Press() { got.push_back(ready ? "bound" : "bound before start"); }
+  void Show() { shows->setActive(true); }
+  Node* shows = nullptr;
+};
+const Register<Ready> regReady("Ready", {{"Press", &Ready::Press}, {"Show", &Ready::Show}});
+
+// Whenever a control is shown (between frames, by a delayed call after the
+// update phase, by an earlier input of the same frame), a press in the next
+// input finds it and what its bindings reach started.
+TEST_F(Input, NothingTakesInputBeforeItsStart) {
+  enum class ShownBy { BetweenFrames, DelayedCall, EarlierInput };
+  for (ShownBy by : {ShownBy::BetweenFrames, ShownBy::DelayedCall, ShownBy::EarlierInput}) {
+    SCOPED_TRACE(static_cast<int>(by));
+    Node* panel = child(screen, "panel", {0, 0}, {1024, 768});
+    panel->setActive(false);
+    Node* control = child(panel, "control", {-200, 0}, {100, 100});
+    control->add<Image>();
+    auto* own = control->add<Ready>();
+    Node* lever = child(panel, "lever", {200, 0}, {100, 100});
+    lever->add<Image>();
+    lever->add<PressTrigger>()->onPress.push_back({control, "Ready", "Press"});
+    Node* opener = child(screen, "opener", {0, 300}, {100, 100});
+    opener->add<Image>();
+    auto* show = opener->add<Ready>();
+    show->shows = panel;
+    opener->add<Button>()->clickHandlers.push_back({opener, "Ready", "Show"});
+    frames(1);
+    if (by == ShownBy::BetweenFrames) panel->setActive(true);
+    if (by == ShownBy::DelayedCall) {
+      show->invoke("Show", 0.1);
+      frames(1);
+      ASSERT_TRUE(panel->activeSelf());
+    }
+    if (by == ShownBy::EarlierInput) {
+      world.events().pointerDown({0, 300});
+      world.events().pointerUp({0, 300});
+    }
+    world.events().pointerDown({-200, 0});
+    world.events().pointerUp({-200, 0});
+    world.events().pointerDown({200, 0});
+    world.events().pointerUp({200, 0});
+    frames(1);
+    EXPECT_EQ(own->got, (std::vector<std::string>{"press", "bound"}));
+    world.destroy(panel);
+    world.destroy(opener);
+    frames(1);
+  }
+}
+
 TEST_F(Core, LookupsFollowHierarchyOrderAndSkipInactive) {
   Node* r = root();
   Node* a = child(r, "piece", {}, {});
