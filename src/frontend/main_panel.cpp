@@ -4,6 +4,7 @@
 #include <span>
 
 #include "frontend/parent_gate.h"
+#include "frontend/parents_panel.h"
 #include "frontend/story_slots.h"
 #include "platform/node.h"
 #include "platform/world.h"
@@ -80,19 +81,28 @@ void MainPanel::onFuncbtn() {
 }
 
 void MainPanel::OnBackKeyPressed() {
+  // A back press acts once, on what is on top in the frame it goes down: a
+  // press that began on the map (which brought this title up), under the
+  // loading cover or on the parent gate (which it closed) is not the title's,
+  // however long it is held.
+  bool wentDown = world().events().backWentDown();
+  bool taken = launch_cover::covering(world()) || ParentGate::backKeyTaken(world());
+  // The grown-ups' panel lies over the title: the press closes it, and no
+  // dialog opens out of sight under it; held on, it is spent.
+  if (auto* grownUps = node().get<ParentsPanel>();
+      wentDown && !taken && grownUps && grownUps->panel && grownUps->panel->activeSelf()) {
+    grownUps->Close();
+    backHeldSince_ = -2;
+    return;
+  }
   // Under child mode a press of the back key leaves nothing; only a grown-up's long hold does.
   if (childMode(world())) {
     grownUpsQuit();
     return;
   }
+  if (!wentDown || taken) return;
   auto* platform = world().services().platform;
-  bool held = world().events().backHeld();
-  // A key pressed under the loading cover would open the dialog out of sight;
-  // it counts again only once it has been let go.
-  // The same for a press that the parent gate took (it goes back on the key).
-  if (launch_cover::covering(world()) || ParentGate::backKeyTaken(world())) backUnderCover_ = held;
-  if (!held) backUnderCover_ = false;
-  if (platform && platform->hasBackKey() && held && !backUnderCover_) exitGame->setActive(true);
+  if (platform && platform->hasBackKey()) exitGame->setActive(true);
 }
 
 void MainPanel::grownUpsQuit() {
@@ -104,6 +114,8 @@ void MainPanel::grownUpsQuit() {
   }
   // A hold that began under the cover or on a gate, or that opened one, counts no more until let go.
   if (launch_cover::covering(w) || ParentGate::backKeyTaken(w)) backHeldSince_ = -2;
+  // So does a hold that began on another screen (the map it took back here).
+  if (backHeldSince_ == -1 && !w.events().backWentDown()) backHeldSince_ = -2;
   if (backHeldSince_ == -2) return;
   if (backHeldSince_ < 0) backHeldSince_ = w.frame();
   if (w.frame() - backHeldSince_ < w.secondsToFrames(kGrownUpsQuitHold)) return;

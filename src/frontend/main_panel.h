@@ -1,7 +1,7 @@
 // MainPanel: the title menu's controller. It answers every title button by
 // the selected control's name, plays the 57-second story of twelve panels
 // (or, with the grown-ups' short story, 15 seconds of three of them) and
-// shows the exit dialog while the back key is held.
+// shows the exit dialog when the back key is pressed on it.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -24,8 +24,8 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
 
   /// Bound to every title button; the selected control's name picks the case.
   void onFuncbtn();
-  /// Shows the exit dialog on every frame the back key is held, except under
-  /// the loading cover (and for a press that began there).
+  /// Shows the exit dialog once for a back press that went down on the title
+  /// with nothing over it; a press on the grown-ups' panel closes the panel.
   void OnBackKeyPressed();
   /// The story: one panel after another, then the selection map.
   pz::Routine Conversation();
@@ -34,6 +34,5 @@ class MainPanel : public pz::ComponentOf<MainPanel> {
   bool selectedIs(std::string_view name) const;
   /// Under child mode: the back key held for three seconds opens the gate, whose answer quits.
   void grownUpsQuit();
-  bool backUnderCover_ = false;  // the held key went down under the loading cover or the gate
-  int64_t backHeldSince_ = -1;   // the frame the back key went down; -1 up, -2 spent
+  int64_t backHeldSince_ = -1;  // the frame the back key went down; -1 up, -2 spent
 };

@@ -170,18 +170,21 @@ TEST_F(FrontTitleMenu, StoryTextsTypeThemselves) {
   EXPECT_EQ(text->text, full);
 }
 
-TEST_F(FrontTitleMenu, HeldBackKeyShowsTheExitDialogEveryFrame) {
+// One press, one answer: "no" closes the dialog for good while the key is
+// still held, and the next press brings it back.
+TEST_F(FrontTitleMenu, ABackPressShowsTheExitDialogOnceHoweverLongItIsHeld) {
   world->events().setBackKey(true);
   frames(1);
   EXPECT_TRUE(shown("exitGame"));
   tap(title("exitGame/noButton"));
-  EXPECT_TRUE(shown("exitGame")) << "still held: it comes back in the same frame";
+  EXPECT_FALSE(shown("exitGame"));
+  frames(30);
+  EXPECT_FALSE(shown("exitGame")) << "still the same press";
   world->events().setBackKey(false);
   frames(1);
-  tap(title("exitGame/noButton"));
-  EXPECT_FALSE(shown("exitGame"));
-  frames(5);
-  EXPECT_FALSE(shown("exitGame"));
+  world->events().setBackKey(true);
+  frames(1);
+  EXPECT_TRUE(shown("exitGame")) << "a new press";
   EXPECT_TRUE(only("scene:").empty()) << "the navigation does nothing on the title";
 }
 
