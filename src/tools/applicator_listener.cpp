@@ -20,6 +20,7 @@ void ApplicatorListener::fields(pz::FieldVisitor& v) {
   v.visit("peelarCount", peelarCount);
   v.visit("hand", hand);
   v.visit("obj", obj);
+  v.visit("draggable", draggable);
 }
 
 void ApplicatorListener::awake() { rectTransform = &node(); }

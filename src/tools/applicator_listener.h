@@ -29,11 +29,14 @@ class ApplicatorListener : public pz::ComponentOf<ApplicatorListener> {
   pz::Node* hand = nullptr;
   /// Auxiliary nodes; each row and sequence names the elements it uses.
   std::vector<pz::Node*> obj;
+  /// False for a node that has a listener only for its contacts (a folding
+  /// piece): a finger on it never carries it off where it cannot land.
+  bool draggable = true;
 
   void fields(pz::FieldVisitor& v) override;
   void awake() override;
 
-  bool handlesDrag() const override { return enabled(); }
+  bool handlesDrag() const override { return enabled() && draggable; }
   void onBeginDrag() override;
   void onDrag() override;
   void onEndDrag() override;
