@@ -196,8 +196,11 @@ TEST_F(Oven, TryAgainBuildsTheStepAnewWithAClickAndNoAd) {
   EXPECT_TRUE(fresh->ingredientScene->activeSelf());
 }
 
-// The back key does nothing on the pizza step, so the screen has a way home.
-TEST_F(PizzaScreen, TheHomeButtonLeadsBackToTheMap) {
+// The back key does nothing on the pizza step, so the screen has a way home;
+// leaving loses the pizza, so a first tap only asks and a second one leaves.
+TEST_F(PizzaScreen, TheHomeButtonLeadsBackToTheMapOnASecondTap) {
+  run("tap mapButton");
+  EXPECT_FALSE(saw("scene:SELECTION"));
   run("tap mapButton");
   EXPECT_TRUE(saw("scene:SELECTION"));
 }
