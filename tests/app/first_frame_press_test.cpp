@@ -91,21 +91,25 @@ std::string scriptPath(const std::string& s) {
 class FirstFramePress : public ::testing::TestWithParam<Case> {
  protected:
   std::vector<ScriptLine> lines;
-  bool parentGate = false;
+  bool parentGate = false, noParentGate = false;
 
   void SetUp() override {
     std::string file = scriptPath(GetParam().script);
     lines = loadScript(file);
     std::ifstream in(file);
     for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;)
-      parentGate = parentGate || line.find("--parent-gate") != std::string::npos;
+      if (line.rfind("# flags:", 0) == 0) {
+        parentGate = parentGate || line.find(" --parent-gate") != std::string::npos;
+        noParentGate = noParentGate || line.find("--no-parent-gate") != std::string::npos;
+      }
   }
-  void TearDown() override { forceSwitch(kParentGateKey, false); }
+  void TearDown() override { releaseSwitch(kParentGateKey); }
 
   std::unique_ptr<pztest::HeadlessApp> freshApp() {
-    forceSwitch(kParentGateKey, false);  // a flag holds for the process: this run's own
+    releaseSwitch(kParentGateKey);  // a flag holds for the process: this run's own
     Options o;
     o.parentGate = parentGate;
+    o.noParentGate = noParentGate;
     auto game = std::make_unique<pztest::HeadlessApp>("pz_first_frame", o);
     EXPECT_EQ(game->booted, 0);
     return game;
@@ -193,7 +197,7 @@ TEST_P(FirstFramePress, EveryControlTakesAPressInItsFirstFrame) {
 // locked stall presses it in the map's first frame, and the stall shakes
 // about its own place, not about the middle of the map.
 TEST(FirstFramePressOnTheMap, ALockedStallShakesAboutItsOwnPlace) {
-  forceSwitch(kParentGateKey, false);
+  releaseSwitch(kParentGateKey);
   pztest::HeadlessApp game("pz_first_frame_stall");
   ASSERT_EQ(game.booted, 0);
   App& app = *game.app;
