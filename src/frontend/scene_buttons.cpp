@@ -42,7 +42,7 @@ void OpenScreen::open() {
   if (confirm && armedUntil_ < 0) {
     armedUntil_ = world().frame() + world().secondsToFrames(confirmSeconds);
     restScale_ = node().localScale();
-    pz::Vec3 big{restScale_.x * 1.3f, restScale_.y * 1.3f, restScale_.z};
+    pz::Vec3 big{restScale_.x * 1.2f, restScale_.y * 1.2f, restScale_.z};
     pulse_ = world().tweens().scale(node(), big, 0.3f, pz::Ease::InOutQuad, pz::Loop::PingPong);
     invoke("Disarm", confirmSeconds);
     return;
