@@ -82,11 +82,13 @@ SdlAudio::SdlAudio(std::function<void(std::string_view)> log) {
   open_ = true;
   rate_ = kRate;
   if (log) log("audio: open, " + std::to_string(kRate) + " Hz mono, through " + lib->name);
+  // The music is mixed from its own rate as it plays and is made now; a cue
+  // becomes a chunk at the output's rate when it is first played (a fraction
+  // of a millisecond), so the cues of steps not played hold no memory.
   for (const std::string& name : clipNames()) {
     Clip& c = clips_[name];
-    c.samples = synthesizeAsMade(name, rate_);
-    // The music is mixed from its own rate as it plays; a cue is a chunk at the output's.
-    if (madeRate(name, rate_) == rate_) c.chunk = makeChunk(*mix_, c.samples);
+    c.cue = madeRate(name, rate_) == rate_;
+    if (!c.cue) c.samples = synthesizeAsMade(name, rate_);
   }
   channelsOf(0);
   mix_->HookMusic(mixMusic, &music_);
@@ -96,15 +98,39 @@ SdlAudio::~SdlAudio() {
   if (!open_) return;
   mix_->HookMusic(nullptr, nullptr);  // returns once the audio thread is out of it
   mix_->HaltChannel(-1);
-  for (auto& [name, c] : clips_)
-    if (c.chunk) mix_->FreeChunk(c.chunk);
+  for (auto& [name, c] : clips_) forget(c);
   mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Mix_Chunk* SdlAudio::chunk(std::string_view name) {
   auto it = clips_.find(name);
-  return it == clips_.end() ? nullptr : it->second.chunk;
+  if (it == clips_.end() || !it->second.cue) return nullptr;
+  const uint64_t now = SDL_GetTicks64();
+  // A cue not played for a while is let go (every one is far shorter), and
+  // is made again, the same, if it is played again.
+  for (auto& [other, c] : clips_)
+    if (c.chunk && !c.streamed && &c != &it->second && now - c.played > cueKeptMs_) forget(c);
+  Clip& c = it->second;
+  if (!c.chunk) {
+    if (c.samples.empty()) c.samples = synthesizeAsMade(name, rate_);
+    c.chunk = makeChunk(*mix_, c.samples);
+  }
+  c.played = now;
+  return c.chunk;
+}
+
+void SdlAudio::forget(Clip& c) {
+  if (c.chunk) mix_->FreeChunk(c.chunk);  // halts any channel still playing it
+  c.chunk = nullptr;
+  std::vector<int16_t>().swap(c.samples);
+}
+
+size_t SdlAudio::cueBytes() const {
+  size_t n = 0;
+  for (const auto& [name, c] : clips_)
+    if (c.cue) n += c.samples.size() * sizeof(int16_t);
+  return n;
 }
 
 int SdlAudio::channelsOf(int group) {
@@ -159,6 +185,11 @@ void SdlAudio::playMusic(std::string_view clip, float volume, bool loop) {
   if (!open_) return;
   musicVolume_ = volume;
   auto it = clips_.find(clip);
+  if (it != clips_.end() && it->second.cue && !it->second.streamed) {
+    // A cue played as music is kept from then on: the stream reads its samples.
+    it->second.streamed = true;
+    if (!it->second.chunk) it->second.samples = synthesizeAsMade(clip, rate_);
+  }
   bool known = it != clips_.end() && !it->second.samples.empty();
   music_.playing = false;
   if (!known) return;

@@ -5,6 +5,7 @@
 // output of headless runs.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -68,13 +69,23 @@ class SdlAudio : public AudioOut {
   bool musicPlaying() const;
   const MusicStream& music() const { return music_; }
   static constexpr int kCueChannels = 16;
+  /// A cue not played for this long is freed (the longest lasts 2.5 s).
+  static constexpr uint64_t kCueKeptMs = 20000;
+  /// The cues' samples held right now: only those played lately.
+  size_t cueBytes() const;
+  /// How long an unplayed cue is kept (tests shorten it).
+  void keepCuesFor(uint64_t ms) { cueKeptMs_ = ms; }
 
  private:
   struct Clip {
-    std::vector<int16_t> samples;  // at madeRate()
-    Mix_Chunk* chunk = nullptr;    // a cue's (the music is streamed)
+    std::vector<int16_t> samples;        // at madeRate(); a cue's only while it has a chunk
+    Mix_Chunk* chunk = nullptr;          // a cue's (the music is streamed)
+    bool cue = false, streamed = false;  // streamed: played as music too, so kept
+    uint64_t played = 0;                 // SDL ticks of its last play
   };
+  /// A cue's chunk, made on its first play; frees the cues long unplayed.
   Mix_Chunk* chunk(std::string_view name);
+  void forget(Clip& c);
   int channelsOf(int group);
   void applyMusicVolume();
 
@@ -88,6 +99,7 @@ class SdlAudio : public AudioOut {
   MusicStream music_;
   float musicVolume_ = 1, musicPitch_ = 1;
   bool musicMuted_ = false, cuesMuted_ = false;
+  uint64_t cueKeptMs_ = kCueKeptMs;
 };
 
 /// Plays nothing; remembers only what a status line would show.

@@ -57,6 +57,29 @@ TEST_F(SdlMixer, GroupsAreIndependentAndUnknownClipsPlayNothing) {
   EXPECT_EQ(audio->playing(2), 0);
 }
 
+// A cue holds memory from its first play until it has gone unplayed a while;
+// a cue let go is made again, the same, when it is played again.
+TEST_F(SdlMixer, ACueIsMadeWhenFirstPlayedAndLetGoWhenLongUnplayed) {
+  const size_t mixer = pz::synthesize("mixer", 44100).size() * sizeof(int16_t);
+  const size_t chop = pz::synthesize("chop", 44100).size() * sizeof(int16_t);
+  EXPECT_EQ(audio->cueBytes(), 0u);
+  audio->playOneShot(0, "mixer", 1.f);
+  audio->playOneShot(0, "mixer", 1.f);
+  EXPECT_EQ(audio->cueBytes(), mixer);
+  audio->playOneShot(1, "chop", 1.f);
+  EXPECT_EQ(audio->cueBytes(), mixer + chop);  // kept: played a moment ago
+  audio->keepCuesFor(0);
+  SDL_Delay(3);
+  audio->playOneShot(1, "chop", 1.f);
+  EXPECT_EQ(audio->cueBytes(), chop);  // the mixer went, halting its channels
+  EXPECT_EQ(audio->playing(0), 0);
+  SDL_Delay(3);
+  audio->playOneShot(0, "mixer", 1.f);
+  EXPECT_EQ(audio->cueBytes(), mixer);
+  EXPECT_EQ(audio->playing(0), 1);
+  EXPECT_EQ(audio->playing(1), 0);
+}
+
 TEST_F(SdlMixer, MutingSilencesWithoutStopping) {
   audio->playMusic("music", 0.5f, true);
   audio->playOneShot(0, "mixer", 1.f);
