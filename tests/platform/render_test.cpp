@@ -639,6 +639,36 @@ TEST_F(RenderTest, TheKitchenOnTheSoftwareRendererHasNoSeams) {
   EXPECT_EQ(differing, 0);
 }
 
+// A rounded card is nine upright copies; SDL's software copy truncates each
+// rectangle's corner and size apart, so at a scale other than one two slices
+// sharing a fractional edge left a dark line across the card. Every row and
+// column through the card's inside (its corners' curves left out) is all card.
+TEST_F(RenderTest, ARoundedCardHasNoSeamsAtAnyScale) {
+  constexpr Color kCream{255, 244, 214, 255};
+  struct Size {
+    int w, h;
+  };
+  for (Size out : {Size{1920, 1080}, Size{2340, 1080}, Size{1366, 768}, Size{800, 600}}) {
+    target_ = std::make_unique<OffscreenTarget>(out.w, out.h);
+    renderer_ = std::make_unique<Renderer>(target_->renderer());
+    world_.setCanvasWidth(canvasWidthFor(out.w, out.h));
+    Node* card = box(canvas_, {13.3f, -7.7f}, {601.3f, 537.9f}, kCream);
+    card->get<Image>()->cornerRadius = 41.7f;
+    draw();
+    float s = out.h / kCanvasHeight;
+    float r = 41.7f * s, x0 = out.w / 2.f + (13.3f - 300.65f) * s, x1 = x0 + 601.3f * s;
+    float y0 = out.h / 2.f - (-7.7f + 268.95f) * s, y1 = y0 + 537.9f * s;
+    int seams = 0;
+    auto off = [&](int x, int y) { return !near(target_->pixel(x, y), kCream, 8); };
+    for (int y = static_cast<int>(y0 + r) + 1; y < static_cast<int>(y1 - r); ++y)
+      for (int x = static_cast<int>(x0) + 2; x < static_cast<int>(x1) - 1; ++x) seams += off(x, y);
+    for (int x = static_cast<int>(x0 + r) + 1; x < static_cast<int>(x1 - r); ++x)
+      for (int y = static_cast<int>(y0) + 2; y < static_cast<int>(y1) - 1; ++y) seams += off(x, y);
+    EXPECT_EQ(seams, 0) << out.w << "x" << out.h;
+    world_.destroy(card);
+  }
+}
+
 // A background drawn for 21:9 is rasterised only in the columns the canvas
 // shows, and those land exactly where the whole picture would put them: seven
 // stripes 256 wide, on a 4:3 canvas and on a 1366-wide one.

@@ -134,6 +134,10 @@ void FrameBatch::copyRun(const Poly& px, SDL_Color c) {
     v0 = std::min(v0, v.uv.y), v1 = std::max(v1, v.uv.y);
     if (v.pos.x + v.pos.y < lo->pos.x + lo->pos.y) lo = &v;
   }
+  // Edges rounded, not the corner and size: SDL's software copy truncates
+  // each of x, y, w and h, so pieces sharing an edge at a fractional pixel
+  // (a rounded card's slices at any scale but one) left a dark column between.
+  x0 = std::round(x0), x1 = std::round(x1), y0 = std::round(y0), y1 = std::round(y1);
   run.dst = {x0, y0, x1 - x0, y1 - y0};
   int sx0 = static_cast<int>(std::lround(u0 * texW_)), sx1 = static_cast<int>(std::lround(u1 * texW_));
   int sy0 = static_cast<int>(std::lround(v0 * texH_)), sy1 = static_cast<int>(std::lround(v1 * texH_));
