@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr unsigned kSlowdown = 10;  // a sanitised debug build reads a million lines that much slower
 #else
 constexpr unsigned kSlowdown = 1;
@@ -35,7 +35,8 @@ int inChild(const std::function<int()>& body, unsigned seconds = 10) {
   pid_t pid = fork();
   if (pid == 0) {
     alarm(seconds * kSlowdown);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitiser's shadow memory needs the room
+#if !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)  // the sanitisers' shadow memory needs the room
     rlimit mem{size_t(2) << 30, size_t(2) << 30};
     setrlimit(RLIMIT_AS, &mem);
 #endif
