@@ -24,7 +24,7 @@ script="$data/oven.txt"
 sed -i 's/^goto LEVEL5$//' "$script"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 game_kb=() floor_kb=()
-oven_art=${PZ_OVEN_ART:-1024x768,720x620,720x620,640x520,500x500,448x448,448x448,1024x768}
+oven_art=${PZ_OVEN_ART:-1792x768,720x620,720x620,640x520,500x500,448x448,448x448,448x448,1024x768}
 for ((i = 0; i < runs; i++)); do
   "$game" --windowed --launch LEVEL5 --data-dir "$data" --script "$script" >/dev/null 2>&1 &
   pid=$!

@@ -50,12 +50,14 @@ for ((i = 0; i < runs; i++)); do
 done
 
 # The floor under the playthrough's peak: the same window holding only the
-# pictures alive at that moment, at their drawn sizes (the kitchen, the oven's
-# body and front, its glow and stone, the pizza's two looks), and then the
-# screen-sized static layer as well. Sizes as the game made them at its peak.
+# pictures alive at that moment, at their drawn sizes (the kitchen at its full
+# width, of which a 4:3 window shows 1024 columns, the oven's body and front,
+# its glow and stone, the pizza's three looks: dough, melted cheese, baked
+# crust), and then the screen-sized static layer as well. Sizes as the game
+# made them at its peak in a 1024x768 window.
 # Kept open for two seconds, as the game plays: the rasteriser's working
 # memory for drawing such pictures grows over the first frames.
-oven_art=1024x768,720x620,720x620,640x520,500x500,448x448,448x448
+oven_art=1792x768,720x620,720x620,640x520,500x500,448x448,448x448,448x448
 art_kb=() layer_kb=()
 for ((i = 0; i < 3; i++)); do
   art_kb+=("$("$empty" --windowed --pictures "$oven_art" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")

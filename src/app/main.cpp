@@ -10,8 +10,10 @@
 
 int main(int argc, char** argv) {
   // Each worker thread (templates, rasterising) would get a heap arena of its
-  // own that keeps its freed pages; sharing two keeps ~1.5 MB less resident.
-  mallopt(M_ARENA_MAX, 2);
+  // own that keeps its freed pages; a second arena shared by all of them still
+  // kept 3 MB of the rasterisers' freed pieces, among the templates' live ones,
+  // that no trim could hand back. One heap for all.
+  mallopt(M_ARENA_MAX, 1);
   std::vector<std::string> args(argv + 1, argv + argc);
   pz::app::ParsedArgs parsed = pz::app::parseArgs(args);
   if (!parsed.error.empty()) {
