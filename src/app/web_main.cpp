@@ -127,6 +127,12 @@ void App::webFrame() {
   webOpenAudio();
   pumpEvents();
   if (holdWhileHidden()) return;
+  if (holdWhileTurned()) {  // upright: only the tablet turns; the clock starts again after
+    turnTablet(realSeconds());
+    drawIfNeeded();
+    webClock_ = 0;
+    return;
+  }
   const double step = 1.0 / world_->fps();
   double now = realSeconds();
   if (webClock_ == 0) webClock_ = now;

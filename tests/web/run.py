@@ -19,7 +19,8 @@ scripts beside it), then checks in one fresh browser profile that:
   - the browser is asked to keep the storage once progress is saved;
   - after a reload, the unlock keys are still there and the map shows them;
   - Escape and the browser's back are the back key;
-  - the canvas follows the page as it is turned and resized;
+  - the canvas follows the page as it is turned and resized, and a page held
+    upright waits under the turning tablet until it is turned back;
   - with the server stopped, a reload still reaches the title, and after a
     new build the next visit leaves only the new build's cache;
 and, throughout, that no request leaves the page's origin and the page shows
@@ -421,6 +422,21 @@ def main():
             page.pump(1.0)
             size = page.evaluate("[Module.canvas.width, Module.canvas.height].join('x')")
             check('the canvas follows the page to %dx%d' % (w, h), size == '%dx%d' % (w, h), size)
+
+        # Played by hand (no script), a page held upright waits under the turning
+        # tablet, and plays on once it is turned back.
+        page.open(origin + '/?launch=SELECTION')
+        page.until("Module.canvas && Module.canvas.width > 0", 30)
+        page.pump(2.0)
+        page.call('Emulation.setDeviceMetricsOverride', {'width': 600, 'height': 900, 'deviceScaleFactor': 1, 'mobile': True})
+        page.pump(1.5)
+        held = [t for _, t in page.console if 'held upright at frame' in t]
+        page.call('Emulation.setDeviceMetricsOverride',
+                  {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
+        page.pump(1.5)
+        back = [t for _, t in page.console if 'turned back at frame' in t]
+        check('held upright the game waits, and plays on when turned back', held and back,
+              'the console ended:\n  ' + '\n  '.join(t for _, t in page.console[-10:]))
         page.pump(0.5)
         check('no browser error and no request off the origin', not page.problems, '\n  '.join(page.problems))
         page.problems = []
