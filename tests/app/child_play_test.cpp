@@ -698,7 +698,7 @@ class ChildRun {
         note("rubs " + m.tool + " on " + m.target + " " + std::to_string(strokes) + " times");
         travel(to, travelTime(to) * uni(1, 1.6), 6);
         if (missed(m, to)) return false;
-        double side = uni(-1, 1) > 0 ? 1 : -1;
+        double side = uni(-1, 1) > 0 ? 1 : -1, drift = 0;
         const double wilder =
             std::clamp(1 + std::chrono::duration<double>(Clock::now() - lastChange_).count() / 15, 1.0, 3.5);
         for (int i = 0; i < strokes * 2; ++i) {
@@ -708,7 +708,10 @@ class ChildRun {
           }
           // The longer nothing shows for it, the wilder the strokes: off the food and back.
           double reach = uni(0.6, 1.7) * wilder;
-          P aim = to + m.stroke * (side * reach) + P{uni(-12, 12), uni(-12, 12)};
+          // The strokes wander along the food, over the pieces beside this one.
+          drift = std::clamp(drift + uni(-14, 14), -70.0, 70.0);
+          P along = len(m.stroke) > 0 ? P{-m.stroke.y, m.stroke.x} * (drift / len(m.stroke)) : P{};
+          P aim = to + along + m.stroke * (side * reach) + P{uni(-12, 12), uni(-12, 12)};
           travel(aim, uni(0.12, 0.32), 5);
           side = -side;
         }
