@@ -98,8 +98,10 @@ SdlAudio::~SdlAudio() {
   if (!open_) return;
   mix_->HookMusic(nullptr, nullptr);  // returns once the audio thread is out of it
   mix_->HaltChannel(-1);
-  for (auto& [name, c] : clips_) forget(c);
+  // The samples go only once the audio thread has ended: it may still be
+  // reading the music's when the hook is taken away.
   mix_->CloseAudio();
+  for (auto& [name, c] : clips_) forget(c);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
