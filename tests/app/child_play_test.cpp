@@ -396,7 +396,8 @@ class ChildRun {
       o.problem = "the game did not start";
       return false;
     }
-    for (int i = 0; i < 200 && !canvas_.find(display_, game_.pid); ++i) std::this_thread::sleep_for(50ms);
+    // A loaded machine (the whole suite at once) can take many seconds to map it.
+    for (int i = 0; i < 1200 && !canvas_.find(display_, game_.pid); ++i) std::this_thread::sleep_for(50ms);
     if (canvas_.id.empty()) {
       o.problem = "no window showed";
       return false;
@@ -415,7 +416,7 @@ class ChildRun {
     ptr_.move({canvas_.wx + w_ / 2.0, canvas_.wy + h_ / 2.0});
     if (!scenario.empty()) return true;
     launched_ = lastChange_ = Clock::now();
-    for (int i = 0; i < 200 && !(readTrace(trace_, step_).started && fs::exists(sightFile_)); ++i)
+    for (int i = 0; i < 1200 && !(readTrace(trace_, step_).started && fs::exists(sightFile_)); ++i)
       std::this_thread::sleep_for(50ms);
     return true;
   }
