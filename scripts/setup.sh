@@ -120,14 +120,16 @@ run_tests "$root/build"
 
 # Unoptimised (Debug): under the sanitizers -O2 costs far more build time than it saves in test time.
 build "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DPZ_SANITIZE=ON -DPZ_BENCH=OFF -DPZ_WERROR=ON
-run_tests "$root/build-sanitize"
+# The clumsy child plays in real time against the wall clock; an unoptimised
+# sanitised game runs slower than that, so a step takes it minutes there.
+run_tests "$root/build-sanitize" -E 'ChildPlay\.'
 
 # ThreadSanitizer over the threaded parts (raster pool, prewarm, template check,
 # audio) as the suite drives them. The real-input tests go by the wall clock,
 # which the sanitizer slows past their timing.
 build "$root/build-tsan" -DPZ_TSAN=ON -DPZ_BENCH=OFF -DPZ_WERROR=ON
 TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp history_size=4" \
-  run_tests "$root/build-tsan" -E '^RealInput\.'
+  run_tests "$root/build-tsan" -E '^RealInput\.|ChildPlay\.'
 
 # The Debian package, built with Debian's tools and played as installed.
 "$root/scripts/test-install.sh" "$root/build-deb"
