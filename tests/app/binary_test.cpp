@@ -17,6 +17,8 @@
 #include <regex>
 #include <sstream>
 
+#include "support/process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,12 +47,7 @@ Outcome pizzaiolo(const std::string& args, const std::string& env = "") {
   return r;
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using pz::testing::slurp;
 
 class Binary : public ::testing::Test {
  protected:

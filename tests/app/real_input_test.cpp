@@ -8,13 +8,8 @@
 // of other tests running at the same time cannot catch the pointer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,110 +17,27 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
-extern char** environ;
+#include "support/x_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool onPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-/// A child process this test started, ended when the test ends.
-struct Child {
-  pid_t pid = -1;
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { stop(); }
-  bool start(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {}, int stdoutFd = -1,
-             int stderrFd = -1) {
-    std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e; ++e) {
-      std::string var(*e), key = var.substr(0, var.find('=') + 1);
-      bool replaced = false;
-      for (const std::string& x : extraEnv) replaced = replaced || x.rfind(key, 0) == 0;
-      if (!replaced) env.push_back(var);
-    }
-    std::vector<char*> a, e;
-    for (auto& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (auto& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, STDOUT_FILENO);
-    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&fa, stderrFd, STDERR_FILENO);
-    else posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", 0, 0);
-    int rc = posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) pid = -1;
-    return pid > 0;
-  }
-  bool running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-  void stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
-    if (waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-  }
-};
-
-/// Xvfb on a display number it picks itself; empty when none could start.
-std::string ownXServer(Child& xvfb) {
-  if (!onPath("Xvfb")) return "";
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  bool ok = xvfb.start(
-      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-  close(fds[1]);
-  std::string number;
-  if (ok) {
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  }
-  close(fds[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-int shellInt(const std::string& text, const std::string& key) {
-  auto at = text.find(key + "=");
-  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 1);
-}
+using pz::testing::CanvasOnScreen;
+using pz::testing::onPath;
+using pz::testing::ownXServer;
+using pz::testing::Proc;
+using pz::testing::run;
+using pz::testing::slurp;
 
 /// The game on a step's screen in a window of an X server of its own, with
 /// the canvas's place on the screen; what the player does goes through xdotool.
 struct GameWindow {
-  Child xvfb, game;
+  Proc xvfb, game;
   std::string display, x;
   fs::path dir, trace;
-  double ox = 0, oy = 0, scale = 1;
+  CanvasOnScreen canvas;
 
   /// Empty when it runs; else why not (`skip`: no X server at all).
   std::string open(const char* launch, double settle, bool& skip) {
@@ -153,22 +65,11 @@ struct GameWindow {
                     ::open("/dev/null", O_WRONLY)))
       return "the game did not start";
     x = "DISPLAY=" + display + " xdotool ";
-    // The window, and the canvas in it (1024 x 768, letterboxed).
-    std::string geometry;
-    for (int i = 0; i < 100 && geometry.find("WIDTH=") == std::string::npos; ++i) {
+    for (int i = 0; i < 100 && !canvas.find(display, game.pid); ++i) {
       std::this_thread::sleep_for(100ms);
       if (!game.running()) return "the game ended before its window showed";
-      std::string ids = run(x + "search --onlyvisible --pid " + std::to_string(game.pid) + " 2>/dev/null");
-      std::istringstream first(ids);
-      std::string id;
-      if (first >> id) geometry = run(x + "getwindowgeometry --shell " + id);
     }
-    if (geometry.find("WIDTH=") == std::string::npos) return "no window of the game appeared on " + display;
-    double wx = shellInt(geometry, "X"), wy = shellInt(geometry, "Y"), ww = shellInt(geometry, "WIDTH"),
-           wh = shellInt(geometry, "HEIGHT");
-    scale = std::min(ww / 1024, wh / 768);
-    ox = wx + (ww - 1024 * scale) / 2;
-    oy = wy + (wh - 768 * scale) / 2;
+    if (canvas.id.empty()) return "no window of the game appeared on " + display;
     // Wait for the slide-in (the script's end) before touching anything.
     std::string scene = std::string("\"scene\":\"") + launch + "\"";
     for (int i = 0; i < 100 && slurp(trace).find(scene) == std::string::npos; ++i)
@@ -177,10 +78,7 @@ struct GameWindow {
     return "";
   }
   /// A canvas point (centred, y up) on the X screen.
-  std::string screen(double cx, double cy) const {
-    return std::to_string(static_cast<int>(ox + (512 + cx) * scale)) + " " +
-           std::to_string(static_cast<int>(oy + (384 - cy) * scale));
-  }
+  std::string screen(double cx, double cy) const { return canvas.screen(cx, cy); }
   /// Waits up to 3 s for `text` in the trace; the trace as it stands.
   std::string awaitTrace(const std::string& text) const {
     std::string seen;
@@ -286,18 +184,18 @@ TEST(RealInput, KnifeStrokedOnTheOnionsEndsCutsThemWithoutLeavingThem) {
 // and goes on from that same frame once the window is back.
 TEST(RealInput, AHiddenWindowPausesTheGameUntilItIsBack) {
   if (!onPath("xdotool")) FAIL() << "xdotool is not installed (scripts/setup.sh installs it)";
-  Child xvfb;
+  Proc xvfb;
   std::string display = ownXServer(xvfb);
   if (display.empty()) GTEST_SKIP() << "no Xvfb for a display of the test's own";
   fs::path dir = fs::path(::testing::TempDir()) / ("pz_real_pause_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path log = dir / "stderr.txt";
-  Child game;
+  Proc game;
   ASSERT_TRUE(game.start(
       {PZ_BINARY, "--windowed", "--launch", "MAINMENU", "--data-dir", (dir / "data").string()},
       {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
-      open("/dev/null", O_WRONLY), open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)));
+      open("/dev/null", O_WRONLY), log.string()));
   const std::string x = "DISPLAY=" + display + " xdotool ";
   auto waitFor = [&](const std::string& text) {
     for (int i = 0; i < 200 && slurp(log).find(text) == std::string::npos; ++i) {

@@ -3,8 +3,6 @@
 // wider than high). Through the real binary in a real X window, and headless,
 // where a script's clock is its own and the game plays on under the picture.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include "platform/node.h"
 #include "platform/world.h"
 #include "support/headless_app.h"
+#include "support/process.h"
 
 namespace pz::app {
 namespace {
@@ -26,12 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using pz::testing::slurp;
 
 bool waitFor(const fs::path& file, const std::string& text, std::chrono::milliseconds limit) {
   for (auto t = 0ms; t < limit; t += 50ms) {
@@ -81,32 +75,20 @@ TEST(TurnDevice, AWindowHeldUprightWaitsAndPlaysOnWhenTurned) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path log = dir / "log.txt", trace = dir / "trace.jsonl";
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-    FILE* out = std::freopen(log.c_str(), "w", stderr);
-    (void)out;
-    execl(PZ_BINARY, PZ_BINARY, "--windowed", "--size", "600x900", "--data-dir", (dir / "data").c_str(),
-          "--trace", trace.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  struct Stop {
-    pid_t pid;
+  struct Cleanup {
     fs::path dir;
-    ~Stop() {
-      kill(pid, SIGTERM);
-      int status = 0;
-      waitpid(pid, &status, 0);
-      fs::remove_all(dir);
-    }
-  } stop{pid, dir};
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{dir};
+  pz::testing::Proc game;  // declared after the folder, so it ends first
+  ASSERT_TRUE(game.start({PZ_BINARY, "--windowed", "--size", "600x900", "--data-dir", (dir / "data").string(),
+                          "--trace", trace.string()},
+                         {"SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"}, -1,
+                         log.string()));
   ASSERT_TRUE(waitFor(log, "held upright at frame 0", 10s)) << slurp(log);
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(slurp(trace).find("\"scene\""), std::string::npos) << "no step ran under the picture";
   std::string x = std::string("DISPLAY=") + display + " xdotool ";
-  std::string resize = x + "search --sync --onlyvisible --pid " + std::to_string(pid) +
+  std::string resize = x + "search --sync --onlyvisible --pid " + std::to_string(game.pid) +
                        " --name Pizzaiolo windowsize %@ 900 600";
   ASSERT_EQ(std::system(resize.c_str()), 0);
   ASSERT_TRUE(waitFor(log, "turned back at frame 0: playing on", 10s)) << slurp(log);
