@@ -4,17 +4,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "app/window.h"
 #include "platform/components.h"
 #include "platform/events.h"
 #include "platform/node.h"
 #include "platform/world.h"
+#include "support/taps.h"
+#include "support/window_world.h"
 
 namespace pz::app {
 namespace {
+
+using pztest::canvasAt;
 
 class FingerTool : public ComponentOf<FingerTool> {
  public:
@@ -37,52 +39,33 @@ struct FingerCase {
 };
 void PrintTo(const FingerCase& c, std::ostream* os) { *os << c.label; }
 
-class Fingers : public ::testing::TestWithParam<FingerCase> {
+class Fingers : public pztest::WindowWorld, public ::testing::WithParamInterface<FingerCase> {
  protected:
+  Fingers() : WindowWorld(1024, 768) {}
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    win = GameWindow::open(/*windowed=*/true, error);
-    if (!win) GTEST_SKIP() << error;
-    SDL_SetWindowSize(win->window(), 1024, 768);
-    auto s = std::make_unique<Node>("screen");
-    s->sizeDelta = {1024, 768};
-    s->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1});  // children in canvas units
-    s->add<Image>();                                                  // the table: hit, but takes nothing
-    screen = world.addRoot(std::move(s));
+    WindowWorld::SetUp();
+    if (IsSkipped()) return;
+    screen = canvasScreen(1024);
+    screen->add<Image>();  // the table: hit, but takes nothing
     cheese = tool("cheese", {-200, 0});
     knife = tool("knife", {200, 0});
     world.tick();
   }
-  void TearDown() override {
-    win.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  }
   Node* tool(const char* name, Vec2 pos) {
-    auto n = std::make_unique<Node>(name);
-    n->setLocalPosition({pos.x, pos.y, 0});
-    n->sizeDelta = {120, 120};
+    Node* n = square(screen, name, pos);
     n->add<Image>();
     n->add<FingerTool>();
-    return screen->addChild(std::move(n));
+    return n;
   }
   void touch(const Touch& t) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(win->window(), &ww, &wh);
     SDL_Event e{};
     e.type = t.type;
     e.tfinger.fingerId = t.finger;
     e.tfinger.x = (512 + t.x) / 1024;  // the canvas fills this window
     e.tfinger.y = (384 - t.y) / 768;
-    win->handle(e, world.events());
-    world.tick();
-    win->frameDone(world.events());
+    deliver(e);
   }
-  Vec2 at(Node* n) { return n->worldPosition().xy() * kCanvasPerWorld; }
 
-  Services services;
-  World world{services, 60.0};
-  std::unique_ptr<GameWindow> win;
   Node* screen = nullptr;
   Node* cheese = nullptr;
   Node* knife = nullptr;
@@ -91,14 +74,11 @@ class Fingers : public ::testing::TestWithParam<FingerCase> {
 constexpr Uint32 kDown = SDL_FINGERDOWN, kMove = SDL_FINGERMOTION, kUp = SDL_FINGERUP;
 
 TEST_P(Fingers, EachFingerIsItsOwn) {
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(win->renderer(), &ow, &oh);
-  if (ow != 1024 || oh != 768) GTEST_SKIP() << "the window stayed " << ow << " x " << oh;
   for (const Touch& t : GetParam().touches) touch(t);
-  EXPECT_NEAR(at(cheese).x, GetParam().cheeseAt.x, 1) << GetParam().label;
-  EXPECT_NEAR(at(cheese).y, GetParam().cheeseAt.y, 1) << GetParam().label;
-  EXPECT_NEAR(at(knife).x, GetParam().knifeAt.x, 1) << GetParam().label;
-  EXPECT_NEAR(at(knife).y, GetParam().knifeAt.y, 1) << GetParam().label;
+  EXPECT_NEAR(canvasAt(*cheese).x, GetParam().cheeseAt.x, 1) << GetParam().label;
+  EXPECT_NEAR(canvasAt(*cheese).y, GetParam().cheeseAt.y, 1) << GetParam().label;
+  EXPECT_NEAR(canvasAt(*knife).x, GetParam().knifeAt.x, 1) << GetParam().label;
+  EXPECT_NEAR(canvasAt(*knife).y, GetParam().knifeAt.y, 1) << GetParam().label;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,17 +4,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "app/window.h"
 #include "platform/components.h"
 #include "platform/events.h"
 #include "platform/node.h"
 #include "platform/render.h"
 #include "platform/world.h"
+#include "support/taps.h"
+#include "support/window_world.h"
 
 namespace pz::app {
 namespace {
+
+using pztest::canvasAt;
 
 // A tool: follows the pointer while dragged, and says what reached it.
 class EdgeTool : public ComponentOf<EdgeTool> {
@@ -37,43 +38,25 @@ class EdgeButton : public ComponentOf<EdgeButton> {
 };
 const Register<EdgeButton> regEdgeButton("LetterboxTestEdgeButton", {{"onbtn", &EdgeButton::onbtn}});
 
-class LetterboxInput : public ::testing::Test {
+class LetterboxInput : public pztest::WindowWorld {
  protected:
+  LetterboxInput() : WindowWorld(2048, 768) {}
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    win = GameWindow::open(/*windowed=*/true, error);
-    if (!win) GTEST_SKIP() << error;
-    SDL_SetWindowSize(win->window(), 2048, 768);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(win->renderer(), &ow, &oh);
-    if (ow != 2048 || oh != 768) GTEST_SKIP() << "the window stayed " << ow << " x " << oh;
+    WindowWorld::SetUp();
+    if (IsSkipped()) return;
     world.setCanvasWidth(win->canvasWidth());
     ASSERT_EQ(world.canvasWidth(), kMaxCanvasWidth);
 
-    auto s = std::make_unique<Node>("screen");
-    s->sizeDelta = {kMaxCanvasWidth, 768};
-    s->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1});  // children in canvas units
-    screen = world.addRoot(std::move(s));
+    screen = canvasScreen(kMaxCanvasWidth);
     jug = tool("jug", {950, 0});      // waits beside the picture, out of sight
     sieve = tool("sieve", {850, 0});  // near the right edge, in sight
-    Node* b = child("nextButton", {-300, 0});
+    Node* b = square(screen, "nextButton", {-300, 0});
     b->add<Image>();
     button = screen->add<EdgeButton>();
     b->add<Button>()->clickHandlers.push_back({screen, "LetterboxTestEdgeButton", "onbtn"});
   }
-  void TearDown() override {
-    win.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  }
-  Node* child(const char* name, Vec2 pos) {
-    auto n = std::make_unique<Node>(name);
-    n->setLocalPosition({pos.x, pos.y, 0});
-    n->sizeDelta = {120, 120};
-    return screen->addChild(std::move(n));
-  }
   Node* tool(const char* name, Vec2 pos) {
-    Node* n = child(name, pos);
+    Node* n = square(screen, name, pos);
     n->add<Image>();
     n->add<EdgeTool>();
     return n;
@@ -90,15 +73,9 @@ class LetterboxInput : public ::testing::Test {
       e.button.x = x;
       e.button.y = y;
     }
-    win->handle(e, world.events());
-    world.tick();
-    win->frameDone(world.events());
+    deliver(e);
   }
-  Vec2 canvasOf(Node* n) { return n->worldPosition().xy() * kCanvasPerWorld; }
 
-  Services services;
-  World world{services, 60.0};
-  std::unique_ptr<GameWindow> win;
   Node* screen = nullptr;
   Node* jug = nullptr;
   Node* sieve = nullptr;
@@ -110,7 +87,7 @@ TEST_F(LetterboxInput, APressInTheBarBesideThePictureGrabsNothingThatWaitsThere)
   for (int x = 1950; x >= 1024; x -= 60) mouse(SDL_MOUSEMOTION, x, 384);
   mouse(SDL_MOUSEBUTTONUP, 1024, 384);  // let go over the middle of the picture
   EXPECT_TRUE(jug->get<EdgeTool>()->got.empty());
-  EXPECT_NEAR(canvasOf(jug).x, 950, 0.01) << "the jug was not carried in";
+  EXPECT_NEAR(canvasAt(*jug).x, 950, 0.01) << "the jug was not carried in";
   EXPECT_TRUE(sieve->get<EdgeTool>()->got.empty());
   EXPECT_FALSE(world.events().pointerIsDown());
 
@@ -119,24 +96,24 @@ TEST_F(LetterboxInput, APressInTheBarBesideThePictureGrabsNothingThatWaitsThere)
   mouse(SDL_MOUSEMOTION, 1024 + 750, 384);
   mouse(SDL_MOUSEBUTTONUP, 1024 + 750, 384);
   EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}));
-  EXPECT_NEAR(canvasOf(sieve).x, 750, 0.5);
+  EXPECT_NEAR(canvasAt(*sieve).x, 750, 0.5);
 }
 
 TEST_F(LetterboxInput, ADragThatLeavesThePictureKeepsItsToolAtTheEdgeAndEndsOnRelease) {
   mouse(SDL_MOUSEBUTTONDOWN, 1024 + 850, 384);
   mouse(SDL_MOUSEMOTION, 1024 + 880, 300);
   mouse(SDL_MOUSEMOTION, 2040, 200);  // into the bar
-  EXPECT_NEAR(canvasOf(sieve).x, 896, 0.5) << "held at the picture's right edge";
-  EXPECT_NEAR(canvasOf(sieve).y, 184, 0.5) << "and still following up and down";
+  EXPECT_NEAR(canvasAt(*sieve).x, 896, 0.5) << "held at the picture's right edge";
+  EXPECT_NEAR(canvasAt(*sieve).y, 184, 0.5) << "and still following up and down";
   mouse(SDL_MOUSEMOTION, 2045, 900);  // off the window's corner
-  EXPECT_NEAR(canvasOf(sieve).x, 896, 0.5);
-  EXPECT_NEAR(canvasOf(sieve).y, -384, 0.5);
+  EXPECT_NEAR(canvasAt(*sieve).x, 896, 0.5);
+  EXPECT_NEAR(canvasAt(*sieve).y, -384, 0.5);
   mouse(SDL_MOUSEBUTTONUP, 2045, 900);
   EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}))
       << "the release outside ends the drag";
   EXPECT_FALSE(world.events().pointerIsDown());
   EXPECT_EQ(world.events().dragging(), nullptr);
-  EXPECT_NEAR(canvasOf(sieve).x, 896, 0.5) << "dropped where it was last seen";
+  EXPECT_NEAR(canvasAt(*sieve).x, 896, 0.5) << "dropped where it was last seen";
 }
 
 TEST_F(LetterboxInput, AButtonPressedOnThePictureAndReleasedInTheBarIsNoClick) {
@@ -158,7 +135,7 @@ TEST_F(LetterboxInput, LosingTheFocusMidDragLetsTheToolGo) {
   world.tick();
   EXPECT_EQ(sieve->get<EdgeTool>()->got, (std::vector<std::string>{"down", "begin", "end", "up"}));
   EXPECT_FALSE(world.events().pointerIsDown());
-  EXPECT_NEAR(canvasOf(sieve).x, 800, 0.5);
+  EXPECT_NEAR(canvasAt(*sieve).x, 800, 0.5);
 }
 
 // A window made larger: the new size is drawn whole in the frame that sees it

@@ -3,11 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "app/deferred_audio.h"
 #include "app/window.h"
 #include "platform/world.h"
+#include "support/window_world.h"
 
 namespace pz::app {
 namespace {
@@ -57,32 +56,14 @@ TEST(DeferredAudio, MusicStoppedBeforeTheOutputCameStaysStopped) {
   EXPECT_TRUE(r->calls.empty());
 }
 
-class WindowInput : public ::testing::Test {
+class WindowInput : public pztest::WindowWorld {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    win = GameWindow::open(/*windowed=*/true, error);
-    if (!win) GTEST_SKIP() << error;
-  }
-  void TearDown() override {
-    win.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  }
   SDL_Event key(Uint32 type, SDL_Keycode k) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = k;
     return e;
   }
-  // One frame as the app runs it: input already handed over, then the step.
-  void frame() {
-    world.tick();
-    win->frameDone(world.events());
-  }
-  Services services;
-  World world{services, 60.0};
-  std::unique_ptr<GameWindow> win;
 };
 
 TEST_F(WindowInput, EscapeTappedWithinOneFrameIsStillDownForThatFrame) {
