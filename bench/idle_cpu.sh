@@ -5,22 +5,11 @@
 # 1280x800 virtual display.
 # Usage: bench/idle_cpu.sh [BUILD_DIR] [SPAN]   (needs Xvfb; run it without a display)
 set -euo pipefail
+source "$(dirname "$0")/screen_cpu.sh"
 
 build=${1:-build}
 span=${2:-10}
-game="$build/pizzaiolo"
-[ -x "$game" ] || { echo "missing $game: build first (cmake --build $build)" >&2; exit 1; }
-
-if [ -z "${PZ_BENCH_IN_XVFB:-}" ]; then
-  PZ_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$span"
-fi
-
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
-source "$(dirname "$0")/screen_cpu.sh"
-for screen in LEVEL0 LEVEL1 LEVEL2 LEVEL3 LEVEL4 LEVEL5; do
-  rm -rf "${data:?}"/*
-  printf "%-7s %5.2f %% of a core after 30 s untouched (target < 1)\n" "$screen" \
-    "$(screen_cpu "$game" "$data" "$screen" 30 "$span")"
-done
+game=$(bench_game "$build")
+in_xvfb "$0" "$build" "$span"
+each_screen_cpu "$game" 30 "$span" "%-7s %5.2f %% of a core after 30 s untouched (target < 1)\n" \
+  LEVEL0 LEVEL1 LEVEL2 LEVEL3 LEVEL4 LEVEL5
