@@ -3,86 +3,94 @@
 #include <array>
 
 namespace {
-using Words = std::array<const char*, 20>;
-using Tens = std::array<const char*, 10>;
 
-std::string english(int n) {
-  static constexpr Words small = {"zero",    "one",     "two",       "three",    "four",
-                                  "five",    "six",     "seven",     "eight",    "nine",
-                                  "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                  "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-  static constexpr Tens tens = {"",      "",      "twenty",  "thirty", "forty",
-                                "fifty", "sixty", "seventy", "eighty", "ninety"};
-  if (n < 20) return small[n];
-  return std::string(tens[n / 10]) + (n % 10 ? std::string("-") + small[n % 10] : "");
+// How a language counts: its words below twenty, its tens, and how a ten and
+// a unit (both above nought) make one number.
+struct Counting {
+  std::string_view language;
+  std::array<const char*, 20> small;
+  std::array<const char*, 10> tens;
+  std::string (*join)(const Counting& c, int ten, int unit);
+  /// The round tens that are not simply `tens[ten]`; null where none is.
+  const char* (*roundTen)(int ten);
+};
+
+std::string joinEnglish(const Counting& c, int ten, int unit) {
+  return std::string(c.tens[ten]) + "-" + c.small[unit];
 }
 
-std::string german(int n) {
-  static constexpr Words small = {"null",     "eins",     "zwei",     "drei",     "vier",
-                                  "fünf",     "sechs",    "sieben",   "acht",     "neun",
-                                  "zehn",     "elf",      "zwölf",    "dreizehn", "vierzehn",
-                                  "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
-  static constexpr Tens tens = {"",        "",        "zwanzig", "dreißig", "vierzig",
-                                "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
-  if (n < 20) return small[n];
-  if (n % 10 == 0) return tens[n / 10];
-  // "einundzwanzig": the one loses its s before "und".
-  std::string unit = n % 10 == 1 ? "ein" : small[n % 10];
-  return unit + "und" + tens[n / 10];
+// "einundzwanzig": the one loses its s before "und".
+std::string joinGerman(const Counting& c, int ten, int unit) {
+  return std::string(unit == 1 ? "ein" : c.small[unit]) + "und" + c.tens[ten];
 }
 
-std::string french(int n) {
-  static constexpr Words small = {"zéro",     "un",     "deux",  "trois",    "quatre",   "cinq",    "six",
-                                  "sept",     "huit",   "neuf",  "dix",      "onze",     "douze",   "treize",
-                                  "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
-  static constexpr Tens tens = {"",          "",         "vingt",    "trente",       "quarante",
-                                "cinquante", "soixante", "soixante", "quatre-vingt", "quatre-vingt"};
-  if (n < 20) return small[n];
-  int t = n / 10, rest = n % 10;
-  // Seventy and ninety count on from sixty and eighty: soixante-douze, quatre-vingt-dix-sept.
-  if (t == 7 || t == 9) rest += 10;
-  if (rest == 0) return t == 8 ? "quatre-vingts" : tens[t];
-  if ((rest == 1 || rest == 11) && t != 8 && t != 9) return std::string(tens[t]) + " et " + small[rest];
-  return std::string(tens[t]) + "-" + small[rest];
+// Seventy and ninety count on from sixty and eighty: soixante-douze,
+// quatre-vingt-dix-sept; "et" before un and onze but for eighty and ninety.
+std::string joinFrench(const Counting& c, int ten, int unit) {
+  int rest = ten == 7 || ten == 9 ? unit + 10 : unit;
+  const char* sep = (rest == 1 || rest == 11) && ten != 8 && ten != 9 ? " et " : "-";
+  return std::string(c.tens[ten]) + sep + c.small[rest];
 }
 
-std::string spanish(int n) {
-  static constexpr Words small = {"cero",   "uno",       "dos",        "tres",      "cuatro",
-                                  "cinco",  "seis",      "siete",      "ocho",      "nueve",
-                                  "diez",   "once",      "doce",       "trece",     "catorce",
-                                  "quince", "dieciséis", "diecisiete", "dieciocho", "diecinueve"};
-  static constexpr Words twenties = {"veinte",
-                                     "veintiuno",
-                                     "veintidós",
-                                     "veintitrés",
-                                     "veinticuatro",
-                                     "veinticinco",
-                                     "veintiséis",
-                                     "veintisiete",
-                                     "veintiocho",
-                                     "veintinueve",
-                                     "",
-                                     "",
-                                     "",
-                                     "",
-                                     "",
-                                     "",
-                                     "",
-                                     "",
-                                     "",
-                                     ""};
-  static constexpr Tens tens = {"",          "",        "veinte",  "treinta", "cuarenta",
-                                "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
-  if (n < 20) return small[n];
-  if (n < 30) return twenties[n - 20];
-  return std::string(tens[n / 10]) + (n % 10 ? std::string(" y ") + small[n % 10] : "");
+const char* frenchRoundTen(int ten) {
+  if (ten == 7) return "soixante-dix";
+  if (ten == 8) return "quatre-vingts";
+  if (ten == 9) return "quatre-vingt-dix";
+  return nullptr;
 }
+
+// Twenty and a unit are one word, its accent where the word ends stressed.
+std::string joinSpanish(const Counting& c, int ten, int unit) {
+  static constexpr std::array<const char*, 10> twenties = {
+      "",           "veintiuno",   "veintidós",  "veintitrés", "veinticuatro", "veinticinco",
+      "veintiséis", "veintisiete", "veintiocho", "veintinueve"};
+  if (ten == 2) return twenties[unit];
+  return std::string(c.tens[ten]) + " y " + c.small[unit];
+}
+
+const char* noRoundTen(int) { return nullptr; }
+
+constexpr std::array<Counting, 4> kCountings = {{
+    {"en",
+     {"zero",     "one",     "two",     "three",     "four",     "five",    "six",
+      "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+      "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"},
+     {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"},
+     joinEnglish,
+     noRoundTen},
+    {"de",
+     {"null",     "eins",     "zwei",     "drei",     "vier",     "fünf",    "sechs",
+      "sieben",   "acht",     "neun",     "zehn",     "elf",      "zwölf",   "dreizehn",
+      "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"},
+     {"", "", "zwanzig", "dreißig", "vierzig", "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"},
+     joinGerman,
+     noRoundTen},
+    {"fr",
+     {"zéro", "un",   "deux",  "trois",  "quatre",   "cinq",   "six",   "sept",     "huit",     "neuf",
+      "dix",  "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"},
+     {"", "", "vingt", "trente", "quarante", "cinquante", "soixante", "soixante", "quatre-vingt",
+      "quatre-vingt"},
+     joinFrench,
+     frenchRoundTen},
+    {"es",
+     {"cero",    "uno",    "dos",       "tres",       "cuatro",    "cinco",     "seis",
+      "siete",   "ocho",   "nueve",     "diez",       "once",      "doce",      "trece",
+      "catorce", "quince", "dieciséis", "diecisiete", "dieciocho", "diecinueve"},
+     {"", "", "veinte", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"},
+     joinSpanish,
+     noRoundTen},
+}};
+
 }  // namespace
 
 std::string numberInWords(int n, std::string_view language) {
   if (n < 0 || n > 99) return std::to_string(n);
-  if (language == "de") return german(n);
-  if (language == "fr") return french(n);
-  if (language == "es") return spanish(n);
-  return english(n);
+  const Counting* c = &kCountings[0];  // English for a language it does not know
+  for (const Counting& k : kCountings)
+    if (k.language == language) c = &k;
+  if (n < 20) return c->small[n];
+  int ten = n / 10, unit = n % 10;
+  if (unit != 0) return c->join(*c, ten, unit);
+  const char* round = c->roundTen(ten);
+  return round ? round : c->tens[ten];
 }
