@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/dump.h"
+#include "platform/events.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "support/headless_app.h"
@@ -60,6 +61,18 @@ void show(HeadlessApp& a, const char* name) {
   if (Node* n = a.app->world().findByName(name)) n->setActive(true);
   frames(a, 2);
 }
+// A tap at the centre of the named node, as a finger gives it.
+void tapOn(HeadlessApp& a, const char* name) {
+  Node* n = a.app->world().findByName(name);
+  ASSERT_NE(n, nullptr) << name;
+  Vec2 c[4];
+  n->worldCorners(c);
+  Vec2 at = (c[0] + c[2]) * 0.5f * kCanvasPerWorld;
+  a.app->world().events().pointerDown(at);
+  a.app->advance();
+  a.app->world().events().pointerUp(at);
+  frames(a, 30);
+}
 void go(HeadlessApp& a, const char* scene) {
   ASSERT_EQ(a.app->gotoScene(scene), "");
   frames(a, 90);
@@ -100,6 +113,15 @@ const std::vector<Screen>& screens() {
        },
        nullptr,
        {}},
+      {"gate",
+       [](HeadlessApp& a) {
+         go(a, "MAINMENU");
+         tapOn(a, "parentsButton");
+         Node* gate = a.app->world().findByName("parentGate");
+         EXPECT_TRUE(gate && gate->activeInHierarchy()) << "the corner button opens the gate";
+       },
+       nullptr,
+       {}},
       {"map", [](HeadlessApp& a) { go(a, "SELECTION"); }, nullptr, {{{"Selection", "homeButton"}, -1}}},
       {"flour", [](HeadlessApp& a) { go(a, "LEVEL0"); }, nullptr, {}},
       {"flour done",
@@ -125,8 +147,29 @@ const std::vector<Screen>& screens() {
        nullptr,
        {}},
       {"vegetables", [](HeadlessApp& a) { go(a, "LEVEL2"); }, nullptr, {}},
+      {"vegetables done",
+       [](HeadlessApp& a) {
+         go(a, "LEVEL2");
+         show(a, "levelcomplete");
+       },
+       nullptr,
+       {}},
       {"cheese", [](HeadlessApp& a) { go(a, "LEVEL3"); }, nullptr, {}},
+      {"cheese done",
+       [](HeadlessApp& a) {
+         go(a, "LEVEL3");
+         show(a, "levelcomplete");
+       },
+       nullptr,
+       {}},
       {"chicken", [](HeadlessApp& a) { go(a, "LEVEL4"); }, nullptr, {}},
+      {"chicken done",
+       [](HeadlessApp& a) {
+         go(a, "LEVEL4");
+         show(a, "levelcomplete");
+       },
+       nullptr,
+       {}},
       {"pizza", [](HeadlessApp& a) { go(a, "LEVEL5"); }, nullptr, {{{"level5", "mapButton"}, -1}}},
       {"oven",
        [](HeadlessApp& a) {
@@ -139,6 +182,14 @@ const std::vector<Screen>& screens() {
        [](HeadlessApp& a) {
          go(a, "LEVEL5");
          show(a, "eatingScene");
+       },
+       nullptr,
+       {}},
+      {"pizza done",
+       [](HeadlessApp& a) {
+         go(a, "LEVEL5");
+         show(a, "eatingScene");
+         show(a, "levelcomplete");
        },
        nullptr,
        {}},
@@ -238,9 +289,9 @@ TEST(ScreenShape, EveryScreenTakesTheScreensShapeAndKeepsItsLayout) {
         std::string here = p + "/" + n["name"].get<std::string>();
         if (!n["activeInHierarchy"]) return;
         Rect b = rectOf(n);
-        // The grown-ups' settings card (behind the gate) is laid out for a grown-up's hand.
-        bool grownUps = here.find("/parentsPanel/card/") != std::string::npos;
-        if (has(n, "Button") && drawn(n) && !grownUps) {
+        // Everything a press acts on: buttons, the gate's keys, the dough and the mixer.
+        bool pressed = has(n, "Button") || has(n, "GateKey") || has(n, "PressTrigger");
+        if (pressed && drawn(n)) {
           EXPECT_GE(b.x1 - b.x0, 100 - 0.01f) << here << " is too narrow for a finger";
           EXPECT_GE(b.y1 - b.y0, 100 - 0.01f) << here << " is too low for a finger";
         }
