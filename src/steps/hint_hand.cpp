@@ -76,8 +76,10 @@ Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float l
     p.squash = 1 - (1 - kSquash) * down;
     return p;
   }
-  // Drag and rub: grab the tool, take it over, (rub,) let go.
-  float held = ramp(t, kIn, kGrab) * (1 - ramp(t, b.moveEnd, b.letGoEnd));
+  // Drag: grab the tool, take it over, let go, so that the real tool is the
+  // one to take. Rub: the tool stays in the hand until both have faded, or
+  // the hand would linger on the target with nothing to rub with.
+  float held = ramp(t, kIn, kGrab) * (m == HintMove::Rub ? 1 : 1 - ramp(t, b.moveEnd, b.letGoEnd));
   p.squash = 1 - (1 - kSquash) * held;
   p.held = held;
   p.at = lerp(from, to, ramp(t, kGrab, b.travelEnd));
@@ -301,6 +303,10 @@ void HintHand::carry(const hint::Pose& p, HintMove m) {
   if (!ghost_->activeSelf()) ghost_->setActive(true);
   auto* img = ghost_->get<pz::Image>();
   if (img->sprite != toolImage->sprite) img->setSprite(toolImage->sprite);
+  // What is left of the tool (a slice of cheese grated down), not the whole of it.
+  img->fillMethod = toolImage->fillMethod;
+  img->fillOrigin = toolImage->fillOrigin;
+  if (img->fillAmount != toolImage->fillAmount) img->setFill(toolImage->fillAmount);
   ghost_->sizeDelta = tool_->rectSize();
   ghost_->pivot = tool_->pivot;
   const pz::Vec2 ts = worldScale(*tool_), hs = worldScale(*hand);

@@ -70,6 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
         PoseCase{"TapIsDownAgainForItsNextTap", HintMove::Tap, 0.75f + 0.3f, kTo, 1, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A dragging hand lets go on the target before it fades, so that the real
+// tool is the one to take; a rubbing hand keeps its tool until it has faded,
+// so it never stays on the target with nothing in it.
+TEST(HintHold, ARubHoldsItsToolUntilTheHandHasFadedAndADragLetsGoFirst) {
+  const float rubbed = 1.55f + 1.8f, gone = rubbed + 0.25f + 0.3f;
+  for (float t = 1.55f; t < gone; t += 0.05f) {
+    hint::Pose p = hint::pose(HintMove::Rub, t, kFrom, kTo, kRub, kLift);
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(p.held, 1, 1e-3f);
+    EXPECT_LT((p.at - kTo).length(), kRub.length() + 1e-3f) << "on the target";
+  }
+  EXPECT_NEAR(hint::pose(HintMove::Rub, gone, kFrom, kTo, kRub, kLift).alpha, 0, 1e-3f);
+  hint::Pose d = hint::pose(HintMove::Drag, 1.85f, kFrom, kTo, kRub, kLift);
+  EXPECT_LT(d.held, 0.5f);
+  EXPECT_GT(d.alpha, 0.5f) << "the hand still shows when the drag's tool is let go";
+}
+
 // ---------------------------------------------------------- on a small screen
 
 class HintScreen : public steptest::StepWorld {
@@ -257,6 +274,18 @@ TEST_F(HintScreen, TheHandCarriesASeeThroughCopyOfTheTool) {
   g->worldCorners(c);
   tool->worldCorners(t);
   EXPECT_NEAR((c[2] - c[0]).length(), (t[2] - t[0]).length(), 0.02f);
+}
+
+// A tool worn down (a slice of cheese grated half away) is carried as it is now.
+TEST_F(HintScreen, TheCopyShowsWhatIsLeftOfTheTool) {
+  auto* look = tool->get<pz::Image>();
+  look->fillMethod = pz::FillMethod::Vertical;
+  look->setFill(0.4f);
+  seconds(1.0);
+  ASSERT_NE(hint->ghost(), nullptr);
+  auto* img = hint->ghost()->get<pz::Image>();
+  EXPECT_EQ(img->fillMethod, pz::FillMethod::Vertical);
+  EXPECT_NEAR(img->fillAmount, 0.4f, 1e-3f);
 }
 
 // A spoon resting in its bowl is see-through itself; its copy in the hand is not.
