@@ -9,8 +9,8 @@
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ads_manager.h"
+#include "shell/back_press.h"
 #include "shell/child_mode.h"
-#include "shell/launch_cover.h"
 #include "shell/navigation.h"
 #include "shell/sound_manager.h"
 #include "shell/way_out.h"
@@ -86,7 +86,7 @@ void MainPanel::OnBackKeyPressed() {
   // loading cover or on the parent gate (which it closed) is not the title's,
   // however long it is held.
   bool wentDown = world().events().backWentDown();
-  bool taken = launch_cover::covering(world()) || ParentGate::backKeyTaken(world());
+  bool taken = back_press::taken(world());
   // The grown-ups' panel lies over the title: the press closes it, and no
   // dialog opens out of sight under it; held on, it is spent.
   if (auto* grownUps = node().get<ParentsPanel>();
@@ -113,7 +113,7 @@ void MainPanel::grownUpsQuit() {
     return;
   }
   // A hold that began under the cover or on a gate, or that opened one, counts no more until let go.
-  if (launch_cover::covering(w) || ParentGate::backKeyTaken(w)) backHeldSince_ = -2;
+  if (back_press::taken(w)) backHeldSince_ = -2;
   // So does a hold that began on another screen (the map it took back here).
   if (backHeldSince_ == -1 && !w.events().backWentDown()) backHeldSince_ = -2;
   if (backHeldSince_ == -2) return;

@@ -9,6 +9,7 @@
 #include "platform/i18n.h"
 #include "platform/node.h"
 #include "platform/world.h"
+#include "shell/back_press.h"
 #include "shell/child_mode.h"
 #include "shell/sound_manager.h"
 #include "shell/way_out.h"
@@ -26,16 +27,7 @@ void log(pz::World& world, const std::string& line) {
   if (auto* p = world.services().platform) p->log("parent gate: " + line);
 }
 uint32_t gatesOpened = 0;
-// The world and frame in which the back key last closed a gate.
-struct {
-  const pz::World* world = nullptr;
-  int64_t frame = -1;
-} backClosed;
 }  // namespace
-
-bool ParentGate::backKeyTaken(pz::World& world) {
-  return open(world) || (backClosed.world == &world && backClosed.frame == world.frame());
-}
 
 ParentGate* ParentGate::open(pz::World& world) {
   for (auto& root : world.roots())
@@ -64,6 +56,7 @@ bool ParentGate::ask(pz::World& world, std::function<void()> passed, bool leaves
   // Resident, like the demo ad panel: a page loaded under it must not take it away.
   root->setResident(true);
   world.addRoot(std::move(root), true);
+  back_press::overlay(*gate);
   log(world, "shown");
   playCue(&SoundManager::PlayClickSound);
   return true;
@@ -149,8 +142,7 @@ void ParentGate::keyUp(pz::Node& key) {
 
 void ParentGate::update() {
   if (done_) return;
-  if (world().events().backWentDown()) {
-    backClosed = {&world(), world().frame()};
+  if (back_press::takenBy(*this)) {
     Close();
     return;
   }

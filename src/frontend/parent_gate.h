@@ -30,9 +30,6 @@ class ParentGate : public pz::ComponentOf<ParentGate> {
   static bool ask(pz::World& world, std::function<void()> passed, bool leavesGame = true);
   /// The open gate, or nullptr.
   static ParentGate* open(pz::World& world);
-  /// The back key is the gate's in this frame: a gate is open, or the key
-  /// just closed one. Nothing else should answer it then.
-  static bool backKeyTaken(pz::World& world);
 
   // From the template.
   std::string prompt;  // "{a}" and "{b}" stand for the two numbers in words

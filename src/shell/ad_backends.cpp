@@ -4,6 +4,7 @@
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ad_demo_panel.h"
+#include "shell/back_press.h"
 
 const char* adKindName(AdKind kind) {
   switch (kind) {
@@ -47,5 +48,6 @@ bool DemoAdNetwork::show(AdKind kind, std::string_view placement) {
   // not take away the only way to report the close.
   root->setResident(true);
   world_.addRoot(std::move(root), true);
+  back_press::overlay(*panel);
   return true;
 }

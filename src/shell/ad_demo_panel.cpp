@@ -3,12 +3,17 @@
 #include "platform/node.h"
 #include "platform/world.h"
 #include "shell/ads_manager.h"
+#include "shell/back_press.h"
 
 static const pz::Register<AdDemoPanel> reg("AdDemoPanel", {{"Close", &AdDemoPanel::Close}});
 
 void AdDemoPanel::fields(pz::FieldVisitor& v) {
   v.visit("network", network);
   v.visit("kind", kind);
+}
+
+void AdDemoPanel::update() {
+  if (back_press::takenBy(*this)) Close();
 }
 
 void AdDemoPanel::Close() {

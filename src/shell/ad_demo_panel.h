@@ -1,5 +1,6 @@
 // AdDemoPanel: the controller on the root of the demo ad panel. Its close
-// button takes the panel away and tells the ad facade the ad was closed.
+// button or the back key takes the panel away and tells the ad facade the ad
+// was closed; the back press that closes it is the panel's alone.
 #pragma once
 #include "platform/component.h"
 
@@ -9,6 +10,7 @@ class AdDemoPanel : public pz::ComponentOf<AdDemoPanel> {
   int kind = 0;     // an AdKind
 
   void fields(pz::FieldVisitor& v) override;
+  void update() override;
   /// Bound to the close button.
   void Close();
 };

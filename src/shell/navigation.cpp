@@ -3,7 +3,7 @@
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/world.h"
-#include "shell/launch_cover.h"
+#include "shell/back_press.h"
 #include "shell/observe.h"
 #include "shell/resident.h"
 
@@ -102,6 +102,6 @@ std::unique_ptr<pz::Node> NavigationManager::GetGameSceneInstance(const pz::Temp
 
 void NavigationManager::OnBackKeyPressed() {
   if (!world().events().backWentDown() || navigationStack.empty()) return;
-  if (launch_cover::covering(world())) return;  // no screen changes out of sight
+  if (back_press::taken(world())) return;  // the press is the overlay's on top, or no screen is in sight
   if (std::optional<GameScene> to = backTargetOf(navigationStack.back())) SetGameScene(*to);
 }
