@@ -14,6 +14,7 @@
 #include "platform/render.h"
 #include "platform/sprites.h"
 #include "platform/world.h"
+#include "support/offscreen_scene.h"
 
 namespace pz {
 namespace {
@@ -53,55 +54,17 @@ Hue hue(Color c) {
   return Hue::Other;
 }
 
-class LetterboxBars : public ::testing::Test {
+class LetterboxBars : public pztest::OffscreenScene {
  protected:
+  LetterboxBars() : OffscreenScene("pz_letterbox") {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pz_letterbox_" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "art" / "test");
-    std::ofstream(dir_ / "art" / "test" / "quarters.svg") << kQuarters;
-    oldAssets_ = assetDir();
-    setAssetDir(dir_.string());
-  }
-  void TearDown() override {
-    renderer_.reset();
-    target_.reset();
-    setAssetDir(oldAssets_);
-    fs::remove_all(dir_);
-  }
-  void output(int w, int h) {
-    renderer_.reset();
-    target_ = std::make_unique<OffscreenTarget>(w, h);
-    ASSERT_TRUE(target_->ok());
-    renderer_ = std::make_unique<Renderer>(target_->renderer());
-  }
-  Node* screen(int sortOrder = 0) {
-    auto root = std::make_unique<Node>("canvas");
-    root->add<Canvas>()->sortOrder = sortOrder;
-    root->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1 / kCanvasPerWorld});
-    root->sizeDelta = {kCanvasWidth, kCanvasHeight};
-    return world_.addRoot(std::move(root));
-  }
-  Node* picture(Node* parent, Vec2 pos, Vec2 size, Color color, std::string sprite = "") {
-    Node* n = parent->addChild(std::make_unique<Node>("picture"));
-    n->sizeDelta = size;
-    n->setAnchoredPosition(pos);
-    Image* img = n->add<Image>();
-    img->color = color;
-    img->sprite = std::move(sprite);
-    return n;
+    OffscreenScene::SetUp();
+    art("quarters.svg", kQuarters);
   }
   Node* wall(Node* parent) {
     return picture(parent, {0, 0}, {kCanvasWidth, kCanvasHeight}, {255, 255, 255, 255}, "test/quarters.svg");
   }
   Hue at(int x, int y) { return hue(target_->pixel(x, y)); }
-  void draw() { renderer_->draw(world_); }
-
-  fs::path dir_;
-  std::string oldAssets_;
-  Services services_;
-  World world_{services_};
-  std::unique_ptr<OffscreenTarget> target_;
-  std::unique_ptr<Renderer> renderer_;
 };
 
 struct Probe {

@@ -3,6 +3,7 @@
 #include "platform/render.h"
 #include "platform/internal/svg_band.h"
 #include "platform/internal/texture_cache.h"
+#include "support/offscreen_scene.h"
 #include "support/open_files.h"
 
 #include <SDL.h>
@@ -49,54 +50,28 @@ bool near(Color c, Color want, int tol = 6) {
 constexpr Color kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
     kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public pztest::OffscreenScene {
  protected:
+  RenderTest() : OffscreenScene("pz_render") {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pz_render_" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "art" / "test");
-    std::ofstream(dir_ / "art" / "test" / "halves.svg") << kHalves;
-    std::ofstream(dir_ / "art" / "test" / "wide.svg") << kWide;
-    std::ofstream(dir_ / "art" / "test" / "wall.svg") << kWall;
-    oldAssets_ = assetDir();
-    setAssetDir(dir_.string());
-    ASSERT_TRUE(target_->ok());
-    canvas_ = addCanvas(0);
-  }
-  void TearDown() override {
-    setAssetDir(oldAssets_);
-    fs::remove_all(dir_);
-  }
-
-  // A screen root in canvas units, as a template's root is.
-  Node* addCanvas(int sortOrder) {
-    auto root = std::make_unique<Node>("canvas");
-    root->add<Canvas>()->sortOrder = sortOrder;
-    root->setLocalScale({1 / kCanvasPerWorld, 1 / kCanvasPerWorld, 1 / kCanvasPerWorld});
-    root->sizeDelta = {kCanvasWidth, kCanvasHeight};
-    return world_.addRoot(std::move(root));
-  }
-  Node* box(Node* parent, Vec2 pos, Vec2 size, Color color, std::string sprite = "") {
-    Node* n = parent->addChild(std::make_unique<Node>("box"));
-    n->sizeDelta = size;
-    n->setAnchoredPosition(pos);
-    Image* img = n->add<Image>();
-    img->color = color;
-    img->sprite = std::move(sprite);
-    return n;
+    OffscreenScene::SetUp();
+    art("halves.svg", kHalves);
+    art("wide.svg", kWide);
+    art("wall.svg", kWall);
+    output(1024, 768);
+    canvas_ = screen();
   }
   // The pixel at a canvas point on the 1024 x 768 target.
   Color at(float x, float y) { return target_->pixel(static_cast<int>(512 + x), static_cast<int>(384 - y)); }
-  void draw() { renderer_->draw(world_); }
   // Covers a drawn sprite with an opaque full panel, on the same screen or on
   // one above, for longer than an unused raster is kept, then uncovers it.
   unsigned long long rasterisationsAfterCoveringAWhile(bool ownScreen) {
-    target_ = std::make_unique<OffscreenTarget>(256, 192);  // hundreds of frames: keep them small
-    renderer_ = std::make_unique<Renderer>(target_->renderer());
-    box(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
+    output(256, 192);  // hundreds of frames: keep them small
+    picture(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
     draw();
     EXPECT_EQ(renderer_->rasterisations(), 1u);
-    Node* parent = ownScreen ? canvas_ : addCanvas(100);
-    Node* cover = box(parent, {0, 0}, {kCanvasWidth, kCanvasHeight}, kGreen);
+    Node* parent = ownScreen ? canvas_ : screen(100);
+    Node* cover = picture(parent, {0, 0}, {kCanvasWidth, kCanvasHeight}, kGreen);
     for (uint64_t f = 0; f < TextureCache::kIdleFrames + 60; ++f) draw();
     cover->setActive(false);
     draw();
@@ -105,17 +80,11 @@ class RenderTest : public ::testing::Test {
     return renderer_->rasterisations();
   }
 
-  fs::path dir_;
-  std::string oldAssets_;
-  Services services_;
-  World world_{services_};
-  std::unique_ptr<OffscreenTarget> target_ = std::make_unique<OffscreenTarget>();
-  std::unique_ptr<Renderer> renderer_ = std::make_unique<Renderer>(target_->renderer());
   Node* canvas_ = nullptr;
 };
 
 TEST_F(RenderTest, FlatRectangleCoversExactlyItsRectangle) {
-  Node* n = box(canvas_, {200, 100}, {100, 50}, kRed);
+  Node* n = picture(canvas_, {200, 100}, {100, 50}, kRed);
   n->pivot = {0, 0};  // the rectangle grows right and up from its position
   draw();
   EXPECT_TRUE(near(at(202, 102), kRed));
@@ -140,7 +109,7 @@ class FillTest : public RenderTest, public ::testing::WithParamInterface<FillCas
 
 TEST_P(FillTest, CoversTheFilledPart) {
   const FillCase& c = GetParam();
-  Node* n = box(canvas_, {0, 0}, {200, 200}, kRed);
+  Node* n = picture(canvas_, {0, 0}, {200, 200}, kRed);
   Image* img = n->get<Image>();
   img->fillMethod = c.method;
   img->fillOrigin = c.origin;
@@ -168,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RenderTest, RadialFillStopsOnTheSweepLine) {
   // 0.125 of a turn from the top ends on the diagonal to the top-right corner.
-  Node* n = box(canvas_, {0, 0}, {200, 200}, kRed);
+  Node* n = picture(canvas_, {0, 0}, {200, 200}, kRed);
   n->get<Image>()->fillMethod = FillMethod::Radial360;
   n->get<Image>()->fillAmount = 0.125f;
   draw();
@@ -177,17 +146,17 @@ TEST_F(RenderTest, RadialFillStopsOnTheSweepLine) {
 }
 
 TEST_F(RenderTest, AlphaOfColourAndAnimatorBlendOverWhatIsBelow) {
-  box(canvas_, {0, 0}, {400, 200}, kWhite);
-  box(canvas_, {-100, 0}, {100, 100}, {255, 0, 0, 128});
-  box(canvas_, {100, 0}, {100, 100}, kRed)->animAlpha = 0.5f;
+  picture(canvas_, {0, 0}, {400, 200}, kWhite);
+  picture(canvas_, {-100, 0}, {100, 100}, {255, 0, 0, 128});
+  picture(canvas_, {100, 0}, {100, 100}, kRed)->animAlpha = 0.5f;
   draw();
   EXPECT_TRUE(near(at(-100, 0), {255, 127, 127, 255}));
   EXPECT_TRUE(near(at(100, 0), {255, 127, 127, 255}));
 }
 
 TEST_F(RenderTest, SpriteTurnedAboutYDrawsMirrored) {
-  Node* plain = box(canvas_, {-200, 0}, {100, 100}, kWhite, "test/halves.svg");
-  Node* turned = box(canvas_, {200, 0}, {100, 100}, kWhite, "test/halves.svg");
+  Node* plain = picture(canvas_, {-200, 0}, {100, 100}, kWhite, "test/halves.svg");
+  Node* turned = picture(canvas_, {200, 0}, {100, 100}, kWhite, "test/halves.svg");
   turned->setLocalEuler({0, 180, 0});
   draw();
   EXPECT_TRUE(near(at(-230, 0), kRed));
@@ -198,9 +167,9 @@ TEST_F(RenderTest, SpriteTurnedAboutYDrawsMirrored) {
 }
 
 TEST_F(RenderTest, SpriteIsTintedAndKeepsItsAspectWhenAsked) {
-  Node* n = box(canvas_, {0, 0}, {200, 200}, {255, 255, 255, 255}, "test/wide.svg");
+  Node* n = picture(canvas_, {0, 0}, {200, 200}, {255, 255, 255, 255}, "test/wide.svg");
   n->get<Image>()->preserveAspect = true;
-  Node* tinted = box(canvas_, {300, 0}, {100, 100}, {255, 0, 0, 255}, "test/wide.svg");
+  Node* tinted = picture(canvas_, {300, 0}, {100, 100}, {255, 0, 0, 255}, "test/wide.svg");
   draw();
   EXPECT_TRUE(near(at(0, 0), kGreen));
   EXPECT_TRUE(near(at(90, 45), kGreen));
@@ -221,8 +190,8 @@ class HiddenTest : public RenderTest, public ::testing::WithParamInterface<Hidde
 
 TEST_P(HiddenTest, OnlyActiveNodesAndEnabledImagesDraw) {
   const HiddenCase& c = GetParam();
-  Node* parent = box(canvas_, {-100, 0}, {100, 100}, kRed);
-  Node* child = box(parent, {200, 0}, {100, 100}, kBlue);
+  Node* parent = picture(canvas_, {-100, 0}, {100, 100}, kRed);
+  Node* child = picture(parent, {200, 0}, {100, 100}, kBlue);
   parent->setActive(c.parentActive);
   child->setActive(c.childActive);
   parent->get<Image>()->setEnabled(c.parentImageEnabled);
@@ -238,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Activity, HiddenTest,
                                            HiddenCase{"image off", true, true, false, false, true}));
 
 TEST_F(RenderTest, RootsDrawBySortOrderThenInOrderAdded) {
-  Node* top = addCanvas(5);
-  Node* middle = addCanvas(0);
-  box(top, {0, 0}, {100, 100}, kBlue);
-  box(middle, {0, 0}, {200, 200}, kGreen);
-  box(canvas_, {0, 0}, {300, 300}, kRed);
+  Node* top = screen(5);
+  Node* middle = screen(0);
+  picture(top, {0, 0}, {100, 100}, kBlue);
+  picture(middle, {0, 0}, {200, 200}, kGreen);
+  picture(canvas_, {0, 0}, {300, 300}, kRed);
   draw();
   EXPECT_TRUE(near(at(0, 0), kBlue));
   EXPECT_TRUE(near(at(75, 0), kGreen));  // added after the first canvas of the same order
@@ -250,8 +219,8 @@ TEST_F(RenderTest, RootsDrawBySortOrderThenInOrderAdded) {
 }
 
 TEST_F(RenderTest, AnimatorOffsetsMoveTheSubtree) {
-  Node* parent = box(canvas_, {0, 0}, {50, 50}, kRed);
-  box(parent, {100, 0}, {50, 50}, kBlue);
+  Node* parent = picture(canvas_, {0, 0}, {50, 50}, kRed);
+  picture(parent, {100, 0}, {50, 50}, kBlue);
   parent->animOffset = {0, 200, 0};
   parent->animScale = {2, 2, 1};
   draw();
@@ -262,10 +231,8 @@ TEST_F(RenderTest, AnimatorOffsetsMoveTheSubtree) {
 }
 
 TEST_F(RenderTest, LetterboxKeepsTheCanvasShapeWithShadedBars) {
-  renderer_.reset();
-  target_ = std::make_unique<OffscreenTarget>(1280, 720);
-  renderer_ = std::make_unique<Renderer>(target_->renderer());
-  box(canvas_, {0, 0}, {3000, 3000}, kWhite);  // far larger than the canvas
+  output(1280, 720);
+  picture(canvas_, {0, 0}, {3000, 3000}, kWhite);  // far larger than the canvas
   draw();
   // 720 / 768 = 0.9375: the canvas is 960 x 720, centred, bars of 160 each
   // side, which carry the white on in shade and draw nothing of the box.
@@ -300,7 +267,7 @@ TEST_F(RenderTest, TextDrawsInsideItsRectangle) {
 }
 
 TEST_F(RenderTest, SpritesRasteriseAgainOnlyWhenTheirSizeChangesMuch) {
-  Node* n = box(canvas_, {0, 0}, {100, 100}, kWhite, "test/halves.svg");
+  Node* n = picture(canvas_, {0, 0}, {100, 100}, kWhite, "test/halves.svg");
   draw();
   auto first = renderer_->rasterisations();
   EXPECT_EQ(first, 1u);
@@ -319,7 +286,7 @@ TEST_F(RenderTest, SpritesRasteriseAgainOnlyWhenTheirSizeChangesMuch) {
 }
 
 TEST_F(RenderTest, RedrawIsNeededOnlyAfterChangesOrWhileSomethingMoves) {
-  Node* n = box(canvas_, {0, 0}, {100, 100}, kRed);
+  Node* n = picture(canvas_, {0, 0}, {100, 100}, kRed);
   EXPECT_TRUE(renderer_->needsRedraw(world_));
   draw();
   EXPECT_FALSE(renderer_->needsRedraw(world_));
@@ -336,12 +303,12 @@ TEST_F(RenderTest, StaticLayerFramesEqualFullyDrawnFrames) {
   OffscreenTarget plainTarget;
   Renderer plain(plainTarget.renderer());
   renderer_->setLayerCache(true);
-  Node* back = box(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
-  box(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});
+  Node* back = picture(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
+  picture(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});
   std::vector<Node*> pieces;
   for (int i = 0; i < 12; ++i)
-    pieces.push_back(box(canvas_, {i * 70.f - 400, i * 40.f - 250}, {120, 120}, kWhite,
-                         i % 2 ? "test/halves.svg" : "test/wide.svg"));
+    pieces.push_back(picture(canvas_, {i * 70.f - 400, i * 40.f - 250}, {120, 120}, kWhite,
+                             i % 2 ? "test/halves.svg" : "test/wide.svg"));
   auto sameFrames = [&](const char* step) {
     renderer_->draw(world_);
     plain.draw(world_);
@@ -368,7 +335,7 @@ TEST_F(RenderTest, StaticLayerFramesEqualFullyDrawnFrames) {
   sameFrames("background moved");
   world_.destroy(pieces[9]);
   sameFrames("piece destroyed");
-  box(canvas_, {0, 0}, {300, 300}, kBlue);
+  picture(canvas_, {0, 0}, {300, 300}, kBlue);
   sameFrames("piece added");
   sameFrames("still again");
   for (int i = 0; i < 6; ++i) {
@@ -448,15 +415,15 @@ TEST_F(RenderTest, LayerAfterMovingNodesAndPartialRedrawEqualWholeFrames) {
     Renderer r(way.gl ? glOut.renderer() : target->renderer());
     r.setLayerCache(way.layer);
     r.setPartialRedraw(way.partial);
-    box(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
-    box(canvas_, {0, 0}, {1024, 768}, {100, 100, 100, 128});
-    Node* bob = box(canvas_, {-400, 300}, {60, 60}, {0, 0, 255, 200});  // moves every frame
-    box(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});               // over all of it
+    picture(canvas_, {0, 0}, {1024, 768}, {200, 180, 150, 255});
+    picture(canvas_, {0, 0}, {1024, 768}, {100, 100, 100, 128});
+    Node* bob = picture(canvas_, {-400, 300}, {60, 60}, {0, 0, 255, 200});  // moves every frame
+    picture(canvas_, {0, 0}, {1024, 768}, {30, 60, 90, 120});               // over all of it
     std::vector<Node*> pieces;
     for (int i = 0; i < 10; ++i)
-      pieces.push_back(box(canvas_, {i * 80.f - 300, i * 40.f - 250}, {120, 120}, kWhite,
-                           i % 2 ? "test/halves.svg" : "test/wide.svg"));
-    Node* late = box(canvas_, {-380, 290}, {50, 50}, {255, 0, 0, 160});  // over the bobbing one
+      pieces.push_back(picture(canvas_, {i * 80.f - 300, i * 40.f - 250}, {120, 120}, kWhite,
+                               i % 2 ? "test/halves.svg" : "test/wide.svg"));
+    Node* late = picture(canvas_, {-380, 290}, {50, 50}, {255, 0, 0, 160});  // over the bobbing one
     int frame = 0;
     auto sameFrames = [&](const char* step) {
       bob->setLocalPosition({-400 + (frame % 5) * 7.f, 300 + (frame % 3) * 5.f, 0});
@@ -508,7 +475,7 @@ TEST_F(RenderTest, LayerAfterMovingNodesAndPartialRedrawEqualWholeFrames) {
     sameFrames("one hidden, another shown");
     world_.destroy(pieces[8]);
     sameFrames("piece destroyed");
-    box(canvas_, {100, 0}, {300, 300}, kBlue);
+    picture(canvas_, {100, 0}, {300, 300}, kBlue);
     sameFrames("piece added");
     canvas_->children()[0]->setLocalPosition({20, 0, 0});
     sameFrames("background moved");
@@ -532,10 +499,10 @@ int pixelsNot(OffscreenTarget& t, Color want) {
 // A screen under an opaque full-canvas node (a loading panel over the title)
 // is neither drawn nor rasterised for; the picture is what it would be anyway.
 TEST_F(RenderTest, ACoveredRootCostsNothingAndAnUncoveredOneStillDraws) {
-  Node* under = box(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
-  box(canvas_, {-507, 0}, {10, kCanvasHeight}, kRed);  // a strip along the left edge
-  Node* coverRoot = addCanvas(100);
-  Node* cover = box(coverRoot, {0, 0}, {kCanvasWidth, kCanvasHeight}, kWhite, "test/wall.svg");
+  Node* under = picture(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
+  picture(canvas_, {-507, 0}, {10, kCanvasHeight}, kRed);  // a strip along the left edge
+  Node* coverRoot = screen(100);
+  Node* cover = picture(coverRoot, {0, 0}, {kCanvasWidth, kCanvasHeight}, kWhite, "test/wall.svg");
   draw();
   EXPECT_EQ(renderer_->rasterisations(), 1u);  // the wall alone
   EXPECT_EQ(pixelsNot(*target_, kGreen), 0);
@@ -574,9 +541,9 @@ TEST_F(RenderTest, ACoveredRootCostsNothingAndAnUncoveredOneStillDraws) {
 // While covered, what the hidden screen needs is rasterised in idle time, so
 // that uncovering it makes nothing new.
 TEST_F(RenderTest, AHiddenScreenIsRasterisedBeforeItShows) {
-  box(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
-  Node* coverRoot = addCanvas(100);
-  box(coverRoot, {0, 0}, {kCanvasWidth, kCanvasHeight}, kGreen);
+  picture(canvas_, {-100, 0}, {200, 200}, kWhite, "test/halves.svg");
+  Node* coverRoot = screen(100);
+  picture(coverRoot, {0, 0}, {kCanvasWidth, kCanvasHeight}, kGreen);
   draw();
   EXPECT_EQ(renderer_->rasterisations(), 0u);  // the first frame makes only what shows
   for (int i = 0; i < 2000 && renderer_->rasterisations() == 0; ++i) {
@@ -613,7 +580,7 @@ TEST_F(RenderTest, TheKitchenOnTheSoftwareRendererHasNoSeams) {
   fs::copy_file(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg",
                 dir_ / "art" / "common" / "kitchen_bg.svg");
   // Drawn for 21:9: the 4:3 target shows its middle.
-  box(canvas_, {0, 0}, {kMaxCanvasWidth, kCanvasHeight}, kWhite, "common/kitchen_bg.svg");
+  picture(canvas_, {0, 0}, {kMaxCanvasWidth, kCanvasHeight}, kWhite, "common/kitchen_bg.svg");
   OffscreenTarget whole;  // the same picture drawn as one piece, with no cut
   SDL_Renderer* r = whole.renderer();
   std::ifstream in(fs::path(PZ_SOURCE_DIR) / "assets" / "art" / "common" / "kitchen_bg.svg",
@@ -644,20 +611,14 @@ TEST_F(RenderTest, TheKitchenOnTheSoftwareRendererHasNoSeams) {
 // sharing a fractional edge left a dark line across the card. Every row and
 // column through the card's inside (its corners' curves left out) is all card.
 TEST_F(RenderTest, ARoundedCardHasNoSeamsAtAnyScale) {
-#if defined(__SANITIZE_THREAD__)
-  // Under ThreadSanitizer the offscreen card comes out blank at every size
-  // (not yet understood); the pixels are checked by the plain and ASan suites.
-  GTEST_SKIP() << "pixel check left to the suites without ThreadSanitizer";
-#endif
   constexpr Color kCream{255, 244, 214, 255};
   struct Size {
     int w, h;
   };
   for (Size out : {Size{1920, 1080}, Size{2340, 1080}, Size{1366, 768}, Size{800, 600}}) {
-    target_ = std::make_unique<OffscreenTarget>(out.w, out.h);
-    renderer_ = std::make_unique<Renderer>(target_->renderer());
+    output(out.w, out.h);
     world_.setCanvasWidth(canvasWidthFor(out.w, out.h));
-    Node* card = box(canvas_, {13.3f, -7.7f}, {601.3f, 537.9f}, kCream);
+    Node* card = picture(canvas_, {13.3f, -7.7f}, {601.3f, 537.9f}, kCream);
     card->get<Image>()->cornerRadius = 41.7f;
     draw();
     float s = out.h / kCanvasHeight;
@@ -687,7 +648,7 @@ TEST_F(RenderTest, AWidePictureShowsTheRightColumnsAtEveryWidth) {
   svg << "</svg>";
   std::ofstream(dir_ / "art" / "test" / "stripes.svg") << svg.str();
   const Color want[] = {kRed, kGreen, kBlue, kWhite, kRed, kGreen, kBlue};
-  box(canvas_, {0, 0}, {kMaxCanvasWidth, kCanvasHeight}, kWhite, "test/stripes.svg");
+  picture(canvas_, {0, 0}, {kMaxCanvasWidth, kCanvasHeight}, kWhite, "test/stripes.svg");
   auto check = [&](int width) {
     for (int sx = 20; sx < width; sx += 40) {
       int stripe = static_cast<int>((sx - width / 2.f + 896) / 256);
@@ -697,8 +658,7 @@ TEST_F(RenderTest, AWidePictureShowsTheRightColumnsAtEveryWidth) {
   };
   draw();
   check(1024);
-  target_ = std::make_unique<OffscreenTarget>(1366, 768);
-  renderer_ = std::make_unique<Renderer>(target_->renderer());
+  output(1366, 768);
   world_.setCanvasWidth(canvasWidthFor(1366, 768));
   draw();
   check(1366);
@@ -721,7 +681,7 @@ TEST(SvgColumns, NarrowsTheRootToTheColumns) {
 }
 
 TEST_F(RenderTest, ScreenshotIsAPng) {
-  box(canvas_, {0, 0}, {200, 200}, kRed);
+  picture(canvas_, {0, 0}, {200, 200}, kRed);
   fs::path png = dir_ / "shot.png";
   ASSERT_TRUE(renderer_->savePng(world_, png.string()));
   std::ifstream f(png, std::ios::binary);
