@@ -19,19 +19,15 @@ void SoundToggles::start() {
   apply();
 }
 
-void SoundToggles::ToggleMusic() {
-  pz::PrefStore* settings = world().services().settings;
-  if (settings && settings->locked(kMusicKey)) return;  // the household holds it
-  music_ = !music_;
-  if (settings) settings->setInt(kMusicKey, music_ ? 1 : 0);
-  apply();
-}
+void SoundToggles::ToggleMusic() { toggle(music_, kMusicKey); }
 
-void SoundToggles::ToggleCues() {
+void SoundToggles::ToggleCues() { toggle(cues_, kCuesKey); }
+
+void SoundToggles::toggle(bool& muted, const char* key) {
   pz::PrefStore* settings = world().services().settings;
-  if (settings && settings->locked(kCuesKey)) return;  // the household holds it
-  cues_ = !cues_;
-  if (settings) settings->setInt(kCuesKey, cues_ ? 1 : 0);
+  if (settings && settings->locked(key)) return;  // the household holds it
+  muted = !muted;
+  if (settings) settings->setInt(key, muted ? 1 : 0);
   apply();
 }
 

@@ -23,6 +23,7 @@ class SoundToggles : public pz::ComponentOf<SoundToggles> {
   bool cuesMuted() const { return cues_; }
 
  private:
+  void toggle(bool& muted, const char* key);
   void apply();
   bool music_ = false, cues_ = false;
 };
