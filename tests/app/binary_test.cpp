@@ -251,9 +251,11 @@ TEST_F(Binary, FullScreenWithoutAWindowManagerShowsTheWholeFirstScreen) {
 
 // The picture's shape changes where the edge buttons stand, not how the game
 // plays: the autoplay and a child's mistakes write the same trace, event for
-// event, at 4:3, a phone's 19.5:9, 21:9 and in portrait.
+// event, at 4:3, 5:4, 16:10, 16:9, a phone's 19.5:9, 21:9, past it, and a
+// tablet and a phone held upright.
 TEST_F(Binary, EveryShapePlaysTheSame) {
-  const char* shapes[] = {"1024x768", "2340x1080", "1792x768", "768x1024"};
+  const char* shapes[] = {"1024x768",  "1280x1024", "1280x800",  "1920x1080", "2340x1080",
+                          "2520x1080", "1792x768",  "3440x1080", "768x1024",  "1080x2340"};
   const std::string runs[] = {
       "--autoplay",
       "--script " +

@@ -259,6 +259,27 @@ Json dumpOf(const Shape& shape, const Screen& screen) {
   return Json::parse(dumpTree(a.app->world()));
 }
 
+// What stays in the middle at every shape: the cards of panels and dialogs,
+// the gate, and the progress bar with its face.
+const std::map<std::string, std::vector<std::vector<std::string>>>& centred() {
+  static const std::map<std::string, std::vector<std::vector<std::string>>> c = {
+      {"exit dialog", {{"mainMenu", "exitGame", "card"}}},
+      {"grown-ups' panel", {{"mainMenu", "parentsPanel", "card"}}},
+      {"gate", {{"parentGate", "card"}}},
+      {"flour", {{"level0", "hud", "progressFrame"}, {"level0", "hud", "face"}}},
+      {"flour done", {{"level0", "levelcomplete", "card"}}},
+      {"flour failed", {{"level0", "levelfail", "failCard"}}},
+      {"rolling done", {{"level1", "levelcomplete", "card"}, {"level1", "hud"}}},
+      {"vegetables", {{"level2", "hud"}}},
+      {"cheese", {{"level3", "hud"}}},
+      {"chicken", {{"level4", "hud"}}},
+      {"pizza", {{"level5", "hud"}}},
+      {"pizza done", {{"level5", "levelcomplete", "card"}}},
+      {"pizza failed", {{"level5", "levelfail", "failCard"}}},
+  };
+  return c;
+}
+
 // The margin between a node and the edge it is anchored to.
 float margin(const Json& n, int side, float canvas) {
   Rect r = rectOf(n);
@@ -285,6 +306,16 @@ TEST(ScreenShape, EveryScreenTakesTheScreensShapeAndKeepsItsLayout) {
         EXPECT_NEAR(margin(*n, side, w), margin(*n43, side, 1024), 0.5f)
             << joined(path) << " keeps its margin to the " << (side < 0 ? "left" : "right") << " edge";
       }
+      if (auto c = centred().find(screen.name); c != centred().end())
+        for (const auto& path : c->second) {
+          const Json* n = at(roots, path);
+          const Json* n43 = at(square[screen.name], path);
+          ASSERT_TRUE(n && n43) << joined(path);
+          EXPECT_TRUE((*n)["activeInHierarchy"]) << joined(path);
+          Rect r = rectOf(*n), r43 = rectOf(*n43);
+          EXPECT_NEAR(r.x0, r43.x0, 0.5f) << joined(path) << " stays in the middle";
+          EXPECT_NEAR(r.x1, r43.x1, 0.5f) << joined(path) << " keeps its width";
+        }
       std::function<void(const Json&, const std::string&)> walk = [&](const Json& n, const std::string& p) {
         std::string here = p + "/" + n["name"].get<std::string>();
         if (!n["activeInHierarchy"]) return;

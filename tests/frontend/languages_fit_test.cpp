@@ -171,14 +171,20 @@ TEST_F(LanguagesFit, EveryTextFitsItsBoxInEveryLanguage) {
   for (const pz::i18n::Language& lang : pz::i18n::languages()) {
     pz::i18n::useLanguage(lang.code, nullptr);
     ASSERT_EQ(pz::i18n::current(), lang.code);
-    for (const Box& b : boxes)
-      for (const std::string& s : shownTexts(b)) {
-        Drawn d = drawn(s, b);
-        // A pixel of slack for the rounding of the font's size on other screens.
-        EXPECT_LE(d.width, b.size.x * b.ppu + 1) << lang.code << " \"" << s << "\" is wider than " << b.where;
-        EXPECT_LE(d.lines, d.linesHeld)
-            << lang.code << " \"" << s << "\" takes " << d.lines << " lines in " << b.where << ", "
-            << b.size.x << " x " << b.size.y << " at " << b.fontSize << " drawn at " << b.ppu;
+    // A tablet's 768 pixels high, a laptop's 800 and a phone's 1080: the font's
+    // size and the wrap width round to whole pixels differently on each.
+    for (float screen : {768.f, 800.f, 1080.f})
+      for (Box b : boxes) {
+        b.ppu *= screen / 768;
+        for (const std::string& s : shownTexts(b)) {
+          Drawn d = drawn(s, b);
+          // A pixel of slack for the rounding of the font's size.
+          EXPECT_LE(d.width, b.size.x * b.ppu + 1)
+              << lang.code << " \"" << s << "\" is wider than " << b.where << " on " << screen;
+          EXPECT_LE(d.lines, d.linesHeld)
+              << lang.code << " \"" << s << "\" takes " << d.lines << " lines in " << b.where << ", "
+              << b.size.x << " x " << b.size.y << " at " << b.fontSize << " drawn at " << b.ppu;
+        }
       }
   }
 }
