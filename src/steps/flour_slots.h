@@ -47,6 +47,13 @@ struct Slots<KneadingChild> : InChildren {
   static constexpr const char* names[] = {"doughRest", "doughPressed"};
 };
 
+/// The dough at rest: the flour lumps that the kneading smooths away.
+enum class DoughRestChild { Lumps };
+template <>
+struct Slots<DoughRestChild> : InChildren {
+  static constexpr const char* names[] = {"lumps"};
+};
+
 /// A folding stage: the piece that falls, the two guides it falls between,
 /// the hint (the first stage only), the board it lands on and its dust.
 enum class FoldChild { Piece, GuideLeft, GuideRight, Hint, Landing, Dust };

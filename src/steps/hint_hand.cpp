@@ -24,9 +24,10 @@ float smooth(float t) {
 /// 0 before a, 1 after b, smooth between.
 float ramp(float t, float a, float b) { return smooth((t - a) / (b - a)); }
 
-// The beats of every move: fade in at the tool, press, do the move, let go,
+// The beats of every move: fade in at the tool, stay a moment unpressed (a
+// child's eye finds the hand before it moves), press, do the move, let go,
 // fade out, a short rest. Seconds from the start of the loop.
-constexpr float kIn = 0.25f, kGrab = 0.45f;
+constexpr float kIn = 0.25f, kLook = 0.5f, kGrab = kIn + kLook + 0.2f;
 constexpr float kTravel = 1.1f;
 constexpr float kStroke = 0.6f;  // one pass there and back
 constexpr int kStrokes = 3;
@@ -73,13 +74,15 @@ Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float l
       down = 0.5f + 0.5f * std::cos(u * 4 * std::numbers::pi_v<float>);
     }
     p.at = lerp(ready, to, down);
-    p.squash = 1 - (1 - kSquash) * down;
+    // It squashes only once it is on the tool: a finger that moves while it
+    // presses reads as a drag.
+    p.squash = 1 - (1 - kSquash) * ramp(down, 0.75f, 1);
     return p;
   }
   // Drag: grab the tool, take it over, let go, so that the real tool is the
   // one to take. Rub: the tool stays in the hand until both have faded, or
   // the hand would linger on the target with nothing to rub with.
-  float held = ramp(t, kIn, kGrab) * (m == HintMove::Rub ? 1 : 1 - ramp(t, b.moveEnd, b.letGoEnd));
+  float held = ramp(t, kIn + kLook, kGrab) * (m == HintMove::Rub ? 1 : 1 - ramp(t, b.moveEnd, b.letGoEnd));
   p.squash = 1 - (1 - kSquash) * held;
   p.held = held;
   p.at = lerp(from, to, ramp(t, kGrab, b.travelEnd));

@@ -101,6 +101,13 @@ void KneadFlour::onPress() {
   }
   flourParticle->stop();
   SoundManager::instance()->PlaykneadSound();
+  showLumps();
+}
+
+void KneadFlour::showLumps() {
+  pz::Node* lumps = slot(slot(kneading, KneadingChild::Rest), DoughRestChild::Lumps);
+  const int left = knead::lumpsLeft(kneadingCount);
+  for (size_t i = 0; i < lumps->childCount(); ++i) lumps->child(i)->setActive(static_cast<int>(i) < left);
 }
 
 void KneadFlour::onRelease() {
@@ -129,6 +136,7 @@ void KneadFlour::onPress1() {
   pz::Node* stage = foldFor(kneadingCount + 1);
   if (!stage || !stage->activeInHierarchy()) return;
   ++kneadingCount;
+  showLumps();
 }
 
 void KneadFlour::onRelease1() {

@@ -64,6 +64,8 @@ class KneadFlour : public StepController<KneadFlour> {
   pz::Node* foldFor(int count) const;
   /// The folding piece of `stage` falls onto the board.
   void drop(pz::Node* stage);
+  /// The dough at rest shows the flour lumps that the presses so far left.
+  void showLumps();
   /// Folding stages whose piece has been dropped, 0 to 3.
   int dropped_ = 0;
 };

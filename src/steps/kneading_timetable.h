@@ -38,6 +38,19 @@ inline constexpr Fold kFolds[] = {
 };
 inline constexpr const Fold& kLastFold = kFolds[std::size(kFolds) - 1];
 
+/// Flour lumps left on the dough at rest after `count` presses: each
+/// kneading press smooths one away, so every press leaves something to see.
+/// The folds bring back one for each press of the second kneading.
+constexpr int lumpsLeft(int count) {
+  if (count <= kKneading.last) return kKneading.last - count;
+  if (count < kKneadingAgain.first) return kKneadingAgain.last - kKneadingAgain.first + 1;
+  return count < kKneadingAgain.last ? kKneadingAgain.last - count : 0;
+}
+/// The lumps the dough starts with, one for each press of the first kneading.
+inline constexpr int kLumps = kKneading.last - kKneading.first + 1;
+static_assert(lumpsLeft(0) == kLumps && lumpsLeft(kKneading.last) == 0 &&
+              lumpsLeft(kKneadingAgain.last) == 0);
+
 /// The fold that the press bringing the count to `count` makes, or nullptr.
 constexpr const Fold* foldAt(int count) {
   for (const Fold& f : kFolds)

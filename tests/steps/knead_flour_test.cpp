@@ -234,6 +234,38 @@ TEST_F(KneadingPlayed, TenPressesThreeFoldsAndThreePressesFinishTheStep) {
   EXPECT_EQ(kf->count, 0);
 }
 
+// Every kneading press leaves a change to see once the finger is off: a
+// flour lump of the dough at rest is gone. The folds bring three back for the
+// three presses of the second kneading, and a press past the end leaves it smooth.
+TEST_F(KneadingPlayed, EachKneadingPressSmoothsAwayOneLumpThatStaysGone) {
+  pz::Node* lumps = kf->kneading->child(0)->findChild("lumps");
+  ASSERT_NE(lumps, nullptr);
+  auto shown = [&] {
+    int n = 0;
+    for (const auto& l : lumps->children()) n += l->activeInHierarchy() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(shown(), 10) << "one for each press of the first kneading";
+  for (int i = 1; i <= 9; ++i) {
+    auto r = play("tap KneadFlour.kneading\nframes 5\n");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(shown(), 10 - i) << "after press " << i;
+  }
+  auto r = play(
+      "tap KneadFlour.kneading\n"
+      "tap \"KneadFlour.kneading1/[0]\"\nwait 1.5\n"
+      "tap \"KneadFlour.kneading2/[0]\"\nwait 1.5\n"
+      "tap \"KneadFlour.kneading3/[0]\"\nwait 1.5\n"
+      "expect active KneadFlour.kneading\n");
+  ASSERT_EQ(r.code, 0) << r.message;
+  EXPECT_EQ(shown(), 3) << "the folded dough, for the presses still to come";
+  for (int left : {2, 1, 0, 0}) {
+    r = play("tap KneadFlour.kneading\nframes 5\n");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(shown(), left);
+  }
+}
+
 TEST_F(KneadingPlayed, ExtraTapsOnEveryFallingPieceNeitherStallNorOvershootTheKneading) {
   for (int extra : {1, 2, 3}) {
     std::string taps;
