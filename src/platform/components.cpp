@@ -114,17 +114,22 @@ void invokeAll(const std::vector<Binding>& list) {
 void Button::fields(FieldVisitor& v) {
   v.visit("interactable", interactable);
   v.visit("onClick", clickHandlers);
+  v.visit("clickOnPress", clickOnPress);
 }
-void Button::onClick() {
+void Button::click() {
   auto listeners = listeners_;
   invokeAll(clickHandlers);
   for (auto& [id, l] : listeners)
     if (Component::isLive(id)) l.first->call(l.second);
 }
+void Button::onClick() {
+  if (!clickOnPress) click();
+}
 void Button::onPointerDown() {
   pressedLook = true;
   node().animScale = {0.94f, 0.94f, 1};
   touch(*this);
+  if (clickOnPress) click();
 }
 void Button::onPointerUp() {
   pressedLook = false;

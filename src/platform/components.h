@@ -79,6 +79,9 @@ class Button : public ComponentOf<Button> {
  public:
   bool interactable = true;
   std::vector<Binding> clickHandlers;  // "onClick" in templates
+  /// Clicked as the finger goes down rather than when it lifts (a switch
+  /// that a child holds down flips at once).
+  bool clickOnPress = false;
   void fields(FieldVisitor& v) override;
   bool handlesClick() const override { return interactable; }
   bool handlesPress() const override { return interactable; }
@@ -90,6 +93,7 @@ class Button : public ComponentOf<Button> {
   bool pressedLook = false;
 
  private:
+  void click();
   std::vector<std::pair<uint64_t, std::pair<Component*, std::string>>> listeners_;
 };
 

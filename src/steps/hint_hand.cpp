@@ -54,6 +54,8 @@ Beats beats(HintMove m) {
 
 }  // namespace
 
+static_assert(kShown == kIn, "the hand is fully seen, still unpressed, once it has faded in");
+
 void noteProgress() { ++gProgress; }
 uint64_t progressSerial() { return gProgress; }
 
@@ -224,6 +226,10 @@ bool HintHand::engaged() {
   // pizza, or a spoon put away, is no longer what the child is doing, and
   // the hand the game shows for the next tool stays.
   return isCandidate(pressedTool_) || candidateAt(ev.dragging());
+}
+
+bool HintHand::fingerOnDoneTool() const {
+  return pressWasDown_ && pressedTool_ && !isCandidate(pressedTool_) && world().events().pointerIsDown();
 }
 
 void HintHand::show() {
@@ -423,6 +429,16 @@ void HintHand::update() {
   }
   fresh_ = false;
   idle_ = 0;
+  if (fingerOnDoneTool()) {
+    // The finger is still on the tool just done with (a spoon that has
+    // spread its sauce, a piece now on the pizza): the hand waits at the next
+    // tool, seen and still, and acts its move from the start once the child
+    // lets go and can watch it.
+    phase_ = phase_ > hint::kShown ? hint::kShown : std::min(phase_ + dt, hint::kShown);
+    roundsFromNow(rounds);
+    act(0);
+    return;
+  }
   act(dt);
   if (phase_ >= restAt_) rest();
 }

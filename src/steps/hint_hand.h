@@ -57,6 +57,8 @@ struct Pose {
   float held = 0;  // 0..1: how far it holds the tool (drags and rubs)
 };
 
+/// Seconds into a loop at which the hand is fully seen and not yet pressed.
+inline constexpr float kShown = 0.25f;
 /// Seconds of one loop of a move.
 float period(HintMove m);
 /// The pose at t seconds into the loop (t wraps). `rub` is half a stroke
@@ -116,6 +118,8 @@ class HintHand : public pz::ComponentOf<HintHand> {
   pz::Node* pickTarget() const;
   bool blocked() const;
   bool engaged();
+  /// The finger that pressed one of the tools is still down, and that tool is done with.
+  bool fingerOnDoneTool() const;
   void show();
   void hide();
   void fade();

@@ -129,17 +129,21 @@ void KneadFlour::onRelease() {
 // Each fold takes one press, of the stage the count has reached. Taps on a
 // piece that is falling or has landed, in the second before the next stage
 // shows, change nothing; counted, they would push kneadingCount past the
-// value that the landing and the stage changes wait for. A release drops the
-// stage of its press once.
+// value that the landing and the stage changes wait for. The piece folds
+// over as the finger goes down (a child who holds on sees it fold at once,
+// not when it lets go); the release drops a stage its press has not.
 void KneadFlour::onPress1() {
   slot(kneading1, FoldChild::Hint)->setActive(false);
   pz::Node* stage = foldFor(kneadingCount + 1);
   if (!stage || !stage->activeInHierarchy()) return;
   ++kneadingCount;
   showLumps();
+  dropOnce();
 }
 
-void KneadFlour::onRelease1() {
+void KneadFlour::onRelease1() { dropOnce(); }
+
+void KneadFlour::dropOnce() {
   int fold = knead::foldNumber(kneadingCount);
   if (fold <= dropped_) return;
   drop(foldFor(kneadingCount));

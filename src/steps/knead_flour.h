@@ -64,6 +64,8 @@ class KneadFlour : public StepController<KneadFlour> {
   pz::Node* foldFor(int count) const;
   /// The folding piece of `stage` falls onto the board.
   void drop(pz::Node* stage);
+  /// Drops the stage of the count's fold, unless it has been dropped.
+  void dropOnce();
   /// The dough at rest shows the flour lumps that the presses so far left.
   void showLumps();
   /// Folding stages whose piece has been dropped, 0 to 3.

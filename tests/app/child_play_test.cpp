@@ -620,6 +620,8 @@ class ChildRun {
     for (int pass = 0; pass < 2 && !was; ++pass)
       for (const Thing& t : s.things) {
         if (!t.tool || !t.drawn || !s.onScreen(t.at) || t.path == m.tool || len(t.at - m.to) < 150) continue;
+        // One that lies on the target already (a piece on the pizza) is not the next to bring there.
+        if (!m.target.empty() && t.path.rfind(m.target + "/", 0) == 0) continue;
         std::string tb = parentOf(t.path);
         bool same = pass == 0 ? t.sprite == sprite && !sprite.empty()
                               : tb != box && parentOf(tb) == shelf && tb.size() >= 4 &&

@@ -127,6 +127,28 @@ TEST_P(SwitchOffInTime, SucceedsAndKeepsTheBakedLook) {
   }
 }
 
+// A child holds the switch down: it flips as the finger goes down, so a hold
+// that lasts past the burning does not burn the pizza, and the release after
+// it changes nothing more.
+TEST_F(Oven, TheSwitchFlipsAsTheFingerGoesDownHoweverLongItIsHeld) {
+  run("press offButton");
+  EXPECT_TRUE(pm->Onbtn->activeSelf()) << "on while the finger is still down";
+  EXPECT_TRUE(saw("sound:PlayOvenWorkingSound"));
+  run("wait 2\nrelease");
+  seconds(5);  // baked from 6 s to 12 s
+  log.clear();
+  run("press onButton");
+  EXPECT_EQ(pm->count, 3) << "off at the press";
+  EXPECT_TRUE(pm->nexteatbtn->activeSelf());
+  run("wait 4.5\nrelease");  // past the burning
+  seconds(3);
+  EXPECT_FALSE(burntTest());
+  EXPECT_FALSE(pm->levelfail->activeSelf());
+  EXPECT_EQ(countOf("sound:PlayOvenbtnSound"), 0)
+      << "the off switch under the finger is not switched on again";
+  EXPECT_EQ(pm->count, 3);
+}
+
 // The switch ripples exactly while it is the thing to press: the off switch
 // until the oven is on, the on switch from baked until the pizza burns, and
 // neither once the oven is off again.

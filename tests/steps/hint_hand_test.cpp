@@ -391,6 +391,30 @@ TEST_F(HintScreen, AGrabHidesItAtOnceAndHoldingKeepsItAway) {
   EXPECT_TRUE(hand->activeSelf());
 }
 
+// The spoon has spread its sauce under the finger: the hand the game shows
+// for the next tool waits there, seen and still, until the child lets go, and
+// then acts its move from the start, so the child sees it whole.
+TEST_F(HintScreen, WhileTheFingerStaysOnAToolJustDoneTheHandWaitsAtTheNextOne) {
+  pressTool();
+  ASSERT_FALSE(hand->activeSelf());
+  seconds(1);
+  tool->get<HintTestTool>()->setEnabled(false);  // done with, the finger still on it
+  hand->setActive(true);                         // the game shows the hand for the next tool
+  const float rest = hand->localScale().x;
+  for (int i = 0; i < 10; ++i) {
+    seconds(0.3);
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(seen());
+    EXPECT_LT((at(hand) - at(tool2)).length(), 0.05f) << "at the next tool";
+    EXPECT_FLOAT_EQ(hand->localScale().x, rest) << "not pressing";
+  }
+  releasePointer();
+  seconds(0.4);
+  EXPECT_FLOAT_EQ(hand->localScale().x, rest) << "still a moment after the release";
+  seconds(0.5);
+  EXPECT_LT(hand->localScale().x, rest * 0.9f) << "then it takes the tool";
+}
+
 TEST_F(HintScreen, APressElsewhereDoesNotHideIt) {
   world->events().pointerDown({-480, 350});
   seconds(1);

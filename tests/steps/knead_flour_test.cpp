@@ -154,6 +154,23 @@ TEST_F(Kneading, AFoldingReleaseDropsTheStageOfItsCountOnly) {
   EXPECT_TRUE(kf->kneading1->child(2)->get<pz::BoxCollider2D>()->enabled());
 }
 
+// A child holds the folding piece down: it folds over at once, and the
+// release that comes seconds later drops nothing more.
+TEST_F(Kneading, AFoldingPieceFallsAsTheFingerGoesDown) {
+  kf->kneadingCount = 10;
+  kf->kneading->setActive(false);
+  kf->kneading1->setActive(true);
+  auto* piece = kf->kneading1->child(0)->get<pz::RigidBody2D>();
+  kf->onPress1();
+  EXPECT_EQ(piece->gravityScale, 10.f) << "falling before the release";
+  EXPECT_TRUE(kf->kneading1->child(1)->get<pz::BoxCollider2D>()->enabled());
+  seconds(3);
+  piece->setGravityScale(0);  // so that a second drop would show
+  kf->onRelease1();
+  EXPECT_EQ(piece->gravityScale, 0.f) << "the release drops it no second time";
+  EXPECT_EQ(kf->kneadingCount, 11);
+}
+
 TEST_F(Kneading, PressesOfAFoldingPieceThatHasDroppedChangeNothing) {
   kf->kneadingCount = 10;
   kf->kneading->setActive(false);
