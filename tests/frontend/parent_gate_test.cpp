@@ -294,18 +294,12 @@ INSTANTIATE_TEST_SUITE_P(SettingOrFlag, FrontChildMode, ::testing::Bool(),
 
 // On a fresh store the gate stands before the ways out; a grown-up's "off"
 // (the setting, or the flag for one run) lets them act at once.
-class ParentGateDefault : public FrontWorld {
+class ParentGateDefault : public FrontParentGate {
  protected:
-  void SetUp() override {
-    boot(GameScene::MAINMENU);
-    frames(2);
-    log.clear();
-  }
   void TearDown() override {
     releaseSwitch(kParentGateKey);
-    FrontWorld::TearDown();
+    FrontParentGate::TearDown();
   }
-  pz::Node* title(const std::string& path) { return at("mainMenu", path); }
 
  public:
   using FrontWorld::settings;
