@@ -2,12 +2,50 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "shell/game_scene.h"
 
 namespace pz::app {
 
 namespace {
+
+// The flags that take no value: each sets one option to one value.
+struct Switch {
+  std::string_view flag;
+  bool Options::*field;
+  bool value;
+};
+constexpr Switch kSwitches[] = {
+    {"--windowed", &Options::windowed, true},
+    {"--fullscreen", &Options::windowed, false},
+    {"--headless", &Options::headless, true},
+    {"--autoplay", &Options::autoplay, true},
+    {"--help", &Options::help, true},
+    {"-h", &Options::help, true},
+    {"--version", &Options::version, true},
+    {"--parent-gate", &Options::parentGate, true},
+    {"--no-parent-gate", &Options::noParentGate, true},
+    {"--child-mode", &Options::childMode, true},
+    {"--short-story", &Options::shortStory, true},
+    {"--bench-first-frame", &Options::benchFirstFrame, true},
+};
+// The flags whose value is a word kept as it stands.
+struct Word {
+  std::string_view flag;
+  std::string Options::*field;
+};
+constexpr Word kWords[] = {
+    {"--data-dir", &Options::dataDir}, {"--script", &Options::script},
+    {"--launch", &Options::launch},    {"--screenshots", &Options::screenshots},
+    {"--trace", &Options::trace},      {"--language", &Options::language},
+};
+template <class Row, size_t N>
+const Row* rowFor(const Row (&rows)[N], std::string_view flag) {
+  for (const Row& row : rows)
+    if (row.flag == flag) return &row;
+  return nullptr;
+}
 
 bool parseFps(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
@@ -99,39 +137,11 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
       return !inlineValue;
     };
 
-    if (flag == "--windowed") {
+    if (const Switch* sw = rowFor(kSwitches, flag)) {
       if (!noValue()) return r;
-      o.windowed = true;
-    } else if (flag == "--fullscreen") {
-      if (!noValue()) return r;
-      o.windowed = false;
-    } else if (flag == "--headless") {
-      if (!noValue()) return r;
-      o.headless = true;
-    } else if (flag == "--autoplay") {
-      if (!noValue()) return r;
-      o.autoplay = true;
-    } else if (flag == "--help" || flag == "-h") {
-      if (!noValue()) return r;
-      o.help = true;
-    } else if (flag == "--version") {
-      if (!noValue()) return r;
-      o.version = true;
-    } else if (flag == "--parent-gate") {
-      if (!noValue()) return r;
-      o.parentGate = true;
-    } else if (flag == "--no-parent-gate") {
-      if (!noValue()) return r;
-      o.noParentGate = true;
-    } else if (flag == "--child-mode") {
-      if (!noValue()) return r;
-      o.childMode = true;
-    } else if (flag == "--short-story") {
-      if (!noValue()) return r;
-      o.shortStory = true;
-    } else if (flag == "--bench-first-frame") {
-      if (!noValue()) return r;
-      o.benchFirstFrame = true;
+      o.*(sw->field) = sw->value;
+    } else if (const Word* word = rowFor(kWords, flag)) {
+      if (!needValue(o.*(word->field))) return r;
     } else if (flag == "--fps") {
       std::string v;
       if (!needValue(v)) return r;
@@ -139,16 +149,6 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
         r.error = "--fps wants a number of frames per second from 1 to 1000, not '" + v + "'";
         return r;
       }
-    } else if (flag == "--data-dir") {
-      if (!needValue(o.dataDir)) return r;
-    } else if (flag == "--script") {
-      if (!needValue(o.script)) return r;
-    } else if (flag == "--launch") {
-      if (!needValue(o.launch)) return r;
-    } else if (flag == "--screenshots") {
-      if (!needValue(o.screenshots)) return r;
-    } else if (flag == "--trace") {
-      if (!needValue(o.trace)) return r;
     } else if (flag == "--size") {
       std::string v;
       if (!needValue(v)) return r;
@@ -156,8 +156,6 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
         r.error = "--size wants WxH in pixels, each from 16 to 16384, such as 1920x1080, not '" + v + "'";
         return r;
       }
-    } else if (flag == "--language") {
-      if (!needValue(o.language)) return r;
     } else {
       r.error = "unknown option '" + args[i] + "' (try --help)";
       return r;

@@ -57,6 +57,38 @@ TEST(Cli, TheFamilySwitchesAreOffUnlessAsked) {
   }
 }
 
+// Every flag without a value sets its own option and no other, and refuses a value.
+TEST(Cli, EverySwitchSetsOnlyItsOwnOption) {
+  struct Switch {
+    const char* flag;
+    bool Options::*on;
+  };
+  const Switch switches[] = {
+      {"--windowed", &Options::windowed},
+      {"--headless", &Options::headless},
+      {"--autoplay", &Options::autoplay},
+      {"--help", &Options::help},
+      {"-h", &Options::help},
+      {"--version", &Options::version},
+      {"--child-mode", &Options::childMode},
+      {"--parent-gate", &Options::parentGate},
+      {"--no-parent-gate", &Options::noParentGate},
+      {"--short-story", &Options::shortStory},
+      {"--bench-first-frame", &Options::benchFirstFrame},
+  };
+  for (const Switch& s : switches) {
+    ParsedArgs r = parse({s.flag});
+    ASSERT_EQ(r.error, "") << s.flag;
+    for (const Switch& other : switches)
+      EXPECT_EQ(r.options.*other.on, other.on == s.on) << s.flag << " sets " << other.flag;
+    if (s.flag[1] == '-') {  // "-h=1" is no flag at all
+      EXPECT_NE(parse({std::string(s.flag) + "=1"}).error.find("takes no value"), std::string::npos)
+          << s.flag;
+    }
+  }
+  EXPECT_FALSE(parse({"--windowed", "--fullscreen"}).options.windowed);
+}
+
 TEST(Cli, SizeTakesWidthByHeight) {
   Options o = parse({"--size", "2340x1080"}).options;
   EXPECT_EQ(o.width, 2340);
