@@ -91,6 +91,25 @@ TEST_F(LetterboxBars, WideOutputDrawsTheEdgeColumnsOutBesideIt) {
   EXPECT_GT(seam.g, edge.g + 40);
 }
 
+// The shade deepens evenly, with no step a child would see as a stripe: on
+// a plain edge, neighbouring columns of the bar differ by a level or two.
+TEST_F(LetterboxBars, TheShadeDeepensWithoutStripes) {
+  output(3440, 1080);  // a canvas kept at 4:3: bars 1000 pixels wide beside it
+  picture(screen(), {0, 0}, {kCanvasWidth, kCanvasHeight}, {255, 255, 255, 255});
+  draw();
+  int steps = 0;
+  for (int x = 1; x < 1004; ++x) {  // on into the canvas: no line at the seam either
+    Color a = target_->pixel(x - 1, 540), b = target_->pixel(x, 540);
+    EXPECT_GE(b.r, a.r) << "lighter towards the seam, at " << x;
+    EXPECT_LE(b.r - a.r, 3) << "a stripe at column " << x;
+    steps += a.r != b.r;
+  }
+  EXPECT_GT(steps, 30) << "shaded in many small steps";
+  EXPECT_EQ(target_->pixel(1003, 540).r, 255) << "the canvas itself unshaded";
+  EXPECT_GT(target_->pixel(997, 540).r, target_->pixel(2, 540).r + 60)
+      << "clear at the seam, dusk at the edge";
+}
+
 // A canvas that takes the output's shape fills it: no bars, and what is
 // anchored to an edge stands at the output's edge.
 TEST_F(LetterboxBars, ACanvasOfTheOutputsShapeFillsIt) {

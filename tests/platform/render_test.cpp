@@ -235,12 +235,13 @@ TEST_F(RenderTest, LetterboxKeepsTheCanvasShapeWithShadedBars) {
   picture(canvas_, {0, 0}, {3000, 3000}, kWhite);  // far larger than the canvas
   draw();
   // 720 / 768 = 0.9375: the canvas is 960 x 720, centred, bars of 160 each
-  // side, which carry the white on in shade and draw nothing of the box.
+  // side, which carry the white on in a shade that deepens from the seam
+  // and draw nothing of the box.
   EXPECT_FALSE(near(target_->pixel(100, 360), kWhite));
-  EXPECT_FALSE(near(target_->pixel(158, 10), kWhite));
+  EXPECT_FALSE(near(target_->pixel(140, 10), kWhite));
   EXPECT_TRUE(near(target_->pixel(162, 10), kWhite));
   EXPECT_TRUE(near(target_->pixel(1117, 710), kWhite));
-  EXPECT_FALSE(near(target_->pixel(1122, 710), kWhite));
+  EXPECT_FALSE(near(target_->pixel(1140, 710), kWhite));
   EXPECT_FLOAT_EQ(renderer_->pixelsPerCanvasUnit(), 0.9375f);
 }
 

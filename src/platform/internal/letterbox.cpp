@@ -125,14 +125,16 @@ void Letterbox::continuePicture(const Bar& bar, const SDL_Rect& e) {
   SDL_RenderCopyF(r_, b.tex, &src, &to);
 }
 
-// The shade: bands from clear at the seam to a soft dusk at the far edge.
+// The shade: from clear at the seam to a soft dusk at the far edge, in steps
+// of two alpha levels or so, so that neither the seam nor a band shows as a
+// stripe.
 void Letterbox::shade(const Bar& bar) {
-  constexpr int kBands = 12;
   const SDL_Rect& a = bar.area;
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   int depth = bar.sideways ? a.w : a.h;
-  for (int k = 0; k < kBands; ++k) {
-    int from = depth * k / kBands, to = depth * (k + 1) / kBands;
+  const int bands = std::max(2, std::min(depth, 51));
+  for (int k = 0; k < bands; ++k) {
+    int from = depth * k / bands, to = depth * (k + 1) / bands;
     if (to <= from) continue;
     // Bands counted from the seam outwards.
     SDL_Rect band = a;
@@ -143,7 +145,7 @@ void Letterbox::shade(const Bar& bar) {
       band.h = to - from;
       band.y = bar.before ? a.y + a.h - to : a.y + from;
     }
-    SDL_SetRenderDrawColor(r_, 40, 24, 16, static_cast<Uint8>(10 + 100 * k / (kBands - 1)));
+    SDL_SetRenderDrawColor(r_, 40, 24, 16, static_cast<Uint8>(2 + 108 * k / (bands - 1)));
     SDL_RenderFillRect(r_, &band);
   }
 }
