@@ -15,6 +15,7 @@
 #include "shell/ads_manager.h"
 #include "shell/navigation.h"
 #include "shell_fakes.h"
+#include "support/shipped_scenes.h"
 #include "support/taps.h"
 
 namespace {
@@ -28,11 +29,7 @@ class AdScenes : public ::testing::Test {
   std::vector<std::string> ops;  // observed ad calls, "op network"
 
   void SetUp() override {
-    try {
-      lib.loadDir(PZ_ASSET_DIR "/scenes");
-    } catch (const pz::TemplateError& e) {
-      GTEST_SKIP() << "the shipped templates do not load yet: " << e.what();
-    }
+    if (std::string why = pztest::loadShippedScenes(lib); !why.empty()) GTEST_SKIP() << why;
     services.platform = &platform;
     world = std::make_unique<pz::World>(services, 60.0);
     lib.installInto(*world);

@@ -16,6 +16,7 @@
 #include "platform/world.h"
 #include "shell/navigation.h"
 #include "shell_fakes.h"
+#include "support/shipped_scenes.h"
 
 namespace {
 
@@ -167,17 +168,12 @@ TEST_F(SoundCues, ADuplicateRemovesItsOwnNodeAndTheFirstKeepsPlaying) {
 // the music starts by itself on a source of its own.
 TEST(AppSceneSound, ConfiguredClipsExistAndTheMusicPlaysFromLaunch) {
   pz::TemplateLibrary lib;
-  try {
-    lib.loadDir(PZ_ASSET_DIR "/scenes");
-  } catch (const pz::TemplateError& e) {
-    GTEST_SKIP() << "the shipped templates do not load yet: " << e.what();
-  }
+  if (std::string why = pztest::loadShippedScenes(lib); !why.empty()) GTEST_SKIP() << why;
   pz::Services services;
   FakeAudio audio;
   services.audio = &audio;
   pz::World world(services, 60.0);
-  for (auto& root : lib.instantiateStored("app"))
-    if (root->get<SoundManager>()) world.addRoot(std::move(root));
+  pztest::addAppSceneRootsWith<SoundManager>(lib, world);
   world.tick();
   SoundManager* sm = SoundManager::instance();
   ASSERT_NE(sm, nullptr);

@@ -9,6 +9,7 @@
 #include "platform/node.h"
 #include "platform/templates.h"
 #include "platform/world.h"
+#include "support/shipped_scenes.h"
 
 namespace {
 
@@ -35,15 +36,10 @@ TEST(StoreLinks, AwakePublishesEveryLinkUnderItsKey) {
 
 TEST(StoreLinks, TheAppSceneConfiguresEveryLinkAsHttps) {
   pz::TemplateLibrary lib;
-  try {
-    lib.loadDir(PZ_ASSET_DIR "/scenes");
-  } catch (const pz::TemplateError& e) {
-    GTEST_SKIP() << "the shipped templates do not load yet: " << e.what();
-  }
+  if (std::string why = pztest::loadShippedScenes(lib); !why.empty()) GTEST_SKIP() << why;
   pz::Services services;
   pz::World world(services, 60.0);
-  for (auto& root : lib.instantiateStored("app"))
-    if (root->get<StoreLinks>()) world.addRoot(std::move(root));
+  pztest::addAppSceneRootsWith<StoreLinks>(lib, world);
   std::vector<std::string> keys = {"rateUsUrl", "moreAppsUrl", "privacyPolicyUrl", "developerPageUrl",
                                    "gamePageUrl"};
   for (int i = 1; i <= 30; ++i) keys.push_back("promo" + std::to_string(i));
