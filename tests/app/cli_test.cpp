@@ -34,30 +34,8 @@ TEST(Cli, EveryFlagTakesItsValue) {
   EXPECT_EQ(parse({}).options.language, "") << "no flag: the setting, else the system's";
 }
 
-// The family's switches: each flag turns on its own and no other, takes no
-// value and is in the help.
-TEST(Cli, TheFamilySwitchesAreOffUnlessAsked) {
-  struct Switch {
-    const char* flag;
-    bool Options::*on;
-  };
-  const Switch switches[] = {
-      {"--child-mode", &Options::childMode},
-      {"--parent-gate", &Options::parentGate},
-      {"--no-parent-gate", &Options::noParentGate},
-      {"--short-story", &Options::shortStory},
-  };
-  for (const Switch& s : switches) {
-    EXPECT_FALSE(parse({}).options.*s.on) << s.flag;
-    Options o = parse({s.flag}).options;
-    for (const Switch& other : switches)
-      EXPECT_EQ(o.*other.on, other.on == s.on) << s.flag << " sets " << other.flag;
-    EXPECT_NE(parse({std::string(s.flag) + "=1"}).error.find("takes no value"), std::string::npos) << s.flag;
-    EXPECT_NE(usageText().find(s.flag), std::string::npos) << s.flag;
-  }
-}
-
-// Every flag without a value sets its own option and no other, and refuses a value.
+// Every flag without a value: off unless asked, it turns on its own option
+// and no other, takes no value and is in the help.
 TEST(Cli, EverySwitchSetsOnlyItsOwnOption) {
   struct Switch {
     const char* flag;
@@ -77,6 +55,7 @@ TEST(Cli, EverySwitchSetsOnlyItsOwnOption) {
       {"--bench-first-frame", &Options::benchFirstFrame},
   };
   for (const Switch& s : switches) {
+    EXPECT_FALSE(parse({}).options.*s.on) << s.flag;
     ParsedArgs r = parse({s.flag});
     ASSERT_EQ(r.error, "") << s.flag;
     for (const Switch& other : switches)
@@ -85,6 +64,7 @@ TEST(Cli, EverySwitchSetsOnlyItsOwnOption) {
       EXPECT_NE(parse({std::string(s.flag) + "=1"}).error.find("takes no value"), std::string::npos)
           << s.flag;
     }
+    EXPECT_NE(usageText().find(s.flag), std::string::npos) << s.flag;
   }
   EXPECT_FALSE(parse({"--windowed", "--fullscreen"}).options.windowed);
 }
