@@ -164,6 +164,32 @@ TEST_F(LetterboxBars, ThePictureOnTopIsTheOneCarriedOn) {
   EXPECT_STREQ(name(at(1300, 700)), name(Hue::White));
 }
 
+// A picture laid across the canvas's whole width but not its height (the
+// meal's tablecloth over the kitchen) runs on beside it over its own rows,
+// and a darkening over the whole canvas (a dialog's) darkens the bars too.
+TEST_F(LetterboxBars, WhatLiesAcrossTheWholeWidthRunsOnBesideIt) {
+  art("cloth.svg",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1024 300" width="1024" height="300">)"
+      R"(<rect x="-8" y="-8" width="1040" height="316" fill="#ff0000"/></svg>)");
+  output(1366, 768);
+  Node* s = screen();
+  picture(s, {0, 0}, {kCanvasWidth, kCanvasHeight}, {255, 255, 255, 255});
+  picture(s, {0, -234}, {kCanvasWidth, 300}, {255, 255, 255, 255}, "test/cloth.svg");  // the lower 300 rows
+  draw();
+  EXPECT_STREQ(name(at(120, 700)), name(Hue::Red)) << "the cloth beside the canvas, low down";
+  EXPECT_STREQ(name(at(1300, 500)), name(Hue::Red)) << "and on the right";
+  EXPECT_STREQ(name(at(120, 300)), name(Hue::White)) << "the wall above it";
+  Color bright = target_->pixel(120, 300);
+  Node* dim = picture(s, {0, 0}, {kCanvasWidth, kCanvasHeight}, {0, 0, 0, 160});
+  draw();
+  Color dimmed = target_->pixel(120, 300), inside = target_->pixel(400, 300);
+  EXPECT_LT(dimmed.r, bright.r - 100) << "the darkening reaches past the canvas";
+  EXPECT_NEAR(dimmed.r, inside.r, 30) << "about as dark as the canvas beside it";
+  dim->setActive(false);
+  draw();
+  EXPECT_EQ(target_->pixel(120, 300).r, bright.r) << "and lifts with it";
+}
+
 TEST_F(LetterboxBars, AKeptOutputRedrawsTheBarsOnlyWhenTheirPictureChanges) {
   output(1366, 768);
   renderer_->setPartialRedraw(true);

@@ -10,7 +10,7 @@ namespace pz {
 bool Letterbox::Picture::operator==(const Picture& o) const {
   return tex == o.tex && serial == o.serial && texW == o.texW && texH == o.texH && dst.x == o.dst.x &&
          dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h && color.r == o.color.r &&
-         color.g == o.color.g && color.b == o.color.b;
+         color.g == o.color.g && color.b == o.color.b && color.a == o.color.a && veil == o.veil;
 }
 
 // Only a picture over the whole canvas; a pixel short at an edge, as the
@@ -23,9 +23,31 @@ bool Letterbox::spansClip(const Affine& P, float x0, float y0, float x1, float y
            std::min(a.y, z.y) > clip_.y + kSlack || std::max(a.y, z.y) < clip_.y + clip_.h - kSlack);
 }
 
+bool Letterbox::spansWidth(const Affine& P, float x0, float x1) const {
+  if (std::fabs(P.b) > 1e-4f || std::fabs(P.c) > 1e-4f) return false;
+  constexpr float kSlack = 1.5f;
+  float a = P.a * x0 + P.tx, z = P.a * x1 + P.tx;
+  return std::min(a, z) <= clip_.x + kSlack && std::max(a, z) >= clip_.x + clip_.w - kSlack;
+}
+
 void Letterbox::notePicture(const Affine& P, float x0, float y0, float x1, float y1, const Tex* t,
                             SDL_Color c) {
-  if (!spansClip(P, x0, y0, x1, y1)) return;
+  // Few enough to keep the bars cheap; more than any screen lays.
+  constexpr size_t kMostOver = 8;
+  if (!spansClip(P, x0, y0, x1, y1)) {
+    if (t && t->tex && P.a > 0 && P.d < 0 && spansWidth(P, x0, x1) && over_.size() < kMostOver) {
+      Vec2 a = P.apply({x0, y0}), z = P.apply({x1, y1});
+      Picture strip;
+      strip.tex = t->tex;
+      strip.serial = t->serial;
+      strip.texW = t->w;
+      strip.texH = t->h;
+      strip.dst = {std::min(a.x, z.x), std::min(a.y, z.y), std::fabs(z.x - a.x), std::fabs(z.y - a.y)};
+      over_.push_back(strip);
+    }
+    return;
+  }
+  over_.clear();  // under this picture now
   Picture b;
   b.color = c;
   // Only an upright picture can be continued by copying its edge.
@@ -43,6 +65,15 @@ void Letterbox::notePicture(const Affine& P, float x0, float y0, float x1, float
   picture_ = b;                      // drawn later, so on top: the last one wins
 }
 
+void Letterbox::noteVeil(const Affine& P, float x0, float y0, float x1, float y1, SDL_Color c) {
+  constexpr size_t kMostOver = 8;
+  if (c.a == 0 || over_.size() >= kMostOver || !spansClip(P, x0, y0, x1, y1)) return;
+  Picture v;
+  v.veil = true;
+  v.color = c;
+  over_.push_back(v);
+}
+
 void Letterbox::present(int ow, int oh, const SDL_Rect& canvas, bool partial,
                         const std::vector<SDL_Rect>& dirty) {
   bool hasBars = canvas.x > 0 || canvas.y > 0 || canvas.x + canvas.w < ow || canvas.y + canvas.h < oh;
@@ -53,7 +84,8 @@ void Letterbox::present(int ow, int oh, const SDL_Rect& canvas, bool partial,
     for (const SDL_Rect& d : dirty)
       seamTouched = seamTouched || d.x < e.x || d.y < e.y || d.x + d.w > e.x + e.w || d.y + d.h > e.y + e.h;
   }
-  if (!partial || seamTouched || !shownValid_ || shownW_ != ow || shownH_ != oh || !(shown_ == picture_))
+  if (!partial || seamTouched || !shownValid_ || shownW_ != ow || shownH_ != oh || !(shown_ == picture_) ||
+      !(shownOver_ == over_))
     drawBars(ow, oh, canvas);
 }
 
@@ -88,25 +120,39 @@ void Letterbox::drawBars(int ow, int oh, const SDL_Rect& c) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, b.color.r, b.color.g, b.color.b, 255);
     SDL_RenderFillRect(r_, &a);
-    if (b.tex && b.dst.w > 0 && b.dst.h > 0) continuePicture(bar, e);
+    if (b.tex && b.dst.w > 0 && b.dst.h > 0) continuePicture(bar, e, b);
+    for (const Picture& o : over_) {
+      if (o.veil) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r_, o.color.r, o.color.g, o.color.b, o.color.a);
+        SDL_RenderFillRect(r_, &a);
+      } else if (bar.sideways) {
+        continuePicture(bar, e, o);
+      }
+    }
     shade(bar);
   }
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   shown_ = picture_;
+  shownOver_ = over_;
   shownW_ = ow, shownH_ = oh;
   shownValid_ = true;
 }
 
-// The picture's few pixels along the seam, stretched over the bar.
-void Letterbox::continuePicture(const Bar& bar, const SDL_Rect& e) {
-  const Picture& b = picture_;
+// The picture's few pixels along the seam, stretched over the bar; beside
+// the canvas, only the rows the picture covers (all of them for the one
+// that covers the canvas).
+void Letterbox::continuePicture(const Bar& bar, const SDL_Rect& e, const Picture& b) {
   const SDL_Rect& a = bar.area;
   constexpr float kEdge = 3;
   SDL_FRect strip, to;
   if (bar.sideways) {
-    strip = {bar.before ? static_cast<float>(e.x) : static_cast<float>(e.x + e.w) - kEdge,
-             static_cast<float>(e.y), kEdge, static_cast<float>(e.h)};
-    to = {static_cast<float>(a.x), static_cast<float>(e.y), static_cast<float>(a.w), static_cast<float>(e.h)};
+    float y0 = std::max(static_cast<float>(e.y), b.dst.y),
+          y1 = std::min(static_cast<float>(e.y + e.h), b.dst.y + b.dst.h);
+    if (!(y1 > y0)) return;
+    strip = {bar.before ? static_cast<float>(e.x) : static_cast<float>(e.x + e.w) - kEdge, y0, kEdge,
+             y1 - y0};
+    to = {static_cast<float>(a.x), y0, static_cast<float>(a.w), y1 - y0};
   } else {
     strip = {static_cast<float>(e.x),
              bar.before ? static_cast<float>(e.y) : static_cast<float>(e.y + e.h) - kEdge,

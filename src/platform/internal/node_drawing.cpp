@@ -210,6 +210,8 @@ void NodeDrawer::flatImage(Image& img, bool solid, float x0, float y0, float x1,
   if (solid && img.cornerRadius <= 0 && coversCanvas(P, x0, y0, x1, y1, clip_))
     culling_.addCover(current_, CoverLook::Opaque);
   if (solid && img.cornerRadius <= 0) letterbox_.notePicture(P, x0, y0, x1, y1, nullptr, c);
+  if (!solid && img.cornerRadius <= 0 && img.fillMethod == FillMethod::None)
+    letterbox_.noteVeil(P, x0, y0, x1, y1, c);
   Fill f{img.fillMethod, img.fillOrigin, img.fillAmount, x0, y0, x1, y1};
   if (img.cornerRadius > 0) {
     roundedRect(x0, y0, x1, y1, img.cornerRadius, f, P, c);
