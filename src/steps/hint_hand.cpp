@@ -24,14 +24,16 @@ float smooth(float t) {
 /// 0 before a, 1 after b, smooth between.
 float ramp(float t, float a, float b) { return smooth((t - a) / (b - a)); }
 
-// The beats of every move: fade in at the tool, stay most of a second unpressed (a
+// The beats of every move: fade in at the tool, stay a moment unpressed (a
 // child's eye finds the hand before it moves), press, do the move, let go,
-// fade out, a short rest. Seconds from the start of the loop.
-constexpr float kIn = 0.25f, kLook = 0.8f, kGrab = kIn + kLook + 0.2f;
-constexpr float kTravel = 1.1f;
-constexpr float kStroke = 0.6f;  // one pass there and back
+// fade out, a short rest. Seconds from the start of the loop. A whole round
+// stays within about four seconds: a child who looks up as it has begun
+// does not watch on for longer than that to see the next one.
+constexpr float kIn = 0.25f, kLook = 0.6f, kGrab = kIn + kLook + 0.2f;
+constexpr float kTravel = 0.9f;
+constexpr float kStroke = 0.5f;  // one pass there and back
 constexpr int kStrokes = 3;
-constexpr float kLetGo = 0.25f, kOut = 0.3f, kRest = 0.5f;
+constexpr float kLetGo = 0.25f, kOut = 0.3f, kRest = 0.3f;
 constexpr float kSquash = 0.85f;
 
 struct Beats {

@@ -54,39 +54,39 @@ INSTANTIATE_TEST_SUITE_P(
     Moves, HintPose,
     ::testing::Values(
         PoseCase{"DragStartsUnseenOnTheTool", HintMove::Drag, 0, kFrom, 0, false},
-        PoseCase{"DragShowsOnTheToolAMomentBeforeItGrabs", HintMove::Drag, 0.9f, kFrom, 1, false},
-        PoseCase{"DragGrabsTheTool", HintMove::Drag, 1.25f, kFrom, 1, true},
-        PoseCase{"DragIsHalfWayAtMidTravel", HintMove::Drag, 1.8f, (kFrom + kTo) * 0.5f, 1, true},
-        PoseCase{"DragArrivesOnTheTarget", HintMove::Drag, 2.35f, kTo, 1, true},
-        PoseCase{"DragLetsGoOnTheTarget", HintMove::Drag, 2.65f, kTo, -1, false},
+        PoseCase{"DragShowsOnTheToolAMomentBeforeItGrabs", HintMove::Drag, 0.7f, kFrom, 1, false},
+        PoseCase{"DragGrabsTheTool", HintMove::Drag, 1.05f, kFrom, 1, true},
+        PoseCase{"DragIsHalfWayAtMidTravel", HintMove::Drag, 1.5f, (kFrom + kTo) * 0.5f, 1, true},
+        PoseCase{"DragArrivesOnTheTarget", HintMove::Drag, 1.95f, kTo, 1, true},
+        PoseCase{"DragLetsGoOnTheTarget", HintMove::Drag, 2.25f, kTo, -1, false},
         PoseCase{"DragLoopsBackToTheTool", HintMove::Drag, hint::period(HintMove::Drag), kFrom, 0, false},
-        PoseCase{"RubArrivesOnTheTarget", HintMove::Rub, 2.35f, kTo, 1, true},
-        PoseCase{"RubGoesToOneSide", HintMove::Rub, 2.35f + 0.15f, kTo + kRub, 1, true},
-        PoseCase{"RubGoesToTheOtherSide", HintMove::Rub, 2.35f + 0.45f, kTo - kRub, 1, true},
-        PoseCase{"RubKeepsRubbingOnItsThirdPass", HintMove::Rub, 2.35f + 1.2f + 0.15f, kTo + kRub, 1, true},
+        PoseCase{"RubArrivesOnTheTarget", HintMove::Rub, 1.95f, kTo, 1, true},
+        PoseCase{"RubGoesToOneSide", HintMove::Rub, 1.95f + 0.125f, kTo + kRub, 1, true},
+        PoseCase{"RubGoesToTheOtherSide", HintMove::Rub, 1.95f + 0.375f, kTo - kRub, 1, true},
+        PoseCase{"RubKeepsRubbingOnItsThirdPass", HintMove::Rub, 1.95f + 1.0f + 0.125f, kTo + kRub, 1, true},
         PoseCase{"PressReachesUpFromBelow", HintMove::Press, 0.2f, kReady, -1, false},
-        PoseCase{"PressWaitsBelowAMomentBeforeItReaches", HintMove::Press, 1.0f, kReady, 1, false},
+        PoseCase{"PressWaitsBelowAMomentBeforeItReaches", HintMove::Press, 0.7f, kReady, 1, false},
         // Half way up it is not pressed yet: a finger that moves while pressed reads as a drag.
-        PoseCase{"PressSquashesOnlyOnceOnTheTool", HintMove::Press, 1.4f, (kReady + kTo) * 0.5f, 1, false},
-        PoseCase{"PressHoldsDownOnTheTool", HintMove::Press, 1.8f, kTo, 1, true},
-        PoseCase{"TapComesDownOnTheTool", HintMove::Tap, 1.55f, kTo, 1, true},
-        PoseCase{"TapLiftsBetweenItsTaps", HintMove::Tap, 1.55f + 0.15f, kReady, 1, false},
-        PoseCase{"TapIsDownAgainForItsNextTap", HintMove::Tap, 1.55f + 0.3f, kTo, 1, true}),
+        PoseCase{"PressSquashesOnlyOnceOnTheTool", HintMove::Press, 1.2f, (kReady + kTo) * 0.5f, 1, false},
+        PoseCase{"PressHoldsDownOnTheTool", HintMove::Press, 1.75f, kTo, 1, true},
+        PoseCase{"TapComesDownOnTheTool", HintMove::Tap, 1.35f, kTo, 1, true},
+        PoseCase{"TapLiftsBetweenItsTaps", HintMove::Tap, 1.35f + 0.15f, kReady, 1, false},
+        PoseCase{"TapIsDownAgainForItsNextTap", HintMove::Tap, 1.35f + 0.3f, kTo, 1, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A dragging hand lets go on the target before it fades, so that the real
 // tool is the one to take; a rubbing hand keeps its tool until it has faded,
 // so it never stays on the target with nothing in it.
 TEST(HintHold, ARubHoldsItsToolUntilTheHandHasFadedAndADragLetsGoFirst) {
-  const float rubbed = 2.35f + 1.8f, gone = rubbed + 0.25f + 0.3f;
-  for (float t = 2.35f; t < gone; t += 0.05f) {
+  const float rubbed = 1.95f + 1.5f, gone = rubbed + 0.25f + 0.3f;
+  for (float t = 1.95f; t < gone; t += 0.05f) {
     hint::Pose p = hint::pose(HintMove::Rub, t, kFrom, kTo, kRub, kLift);
     SCOPED_TRACE(t);
     EXPECT_NEAR(p.held, 1, 1e-3f);
     EXPECT_LT((p.at - kTo).length(), kRub.length() + 1e-3f) << "on the target";
   }
   EXPECT_NEAR(hint::pose(HintMove::Rub, gone, kFrom, kTo, kRub, kLift).alpha, 0, 1e-3f);
-  hint::Pose d = hint::pose(HintMove::Drag, 2.65f, kFrom, kTo, kRub, kLift);
+  hint::Pose d = hint::pose(HintMove::Drag, 2.25f, kFrom, kTo, kRub, kLift);
   EXPECT_LT(d.held, 0.5f);
   EXPECT_GT(d.alpha, 0.5f) << "the hand still shows when the drag's tool is let go";
 }
@@ -257,7 +257,7 @@ TEST_F(HintScreen, TheHandCarriesASeeThroughCopyOfTheTool) {
   };
   const Vec2 from = at(tool), to = at(target);
   const Look looks[] = {
-      {1.3f, true, from}, {1.8f, true, (from + to) * 0.5f}, {2.35f, true, to}, {3.0f, false, {}}};
+      {1.05f, true, from}, {1.5f, true, (from + to) * 0.5f}, {1.95f, true, to}, {2.6f, false, {}}};
   float now = 0;
   for (const Look& l : looks) {
     seconds(l.t - now);
@@ -266,7 +266,7 @@ TEST_F(HintScreen, TheHandCarriesASeeThroughCopyOfTheTool) {
     if (l.carried) {
       EXPECT_GT(img->color.a, 40);
       EXPECT_LT(img->color.a, 160) << "see-through";
-      EXPECT_LT((at(g) - l.where).length(), 0.15f);
+      EXPECT_LT((at(g) - l.where).length(), 0.2f) << "a frame either way";
       EXPECT_LT((at(g) - at(hand)).length(), 0.15f) << "in the hand (no offset here)";
     } else {
       EXPECT_EQ(img->color.a, 0) << "let go: the real tool is the one to take";
@@ -409,7 +409,7 @@ TEST_F(HintScreen, WhileTheFingerStaysOnAToolJustDoneTheHandWaitsAtTheNextOne) {
     EXPECT_FLOAT_EQ(hand->localScale().x, rest) << "not pressing";
   }
   releasePointer();
-  seconds(0.7);
+  seconds(0.4);
   EXPECT_FLOAT_EQ(hand->localScale().x, rest) << "still a moment after the release";
   seconds(0.5);
   EXPECT_LT(hand->localScale().x, rest * 0.9f) << "then it takes the tool";
