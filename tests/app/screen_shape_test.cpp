@@ -331,6 +331,16 @@ TEST(ScreenShape, EveryScreenTakesTheScreensShapeAndKeepsItsLayout) {
           EXPECT_LE(b.x0, -half + 0.5f) << here << ": the darkening stops short of the left edge";
           EXPECT_GE(b.x1, half - 0.5f) << here << ": the darkening stops short of the right edge";
         }
+        // What a child presses, drags or rubs stands in the 4:3 middle, unless
+        // it is one of the screen's own buttons at an edge.
+        bool atAnEdge = false;
+        for (const Screen& any : screens())  // the title's buttons under its dialogs, too
+          for (const auto& [path, side] : any.edges) atAnEdge = atAnEdge || here.rfind(joined(path), 0) == 0;
+        bool touched = pressed || has(n, "ApplicatorListener");
+        if (touched && drawn(n) && !atAnEdge && b.x1 - b.x0 < 1000 && b.x1 > -half && b.x0 < half) {
+          EXPECT_GE(b.x0, -kCanvasWidth / 2 - 1) << here << " lies outside the 4:3 middle";
+          EXPECT_LE(b.x1, kCanvasWidth / 2 + 1) << here << " lies outside the 4:3 middle";
+        }
         // Within the picture a background is drawn for: nothing stands in
         // sight beyond 21:9's edges, where the screen's picture ends.
         bool inSight = b.x1 > -half && b.x0 < half;
