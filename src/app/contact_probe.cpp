@@ -9,7 +9,7 @@ const Register<ContactProbe> reg("ScenarioContactProbe");
 }
 
 void ContactProbe::onContactBegin(Node& other) {
-  if (target != 0 && other.id() == target) ++count;
+  if (target != 0 && (other.id() == target || (!tag.empty() && other.tag() == tag))) ++count;
 }
 
 }  // namespace pz::app

@@ -1,8 +1,9 @@
 // A listener the scenario runner puts on a dragged node for `rub`: it counts
-// contact begins with one target node, through the same dispatch the game's
+// contact begins with one target node (or any of a tag), through the same dispatch the game's
 // own components get. Disarmed, it counts nothing.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/component.h"
 
@@ -10,11 +11,19 @@ namespace pz::app {
 
 class ContactProbe : public ComponentOf<ContactProbe> {
  public:
-  void arm(uint64_t targetNodeId) { target = targetNodeId; }
-  void disarm() { target = 0; }
+  /// Counts begins with that node, and with any node of `anyTagged` when it is not empty.
+  void arm(uint64_t targetNodeId, std::string anyTagged = {}) {
+    target = targetNodeId;
+    tag = std::move(anyTagged);
+  }
+  void disarm() {
+    target = 0;
+    tag.clear();
+  }
   void onContactBegin(Node& other) override;
 
   uint64_t target = 0;
+  std::string tag;
   int count = 0;
 };
 

@@ -152,7 +152,11 @@ class ScenarioExecution {
     uint64_t probeId = probe->id();
 
     Node* target = pointerTarget(targetAddr);
-    probe->arm(target->id());
+    // A tag names every piece of it: a stroke that goes on to the next piece
+    // (one collider over the whole food) is one of the contacts asked for.
+    const bool anyOfTag =
+        targetAddr.root == Address::Tag && targetAddr.k == 0 && !targetAddr.at && targetAddr.steps.empty();
+    probe->arm(target->id(), anyOfTag ? targetAddr.text : std::string());
     Vec2 start = centre(*tool);
     Vec2 pos = start;
     auto live = [&] { return Component::isLive(probeId) && inTree(world(), tool); };
@@ -165,9 +169,25 @@ class ScenarioExecution {
     events().pointerDown(start);
     frame();
     Vec2 t = centre(*target);
+    if (world().physics().overlapping(*tool, *target)) {
+      // Already on the food (one collider over all of it, the tool left
+      // lying there): off it first, the first way its limits let it go.
+      const Vec2 back = start - t;
+      const Vec2 ways[] = {
+          back.length() > 1 ? back * (1.f / back.length()) : Vec2{0, -1}, {0, -1}, {1, 0}, {-1, 0}, {0, 1}};
+      for (Vec2 dir : ways) {
+        for (int64_t k = 0; k < 4 * half && world().physics().overlapping(*tool, *target); ++k) {
+          pos = pos + dir * 12.f;
+          events().pointerMove(pos);
+          frame();
+        }
+        if (!world().physics().overlapping(*tool, *target)) break;
+      }
+    }
     moveAlong(pos, t, half);
     pos = t;
-    for (int pass = 0; pass < want && live(); ++pass) {
+    // Away from the target, the way the tool came, until it is off it; the frames it took.
+    auto leave = [&] {
       Vec2 away = start - t;
       float len = away.length();
       Vec2 dir = len > 1e-3f ? away * (1.f / len) : Vec2{0, 1};
@@ -186,12 +206,20 @@ class ScenarioExecution {
           scriptWrong("rub: " + c.nodes[0].source + " stays on " + target->name() +
                       " however far it moves away");
       }
+      return out;
+    };
+    for (int pass = 0; pass < want && live(); ++pass) {
+      int64_t out = leave();
       if (pass + 1 == want || !live()) break;
       if (!usable(target)) {
         Resolved r = resolve(world(), targetAddr, Lookup::Pointer);
         if (!r.node || !r.node->activeInHierarchy()) break;
         target = r.node;
-        probe->arm(target->id());
+        probe->arm(target->id(), anyOfTag ? targetAddr.text : std::string());
+        // The next piece may lie under the tool already (one collider over
+        // the whole food): coming onto it needs the tool off it first.
+        t = centre(*target);
+        if (world().physics().overlapping(*tool, *target)) out = std::max(out, leave());
       }
       t = centre(*target);
       moveAlong(pos, t, std::max(out, half));

@@ -27,6 +27,17 @@ void ContactRecorder::BeginContact(b2Contact* c) {
     // the tool is on the food and its next stroke counts.
     Rub r{tool, tool == fa ? fb : fa};
     r.turns = 1;
+    // The next piece switched on as the last one was cut, under a tool still
+    // on the food: the stroke goes on from where it was, so that a move onto
+    // the food does not count as a stroke because a cut changed the collider.
+    for (const Ended& e : ended)
+      if (e.tool == tool) {
+        b2Vec2 o = r.other->GetBody()->GetPosition();
+        r.start = e.start - o;
+        r.far = e.far - o;
+        r.placed = e.placed;
+        r.turns = e.turns;
+      }
     rubs.push_back(r);
     return;
   }
@@ -36,11 +47,20 @@ void ContactRecorder::BeginContact(b2Contact* c) {
 
 void ContactRecorder::EndContact(b2Contact* c) {
   b2Fixture *fa = c->GetFixtureA(), *fb = c->GetFixtureB();
-  std::erase_if(
-      rubs, [&](const Rub& r) { return (r.tool == fa && r.other == fb) || (r.tool == fb && r.other == fa); });
+  std::erase_if(rubs, [&](const Rub& r) {
+    if (!((r.tool == fa && r.other == fb) || (r.tool == fb && r.other == fa))) return false;
+    b2Vec2 o = r.other->GetBody()->GetPosition();
+    ended.push_back({r.tool, r.start + o, r.far + o, r.placed, r.turns});
+    return true;
+  });
 }
 
 void ContactRecorder::strokes() {
+  // A stroke carries over only to a piece that began in the same step.
+  struct Clear {
+    std::vector<Ended>& e;
+    ~Clear() { e.clear(); }
+  } clear{ended};
   for (Rub& r : rubs) {
     BoxCollider2D* tool = bodies.colliderOf(r.tool);
     if (!tool || !bodies.colliderOf(r.other)) continue;

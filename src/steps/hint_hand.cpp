@@ -101,6 +101,13 @@ Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float l
 
 namespace {
 
+// Seconds after the child let go of a tool within which a new target for it
+// is still the follow-up of what it did (a cut's next part comes 1 to 2 s late).
+constexpr float kJustUsed = 3;
+// World units a frame under which a tool or target is still, and the seconds
+// a shown hand waits for them to be still before it first acts (a slide-in ends).
+constexpr float kStill = 0.002f, kSettle = 0.8f;
+
 const pz::EnumNames kMoveNames = {{"Drag", 0}, {"Rub", 1}, {"Press", 2}, {"Tap", 3}};
 
 // The camera shows this much of the world round the centre: a hint never
@@ -150,6 +157,7 @@ void HintHand::fields(pz::FieldVisitor& v) {
   v.visit("move", move, kMoveNames);
   v.visit("rub", rub);
   v.visit("toOffset", toOffset);
+  v.visit("toMiddle", toMiddle);
   v.visit("fromOffset", fromOffset);
   v.visit("lift", lift);
   v.visit("idle", idle);
@@ -184,11 +192,15 @@ pz::Node* HintHand::pickTool() {
   return candidates_.front();
 }
 
-pz::Node* HintHand::pickTarget() const {
+pz::Node* HintHand::pickTarget() {
+  entry_ = nullptr;
   if (targets.empty()) return tool_;
   for (pz::Node* t : targets)
     if (t)
-      if (const pz::Node* r = reachable(*t)) return const_cast<pz::Node*>(r);
+      if (const pz::Node* r = reachable(*t)) {
+        entry_ = t;
+        return const_cast<pz::Node*>(r);
+      }
   return nullptr;
 }
 
@@ -235,6 +247,7 @@ bool HintHand::fingerOnDoneTool() const {
 }
 
 void HintHand::show() {
+  actedOnce_ = true;
   hand->setActive(true);
   phase_ = 0;
   wasShown_ = true;
@@ -275,7 +288,8 @@ void HintHand::hide() {
 void HintHand::act(float dt) {
   phase_ += dt;
   pz::Vec2 from = tool_->worldPosition().xy() + toWorld(fromOffset);
-  pz::Vec2 to = target_->worldPosition().xy() + toWorld(toOffset);
+  const pz::Node* aim = toMiddle && entry_ ? entry_ : target_;
+  pz::Vec2 to = aim->worldPosition().xy() + toWorld(toOffset);
   HintMove m = move;
   if (std::find(rubWith.begin(), rubWith.end(), tool_) != rubWith.end()) m = HintMove::Rub;
   hint::Pose p = hint::pose(m, phase_, from, to, toWorld(rub), lift / pz::kCanvasPerWorld);
@@ -341,8 +355,32 @@ void HintHand::update() {
   pz::Node* tool = pickTool();
   pz::Node* oldTool = tool_;
   pz::Node* oldTarget = target_;
+  pz::Node* oldEntry = entry_;
   tool_ = tool;
   target_ = tool_ ? pickTarget() : nullptr;
+  const float dt = world().dt();
+  // The tool the child has just used has something else to do (the tail once
+  // the head is off, the capsicum after the onion, the leg after the wing):
+  // hinted as soon as the child lets go. Only a change of target, not the
+  // next slice of the same food.
+  if (tool_ && candidateAt(world().events().dragging())) sinceHeld_ = 0;
+  else sinceHeld_ += dt;
+  if (tool_ && tool_ == oldTool && target_ && (entry_ != oldEntry || !oldTarget) && sinceHeld_ < kJustUsed)
+    due_ = true;
+  if (!tool_) due_ = false;
+  {
+    // Things still sliding in (the screen's first tool and food): the
+    // hint's first showing waits until they have come to rest.
+    const pz::Node* t0 = tools.empty() ? nullptr : tools.front();
+    const pz::Node* g0 = targets.empty() ? nullptr : targets.front();
+    const pz::Vec2 a = t0 ? t0->worldPosition().xy() : pz::Vec2{0, 0};
+    const pz::Vec2 b = g0 ? g0->worldPosition().xy() : pz::Vec2{0, 0};
+    if (watched_ && ((a - lastFrom_).length() > kStill || (b - lastTo_).length() > kStill)) sinceMoved_ = 0;
+    else sinceMoved_ += dt;
+    watched_ = true;
+    lastFrom_ = a;
+    lastTo_ = b;
+  }
   const bool stepMoved = hint::progressSerial() != serial_;
   bool progressed = stepMoved || tool_ != oldTool || target_ != oldTarget;
   serial_ = hint::progressSerial();
@@ -351,7 +389,6 @@ void HintHand::update() {
     if (hand->activeSelf()) hide();
     return;
   }
-  const float dt = world().dt();
   // A new part of the step, hinted soon: a tool that has just come up, or
   // something to do with it where there was nothing (the chicken's leg once
   // the wing is off).
@@ -407,8 +444,10 @@ void HintHand::update() {
   }
   if (!hand->activeSelf()) {
     wasShown_ = false;
-    if (hiddenIdle_) {
+    if (hiddenIdle_ || due_) {
       hiddenIdle_ = false;
+      due_ = false;
+      fresh_ = false;
       show();
       return;
     }
@@ -422,6 +461,13 @@ void HintHand::update() {
     return;
   }
   // Showing: the game may just have shown it, or the move changed under it.
+  due_ = false;
+  if (!actedOnce_ && !wasShown_ && sinceMoved_ < kSettle && settling_ < firstIdle) {
+    settling_ += dt;
+    fade();
+    return;
+  }
+  actedOnce_ = true;
   if (!wasShown_ || progressed) {
     wasShown_ = true;
     phase_ = 0;

@@ -17,8 +17,13 @@
 // or one of `when` does not; a hand hidden only for that reason shows again
 // as soon as its hint applies. While no tool can be used yet (still sliding
 // in, not yet free) a hand that the game has shown stays shown but clear,
-// and acts once there is something to act on. A tool that has just come up
-// (a new part of the step) gets its first hint after `firstIdle` seconds.
+// and acts once there is something to act on; the first time, once that has
+// come to rest (the screen's first tool and food slide in). A tool that has
+// just come up (a new part of the step) gets its first hint after
+// `firstIdle` seconds; when the tool the child has been using gets a new
+// target (the piece it worked on is done, the next is there), the hand shows
+// as soon as the child lets go, without the wait: the next slice of the same
+// food is no new target.
 //
 // A hand that drags or rubs carries a see-through copy of the tool along its
 // path (a child of the hand, "toolGhost"), so that the child sees what to
@@ -81,8 +86,11 @@ class HintHand : public pz::ComponentOf<HintHand> {
   std::vector<pz::Node*> when;        // all must show for the hint to apply
   std::vector<pz::Node*> unless;      // none may show
   HintMove move = HintMove::Drag;
-  pz::Vec2 rub{70, 0};        // canvas units: half a rubbing stroke
-  pz::Vec2 toOffset{0, 0};    // canvas units from the target's centre
+  pz::Vec2 rub{70, 0};      // canvas units: half a rubbing stroke
+  pz::Vec2 toOffset{0, 0};  // canvas units from the target's centre
+  /// Aim at the middle of the `targets` entry the target was found under
+  /// (the whole skin) rather than at the piece itself, while it has one.
+  bool toMiddle = false;
   pz::Vec2 fromOffset{0, 0};  // canvas units from the tool's centre
   float lift = 50;            // canvas units below the tool a press reaches up from
   float idle = 5;             // seconds without progress before it shows again
@@ -115,7 +123,7 @@ class HintHand : public pz::ComponentOf<HintHand> {
   /// The candidate tool that is n or one of its ancestors.
   pz::Node* candidateAt(const pz::Node* n) const;
   bool isCandidate(const pz::Node* n) const;
-  pz::Node* pickTarget() const;
+  pz::Node* pickTarget();
   bool blocked() const;
   bool engaged();
   /// The finger that pressed one of the tools is still down, and that tool is done with.
@@ -147,4 +155,12 @@ class HintHand : public pz::ComponentOf<HintHand> {
   float quiet_ = 0;        // seconds since anything happened
   float restAt_ = 0;       // the phase at which this showing's rounds end
   pz::Node* ghost_ = nullptr;
+  pz::Node* entry_ = nullptr;               // the entry of `targets` that target_ was found under
+  bool due_ = false;                        // something new to do with the same tool: show once it is free
+  float sinceHeld_ = 1e9f;                  // seconds since the child last held the tool
+  pz::Vec2 lastFrom_{0, 0}, lastTo_{0, 0};  // where the first tool and target were last frame
+  float sinceMoved_ = 1e9f;                 // seconds since either last moved
+  bool watched_ = false;                    // their positions were seen a frame before
+  float settling_ = 0;                      // seconds a shown hand has waited for them
+  bool actedOnce_ = false;                  // it has acted since the screen began
 };

@@ -654,10 +654,15 @@ class ChildRun {
     if (!m.target.empty()) {
       const Thing* t = s.find(m.target);
       if (!t || !t->touchable) return false;
-      m.to = t->at + m.toOffset;
+      m.to = followed(m, t->at + m.toOffset);
     }
     return true;
   }
+
+  /// Where a rub goes on when its target has moved to `now`: a piece the
+  /// knife or the peeler took off (a slice laid aside, peel on the counter)
+  /// is no longer the food; the child strokes on where the food is.
+  static P followed(const Move& m, P now) { return m.kind == Move::Rub && len(now - m.to) > 60 ? m.to : now; }
 
   /// Does the move, clumsily; true when something on screen changed meanwhile.
   bool act(const Move& m) {
@@ -707,7 +712,7 @@ class ChildRun {
         for (int i = 0; i < strokes * 2; ++i) {
           if (!m.target.empty()) {
             Sight s = look();
-            if (const Thing* t = s.ok ? s.find(m.target) : nullptr) to = t->at + m.toOffset;
+            if (const Thing* t = s.ok ? s.find(m.target) : nullptr) to = followed(m, t->at + m.toOffset);
           }
           // The longer nothing shows for it, the wilder the strokes: off the food and back.
           double reach = uni(0.6, 1.7) * wilder;
@@ -864,15 +869,11 @@ TEST_P(ChildPlay, AClumsyChildFinishesTheStep) {
 }
 
 // Budgets far past any child's time: only a step that cannot be finished runs out.
-INSTANTIATE_TEST_SUITE_P(EveryStep, ChildPlay,
-                         ::testing::Values(StepCase{"LEVEL0", "level0_play.txt", 600},
-                                           StepCase{"LEVEL1", "level1_play.txt", 240},
-                                           StepCase{"LEVEL2", "level2_play.txt", 500,
-                                                    "the knife's strokes cut the slices but rarely"},
-                                           StepCase{"LEVEL3", "level3_play.txt", 240},
-                                           StepCase{"LEVEL4", "level4_play.txt", 500,
-                                                    "the knife's strokes cut the slices but rarely"},
-                                           StepCase{"LEVEL5", "level5_play.txt", 400}),
-                         [](const auto& info) { return std::string(info.param.scene); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, ChildPlay,
+    ::testing::Values(StepCase{"LEVEL0", "level0_play.txt", 600}, StepCase{"LEVEL1", "level1_play.txt", 240},
+                      StepCase{"LEVEL2", "level2_play.txt", 500}, StepCase{"LEVEL3", "level3_play.txt", 240},
+                      StepCase{"LEVEL4", "level4_play.txt", 500}, StepCase{"LEVEL5", "level5_play.txt", 400}),
+    [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

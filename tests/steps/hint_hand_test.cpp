@@ -523,6 +523,103 @@ TEST_F(VegetableHint, TheKnifeIsHintedSoonAfterThePeeling) {
   EXPECT_LE(hinted - back, 3.0);
 }
 
+// The knife's hand, on the vegetable screen: when it is first seen again
+// (nearly whole) after the child lets go of the knife, and what it points at.
+struct KnifeHintCase {
+  const char* name;
+  const char* play;    // the child's last strokes; the knife is let go at their end
+  const char* target;  // what the hand then shows
+  double within;       // seconds after letting go it shows by
+  double notBefore;    // seconds after letting go it does not show before
+};
+
+void PrintTo(const KnifeHintCase& c, std::ostream* os) { *os << c.name; }
+
+class KnifeHintAfterACut : public VegetableHint, public ::testing::WithParamInterface<KnifeHintCase> {};
+
+TEST_P(KnifeHintAfterACut, ShowsTheNextThingAtOnceButNotTheNextSlice) {
+  const KnifeHintCase& c = GetParam();
+  seconds(2);
+  ASSERT_EQ(play(c.play).code, 0);
+  pz::Node* hand = node("knifeHint");
+  HintHand* hint = nullptr;
+  for (const auto& comp : node("background")->components())
+    if (auto* h = dynamic_cast<HintHand*>(comp.get()); h && h->hand == hand) hint = h;
+  ASSERT_NE(hint, nullptr);
+  double shown = -1;
+  for (int f = 1; f <= 60 * 8 && shown < 0; ++f) {
+    frames(1);
+    if (hand->activeInHierarchy() && hand->get<pz::Image>()->color.a > 200) shown = f / 60.0;
+  }
+  ASSERT_GE(shown, 0) << "the hand comes back";
+  EXPECT_LE(shown, c.within);
+  EXPECT_GE(shown, c.notBefore);
+  ASSERT_NE(hint->target(), nullptr);
+  EXPECT_EQ(hint->target()->name(), c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vegetables, KnifeHintAfterACut,
+    ::testing::Values(
+        // The head is off while the child still strokes: the tail, as soon as it lets go.
+        KnifeHintCase{"TheTailOnceTheHeadIsOff", "rub knife on head 2", "tail", 0.6, 0},
+        // The onion is done: the capsicum slides in and is shown once it has.
+        KnifeHintCase{"TheCapsicumOnceTheOnionIsSliced",
+                      "rub knife on head 2\nrub knife on tail 2\ndrag knife to knifePos\nwait 2\n"
+                      "rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\n"
+                      "rub peelar on tag:peel 4\nwait 2\nrub knife on tag:onion 9",
+                      "stalkEnd", 2.5, 0},
+        // The next slice of the same onion is no new thing: the child strokes on, the usual wait.
+        KnifeHintCase{"NotTheNextSliceOfTheSameOnion",
+                      "rub knife on head 2\nrub knife on tail 2\ndrag knife to knifePos\nwait 2\n"
+                      "rub peelar on tag:peel 14\nrub peelar on tag:peel 4\nrub peelar on tag:peel 4\n"
+                      "rub peelar on tag:peel 4\nwait 2\nrub knife on tag:onion 3",
+                      "slice2", 6, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The knife and the onion slide in for a second: the knife's hand waits,
+// clear, until they are still, then acts soon, from the knife.
+TEST_F(VegetableHint, TheFirstHintWaitsForTheKnifeAndOnionToArrive) {
+  pz::Node* hand = node("knifeHint");
+  pz::Node* knife = node("knife");
+  double first = -1;
+  for (int f = 1; f <= 60 * 4 && first < 0; ++f) {
+    frames(1);
+    if (hand->activeInHierarchy() && hand->get<pz::Image>()->color.a > 0) first = f / 60.0;
+  }
+  ASSERT_GE(first, 0) << "hinted";
+  EXPECT_GE(first, 1.0 + 0.5) << "not while they slide in (1 s)";
+  EXPECT_LE(first, 2.5) << "but soon after";
+  const float atKnife =
+      (hand->worldPosition().xy() - knife->worldPosition().xy()).length() * pz::kCanvasPerWorld;
+  EXPECT_LT(atKnife, 120) << "it begins at the knife";
+}
+
+// The peeler's hand strokes across the middle of the onion's skin, wide, not
+// on its first piece: the child who copies it reaches every piece from there.
+TEST_F(VegetableHint, ThePeelerIsHintedAcrossTheWholeSkin) {
+  seconds(2);
+  ASSERT_EQ(play("rub knife on head 2\nrub knife on tail 2\ndrag knife to knifePos\nwait 2").code, 0);
+  pz::Node* hand = node("peelar")->child(0);
+  pz::Node* skin = node("onion")->child(0)->child(3);
+  ASSERT_EQ(skin->childCount(), 12u);
+  // Where the hand goes while it shows: the rub is the part at its lowest.
+  std::vector<Vec2> seen;
+  for (int f = 0; f < 60 * 10; ++f) {
+    frames(1);
+    if (hand->activeInHierarchy() && hand->get<pz::Image>()->color.a == 255)
+      seen.push_back(hand->worldPosition().xy() * pz::kCanvasPerWorld);
+  }
+  ASSERT_FALSE(seen.empty()) << "the peeler is hinted";
+  float low = 1e9f, lo = 1e9f, hi = -1e9f;
+  for (Vec2 p : seen) low = std::min(low, p.y);
+  for (Vec2 p : seen)
+    if (p.y < low + 2) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+  const float middle = skin->worldPosition().x * pz::kCanvasPerWorld;
+  EXPECT_NEAR((lo + hi) / 2, middle, 10) << "about the skin's middle, not its first piece";
+  EXPECT_GT(hi - lo, 150) << "across it";
+}
+
 class CheeseHint : public steptest::ScreenPlay {};
 
 TEST_F(CheeseHint, TheHandIsBackFiveSecondsAfterTheChildStopsRubbing) {

@@ -54,8 +54,9 @@ class KnifeStrokes : public steptest::ScreenPlay {
     return n->worldMatrix().apply(box ? box->offset : pz::Vec2{0, 0}) * kU;
   }
 
-  void grabKnife() {
-    at = knife->worldPosition().xy() * kU + pz::Vec2{0, 60};
+  void grabKnife() { grab(knife); }
+  void grab(pz::Node* tool) {
+    at = tool->worldPosition().xy() * kU + pz::Vec2{0, 60};
     world->events().pointerDown(at);
     frames(1);
   }
@@ -68,6 +69,17 @@ class KnifeStrokes : public steptest::ScreenPlay {
       frames(1);
     }
     at = to;
+  }
+  /// Carries the held knife onto the middle of `piece`'s collider and strokes
+  /// there, never moving along, until the step's count is down to `count` or
+  /// `most` strokes have gone by; the strokes it took.
+  int strokeInPlace(pz::Node* piece, int count, int most) {
+    if (!piece) return -1;
+    pz::Vec2 middle = centre(piece) + pz::Vec2{0, 20};
+    moveTo(middle, 12);
+    int s = 0;
+    while (step->count > count && s < most) moveTo(middle + pz::Vec2{0, s++ % 2 ? -40.f : 40.f}, 8);
+    return s;
   }
   /// Carries the held knife onto `piece` and strokes there until it is cut
   /// (its collider goes off) or `most` strokes have gone by; the strokes it took.
@@ -104,8 +116,9 @@ class VegetableKnife : public KnifeStrokes {
 };
 
 // Stroking in place, the way the hint hand strokes: the first stroke ends the
-// move onto the piece, then one stroke a contact; each slice after the first
-// is cut by moving across to it, as the hint hand moves.
+// move onto the piece, then one stroke a contact. The next slice answers a
+// stroke anywhere on the onion, so the knife stroked in its middle, never
+// moving along, cuts them all, one stroke a contact.
 TEST_F(VegetableKnife, StrokesThatStayOnTheFoodCutEveryPieceAtItsOwnCount) {
   seconds(2);
   grabKnife();
@@ -122,17 +135,12 @@ TEST_F(VegetableKnife, StrokesThatStayOnTheFoodCutEveryPieceAtItsOwnCount) {
   seconds(2);
   log.clear();
   grabKnife();
-  int strokes = 0;
-  for (int i = 0; i < 8; ++i) {
-    pz::Node* piece = live("", "onion");
-    ASSERT_NE(piece, nullptr) << "slice " << i;
-    int s = strokeUntilCut(piece, 20);
-    ASSERT_GT(s, 0) << "slice " << i << " cut by strokes";
-    strokes += s;
-  }
+  // Arriving on the onion is its first contact (or ends the move on), then a stroke a contact.
+  const int strokes = strokeInPlace(live("", "onion"), 2, 30);
+  EXPECT_GE(strokes, 8);
+  EXPECT_LE(strokes, 9);
   EXPECT_EQ(step->count, 2);
   EXPECT_EQ(countOf("sound:PlayChopingSound"), 9) << "the onion's nine contacts, no more";
-  EXPECT_LE(strokes, 12);
 }
 
 TEST_F(VegetableKnife, StrokesOnTheOlivesCutThemOneContactAStroke) {
@@ -206,7 +214,10 @@ TEST_F(ChickenKnife, StrokesThatStayOnTheChickenCutEveryPartAtItsOwnCount) {
   };
   for (const Part& p : {Part{"arm", 6, 5, 1}, Part{"leg", 6, 4, 2}, Part{"leg2", 6, 4, 1}}) {
     grabKnife();
-    EXPECT_EQ(strokeUntilCut(node(p.name), 20), p.strokes) << p.name;
+    // The first stroke may end the move onto the part or already cut.
+    int strokes = strokeUntilCut(node(p.name), 20);
+    EXPECT_GE(strokes, p.strokes - 1) << p.name;
+    EXPECT_LE(strokes, p.strokes) << p.name;
     EXPECT_EQ(step->count, p.countAfter) << p.name;
     ok("release");
     seconds(p.then);
@@ -221,11 +232,10 @@ TEST_F(ChickenKnife, StrokesThatStayOnTheChickenCutEveryPartAtItsOwnCount) {
   ok("release");
   seconds(0.5);
   grabKnife();
-  for (int i = 0; i < 8; ++i) {
-    pz::Node* piece = live("", "chicken");
-    ASSERT_NE(piece, nullptr) << "slice " << i;
-    ASSERT_GT(strokeUntilCut(piece, 20), 0) << "slice " << i;
-  }
+  // Nine contacts (the first only counts): arriving is one, or ends the move on.
+  const int strokes = strokeInPlace(live("", "chicken"), 0, 30);
+  EXPECT_GE(strokes, 8) << "a stroke a contact, not more";
+  EXPECT_LE(strokes, 10) << "each slice laid aside, the next answers the next stroke on the breast";
   EXPECT_EQ(step->count, 0);
 }
 

@@ -205,6 +205,15 @@ class ContactRecorder : public b2ContactListener {
     int turns = 0;
   };
 
+  // A rub that ended this step (its piece cut and switched off), in world
+  // coordinates: the next piece switched on under the tool takes it over.
+  struct Ended {
+    b2Fixture* tool;
+    b2Vec2 start, far;
+    bool placed;
+    int turns;
+  };
+
   float strokeOf(const b2Fixture* f) const;
   void deliver(Node& self, Node& other);
 
@@ -212,6 +221,7 @@ class ContactRecorder : public b2ContactListener {
   const BodySet& bodies;
   std::vector<std::pair<uint64_t, uint64_t>> pairs;
   std::vector<Rub> rubs;
+  std::vector<Ended> ended;
 };
 
 }  // namespace physics
