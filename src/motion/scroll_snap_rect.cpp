@@ -123,17 +123,14 @@ int ScrollSnapRect::GetNearestPage() const {
 
 void ScrollSnapRect::onBeginDrag() {
   _lerp = false;
-  _dragging = false;
+  // Before the ScrollRect moves the content by the first movement, so the
+  // whole of the drag counts.
+  _timeStamp = world().time();
+  _startPosition = _container->anchoredPosition();
 }
 
 void ScrollSnapRect::onDrag() {
-  if (!_dragging) {
-    _dragging = true;
-    _timeStamp = world().time();
-    _startPosition = _container->anchoredPosition();
-  } else if (_showPageSelection) {
-    SetPageSelection(GetNearestPage());
-  }
+  if (_showPageSelection) SetPageSelection(GetNearestPage());
 }
 
 void ScrollSnapRect::onEndDrag() {
@@ -145,9 +142,14 @@ void ScrollSnapRect::onEndDrag() {
       distance < static_cast<float>(_fastSwipeThresholdMaxLimit)) {
     LerpToPage(d > 0 ? _currentPage + 1 : _currentPage - 1);
   } else {
-    LerpToPage(GetNearestPage());
+    // Pages may be spaced wider than they are drawn (on a wide screen): more
+    // than half of the page the child sees turns it.
+    int nearest = GetNearestPage();
+    pz::Node* page = _pageCount > 0 ? _container->child(0) : nullptr;
+    float seen = page ? (_horizontal ? page->rectSize().x : page->rectSize().y) : 0;
+    if (nearest == _currentPage && seen > 0 && distance > seen / 2) nearest += d > 0 ? 1 : -1;
+    LerpToPage(nearest);
   }
-  _dragging = false;
 }
 
 void ScrollSnapRect::NextScreen() { LerpToPage(_currentPage + 1); }

@@ -1,7 +1,8 @@
 // ScrollSnapRect: turns the ScrollRect on the same node into a paged view.
 // The content node's children become pages of the view's own size, laid out
-// side by side in integer canvas units; a drag ends by gliding to a page, a
-// quick short swipe turns exactly one page, optional buttons turn pages and
+// side by side in integer canvas units; a drag ends by gliding to a page (more
+// than half of a page's own width turns it, even where the pages are spaced
+// wider than they are drawn), a quick short swipe turns exactly one page, optional buttons turn pages and
 // optional dots mark the current page. While the finger drags the ScrollRect
 // moves the content; this component only watches and takes over at the end.
 #pragma once
@@ -67,7 +68,6 @@ class ScrollSnapRect : public pz::ComponentOf<ScrollSnapRect> {
   int _fastSwipeThresholdMaxLimit = 0;
   bool _lerp = false;
   pz::Vec2 _lerpTo;
-  bool _dragging = false;
   double _timeStamp = 0;
   pz::Vec2 _startPosition;
   bool _showPageSelection = false;

@@ -195,6 +195,38 @@ TEST_F(MotionPagedView, SlowOrLongDragsEndOnTheNearestPage) {
   }
 }
 
+// On a wide screen the view (and so the spacing) is wider than the pages are
+// drawn: half of the page the child sees turns it, either way.
+TEST_F(MotionPagedView, SlowDragsPastHalfOfAPageTurnItWhenPagesAreSpacedWider) {
+  const DragCase cases[] = {
+      {"slow, less than half of the drawn page", -300, 30, 0},
+      {"slow, more than half of the drawn page", -450, 30, 1},
+      {"slow, past half of the spacing too", -1000, 30, 1},
+      {"slow, a page and a half of spacing", -2700, 60, 2},
+  };
+  for (const DragCase& c : cases) {
+    build({.size = {1792, 400}});
+    for (size_t i = 0; i < 3; ++i) content->child(i)->sizeDelta = {800, 400};
+    drag(c.dx, c.frames);
+    EXPECT_EQ(view->currentPage(), c.page) << c.what;
+  }
+  build({.size = {1792, 400}, .startingPage = 2});
+  for (size_t i = 0; i < 3; ++i) content->child(i)->sizeDelta = {800, 400};
+  drag(450, 30);
+  EXPECT_EQ(view->currentPage(), 1) << "back the other way";
+  view->SetPage(0);
+  drag(450, 30);
+  EXPECT_EQ(view->currentPage(), 0) << "clamped on the first page";
+}
+
+// The content moves with the first movement of a drag too: a quick swipe made
+// of one jerk is a swipe.
+TEST_F(MotionPagedView, TheDragsFirstMovementCounts) {
+  build({});
+  drag(-150, 1);
+  EXPECT_EQ(view->currentPage(), 1);
+}
+
 TEST_F(MotionPagedView, GlideArrivesExactlyAndStopsTheScrollVelocity) {
   build({});
   view->NextScreen();
