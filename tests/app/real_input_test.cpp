@@ -229,4 +229,26 @@ TEST(RealInput, AHiddenWindowPausesTheGameUntilItIsBack) {
   fs::remove_all(dir);
 }
 
+// A child presses a stall of the map where it is drawn, its awning or its
+// table, not only the round sign on it: a locked stall shakes and says so,
+// the open one opens its step.
+TEST(RealInput, AStallAnswersAPressOnItsAwningOrTable) {
+  GameWindow w;
+  OPEN_WINDOW(w, "SELECTION", 2.5);
+  auto press = [&](double cx, double cy) {
+    std::string moves = "mousemove " + w.screen(cx, cy) + " sleep 0.05 mousedown 1 sleep 0.08 mouseup 1";
+    ASSERT_EQ(std::system((w.x + moves).c_str()), 0) << "xdotool failed";
+  };
+  // Canvas units: the signs are 124 across; the flour stall's sign is centred
+  // on (-330, -250), the locked rolling stall's on (-90, -282), each under an
+  // awning about 130 above it.
+  press(-90 + 80, -282 + 125);
+  std::string seen = w.awaitTrace("PlayLockedSound");
+  EXPECT_NE(seen.find("PlayLockedSound"), std::string::npos) << "the locked stall's awning:\n" << seen;
+  press(-330 + 85, -250 + 20);
+  seen = w.awaitTrace("\"scene\":\"LEVEL0\"");
+  EXPECT_NE(seen.find("\"scene\":\"LEVEL0\""), std::string::npos) << "the open stall's table:\n" << seen;
+  EXPECT_TRUE(w.game.running());
+}
+
 }  // namespace
