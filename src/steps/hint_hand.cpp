@@ -107,6 +107,9 @@ constexpr float kJustUsed = 3;
 // World units a frame under which a tool or target is still, and the seconds
 // a shown hand waits for them to be still before it first acts (a slide-in ends).
 constexpr float kStill = 0.002f, kSettle = 0.8f;
+// World units from the finger within which the next target is already where
+// the child works.
+constexpr float kUnderFinger = 130 / pz::kCanvasPerWorld;
 
 const pz::EnumNames kMoveNames = {{"Drag", 0}, {"Rub", 1}, {"Press", 2}, {"Tap", 3}};
 
@@ -285,11 +288,15 @@ void HintHand::hide() {
   hand->setActive(false);
 }
 
+pz::Vec2 HintHand::aimAt() const {
+  const pz::Node* aim = toMiddle && entry_ ? entry_ : target_;
+  return aim->worldPosition().xy() + toWorld(toOffset);
+}
+
 void HintHand::act(float dt) {
   phase_ += dt;
   pz::Vec2 from = tool_->worldPosition().xy() + toWorld(fromOffset);
-  const pz::Node* aim = toMiddle && entry_ ? entry_ : target_;
-  pz::Vec2 to = aim->worldPosition().xy() + toWorld(toOffset);
+  pz::Vec2 to = aimAt();
   HintMove m = move;
   if (std::find(rubWith.begin(), rubWith.end(), tool_) != rubWith.end()) m = HintMove::Rub;
   hint::Pose p = hint::pose(m, phase_, from, to, toWorld(rub), lift / pz::kCanvasPerWorld);
@@ -444,6 +451,9 @@ void HintHand::update() {
   }
   if (!hand->activeSelf()) {
     wasShown_ = false;
+    // Something new to do, hinted at once, unless the finger let go right on
+    // it (the capsicum comes in where the onion was): the child strokes on.
+    if (due_ && (aimAt() - world().events().pointerWorld().xy()).length() < kUnderFinger) due_ = false;
     if (hiddenIdle_ || due_) {
       hiddenIdle_ = false;
       due_ = false;

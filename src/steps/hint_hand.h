@@ -22,8 +22,8 @@
 // just come up (a new part of the step) gets its first hint after
 // `firstIdle` seconds; when the tool the child has been using gets a new
 // target (the piece it worked on is done, the next is there), the hand shows
-// as soon as the child lets go, without the wait: the next slice of the same
-// food is no new target.
+// as soon as the child lets go, without the wait, unless the finger let go
+// right on it: the next slice of the same food is no new target.
 //
 // A hand that drags or rubs carries a see-through copy of the tool along its
 // path (a child of the hand, "toolGhost"), so that the child sees what to
@@ -131,6 +131,8 @@ class HintHand : public pz::ComponentOf<HintHand> {
   void show();
   void hide();
   void fade();
+  /// Where the move goes: the target (or its entry's middle) and `toOffset`, world units.
+  pz::Vec2 aimAt() const;
   void act(float dt);
   void carry(const hint::Pose& p, HintMove m);
   void rest();
