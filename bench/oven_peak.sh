@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The pizza step's memory peak, quickly: the game in a 1024x768 window, launched
-# on the pizza step, plays it into the oven and bakes (the playthrough's peak),
-# then prints its VmHWM beside the floor: the empty window drawing the pictures
-# on show at that moment, at the sizes the game draws them (same window size).
+# on the pizza step, plays it to its end: into the oven, baked, eaten, the level
+# complete (where the playthrough peaks),
+# then prints its VmHWM beside the floor: the empty window holding the textures
+# the game held when its peak last rose, at their sizes (the game writes them
+# down: --bench-peak-art), in the same window size, right after each run.
 # Usage: bench/oven_peak.sh [BUILD_DIR] [RUNS]   (needs Xvfb; run it without a display)
 set -euo pipefail
 build=${1:-build}
@@ -17,16 +19,18 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 export SDL_AUDIODRIVER=dummy
 script="$data/oven.txt"
+# The step's own play from the oven on: baked, eaten, the level complete.
 {
   cat "$here/../tests/scenarios/level5_assembled.inc"
-  printf 'wait 1\ntap nextovenButton\ntap offButton\nwait 6\nquit\n'
+  sed -n '/^# Into the oven/,/^tap nextButton/p' "$here/../assets/scenarios/level5_steps.txt" | sed '$d'
+  printf 'quit\n'
 } >"$script"
 sed -i 's/^goto LEVEL5$//' "$script"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 game_kb=() floor_kb=()
-oven_art=${PZ_OVEN_ART:-1792x768,720x620,720x620,640x520,500x500,448x448,448x448,448x448,1024x768}
 for ((i = 0; i < runs; i++)); do
-  "$game" --windowed --launch LEVEL5 --data-dir "$data" --script "$script" >/dev/null 2>&1 &
+  rm -f "$data/peak-art.txt"
+  "$game" --windowed --launch LEVEL5 --data-dir "$data" --script "$script" --bench-peak-art "$data/peak-art.txt" >/dev/null 2>&1 &
   pid=$!
   kb=0
   while kill -0 "$pid" 2>/dev/null; do
@@ -36,11 +40,13 @@ for ((i = 0; i < runs; i++)); do
   done
   wait "$pid" 2>/dev/null || true
   game_kb+=("$kb")
-  floor_kb+=("$("$empty" --windowed --pictures "$oven_art" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")
+  art=$(awk '/^peak-art / {print $2}' "$data/peak-art.txt" 2>/dev/null)
+  [ -n "$art" ] || { echo "the game wrote no peak art" >&2; exit 1; }
+  floor_kb+=("$("$empty" --windowed --pictures "$art" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")
 done
 g=$(printf '%s\n' "${game_kb[@]}" | median)
 f=$(printf '%s\n' "${floor_kb[@]}" | median)
-awk -v g="$g" -v f="$f" -v n="$runs" -v all="${game_kb[*]}" 'BEGIN {
-  printf "pizza step into the oven (median of %d): game %.1f MB, floor %.1f MB, over it %.1f MB (target <= 10)\n", n, g/1024, f/1024, (g-f)/1024
-  printf "  game runs (kB): %s\n", all
+awk -v g="$g" -v f="$f" -v n="$runs" -v all="${game_kb[*]}" -v floors="${floor_kb[*]}" 'BEGIN {
+  printf "pizza step, oven to level complete (median of %d): game %.1f MB, floor %.1f MB, over it %.1f MB (target <= 10)\n", n, g/1024, f/1024, (g-f)/1024
+  printf "  game runs (kB): %s\n  floor runs (kB): %s\n", all, floors
 }'

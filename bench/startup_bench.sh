@@ -49,23 +49,6 @@ for ((i = 0; i < runs; i++)); do
   gl_us+=("$us")
 done
 
-# The floor under the playthrough's peak: the same window holding only the
-# pictures alive at that moment, at their drawn sizes (the kitchen at its full
-# width, of which a 4:3 window shows 1024 columns, the oven's body and front,
-# its glow and stone, the pizza's three looks: dough, melted cheese, baked
-# crust), and then the screen-sized static layer as well. Sizes as the game
-# made them at its peak in a 1024x768 window.
-# Kept open for two seconds, as the game plays: the rasteriser's working
-# memory for drawing such pictures grows over the first frames.
-oven_art=1792x768,720x620,720x620,640x520,500x500,448x448,448x448,448x448
-art_kb=() layer_kb=()
-for ((i = 0; i < 3; i++)); do
-  art_kb+=("$("$empty" --windowed --pictures "$oven_art" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")
-  layer_kb+=("$("$empty" --windowed --pictures "$oven_art,1024x768" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")
-done
-a_kb=$(printf '%s\n' "${art_kb[@]}" | median)
-l_kb=$(printf '%s\n' "${layer_kb[@]}" | median)
-
 g_ms=$(printf '%s\n' "${game_us[@]}" | median)
 e_ms=$(printf '%s\n' "${empty_us[@]}" | median)
 gl_ms=$(printf '%s\n' "${gl_us[@]}" | median)
@@ -78,7 +61,7 @@ s_kb=$(printf '%s\n' "${sprite_kb[@]}" | median)
 # story, and all six steps chosen on the map. The screen on show is read from
 # the trace at every sample, so the peak of each screen is known as well.
 trace="$data/trace.jsonl"
-"$game" --windowed --autoplay --data-dir "$data" --trace "$trace" >/dev/null 2>&1 &
+"$game" --windowed --autoplay --data-dir "$data" --trace "$trace" --bench-peak-art "$data/peak-art.txt" >/dev/null 2>&1 &
 pid=$!
 screen=start
 declare -A screen_kb=()
@@ -98,6 +81,21 @@ done
 p_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+# The floor under the playthrough's peak: the same window holding only the
+# textures the game held when its peak last rose, at their sizes (the game
+# writes them down: --bench-peak-art), its static layer among them, kept open
+# for two seconds as the game plays: the rasteriser's working memory for
+# drawing such pictures grows over the first frames.
+peak_art=$(awk '/^peak-art / {print $2}' "$data/peak-art.txt" 2>/dev/null)
+[ -n "$peak_art" ] || { echo "the game wrote no peak art" >&2; exit 1; }
+art_kb=()
+for ((i = 0; i < 3; i++)); do
+  art_kb+=("$("$empty" --windowed --pictures "$peak_art" --open 2 | awk '/^peak-rss-kb-open/ {print $2}')")
+done
+a_kb=$(printf '%s\n' "${art_kb[@]}" | median)
+n_art=$(tr ',' '\n' <<<"$peak_art" | wc -l)
+art_mb=$(tr ',' '\n' <<<"$peak_art" | awk -Fx '{b += $1 * $2 * 4} END {printf "%.1f", b / 1048576}')
+
 rm -rf "${data:?}"/*
 per_screen=""
 for sc in "${screen_order[@]}"; do
@@ -109,13 +107,13 @@ done
 source "$(dirname "$0")/screen_cpu.sh"
 still=$(screen_cpu "$game" "$data" moreApps 3 20)
 
-awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v gl="$gl_ms" -v ak="$a_kb" -v lk="$l_kb" -v per="$per_screen" -v n="$runs" 'BEGIN {
+awk -v g="$g_ms" -v e="$e_ms" -v gk="$g_kb" -v ek="$e_kb" -v sk="$s_kb" -v pk="$p_kb" -v still="$still" -v gl="$gl_ms" -v ak="$a_kb" -v na="$n_art" -v am="$art_mb" -v per="$per_screen" -v n="$runs" 'BEGIN {
   printf "first frame (median of %d): game %.1f ms, empty window %.1f ms, difference %.1f ms (target <= 50)\n", n, g/1000, e/1000, (g-e)/1000
   printf "  the empty window made for OpenGL from the start, as the game makes its own: %.1f ms\n", gl/1000
   printf "peak memory at the first frame: game %.1f MB, empty window %.1f MB, difference %.1f MB\n", gk/1024, ek/1024, (gk-ek)/1024
   printf "peak memory over the whole playthrough: game %.1f MB, difference %.1f MB (target <= 30)\n", pk/1024, (pk-ek)/1024
   printf "  peak resident on each screen (MB):%s\n", per
   printf "  beside the same window drawing one sprite (%.1f MB, what any picture costs llvmpipe): %.1f MB\n", sk/1024, (pk-sk)/1024
-  printf "  the same window drawing only the pictures on show at that peak: %.1f MB (%.1f over it), with the static layer %.1f MB\n", ak/1024, (ak-ek)/1024, lk/1024
+  printf "  the same window holding only the %d textures held at that peak (%.1f MB of pixels): %.1f MB, the game %.1f MB over it (target <= 10)\n", na, am, ak/1024, (pk-ak)/1024
   printf "still screen CPU over 20 s: %.2f %% of a core (target < 1)\n", still
 }'

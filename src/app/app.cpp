@@ -455,6 +455,7 @@ bool App::drawIfNeeded() {
   if (damaged) renderer_->outputDamaged();
   renderer_->draw(*world_);
   SDL_RenderPresent(window_->renderer());
+  if (!opts_.benchPeakArt.empty()) notePeakArt();
   if (firstFramePending_) {
     firstFramePending_ = false;
     timespec ts;
@@ -478,6 +479,26 @@ bool App::drawIfNeeded() {
     }
   }
   return true;
+}
+
+// The memory benchmark's floor is an empty window holding the pictures the
+// game held at its peak: whenever the peak rose, the textures held then go
+// to the file (written whole and renamed: the bench may stop the game at any
+// moment).
+void App::notePeakArt() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  if (ru.ru_maxrss <= peakArtKb_) return;
+  peakArtKb_ = ru.ru_maxrss;
+  std::string art = renderer_->heldTextures();
+  if (art == peakArt_) return;
+  peakArt_ = art;
+  std::string part = opts_.benchPeakArt + ".part";
+  FILE* f = std::fopen(part.c_str(), "w");
+  if (!f) return;
+  bool ok = std::fprintf(f, "peak-rss-kb %ld\npeak-art %s\n", peakArtKb_, art.c_str()) > 0;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) std::rename(part.c_str(), opts_.benchPeakArt.c_str());
 }
 
 // A minimised or hidden window: the game stops where it is, its sound too, and

@@ -88,6 +88,7 @@ class App : public ScenarioHost {
   bool pumpEvents();
   bool pace(double until);
   bool drawIfNeeded();
+  void notePeakArt();
   bool holdWhileHidden();
   void afterTick();
   bool savePng(const std::string& path);
@@ -141,6 +142,8 @@ class App : public ScenarioHost {
   int sceneShots_ = 0;
   double nextTick_ = 0;  // seconds on the performance clock
   bool firstFramePending_ = true;
+  long peakArtKb_ = 0;  // --bench-peak-art: the peak the file was last written at
+  std::string peakArt_;
   bool paused_ = false;       // the window is out of sight: no steps, no frames, no sound
   Node* turnHint_ = nullptr;  // the resident turnDevice root while the output is portrait
   bool turned_ = false;       // a window held in portrait: no steps, no input, no sound

@@ -36,9 +36,13 @@ struct Word {
   std::string Options::*field;
 };
 constexpr Word kWords[] = {
-    {"--data-dir", &Options::dataDir}, {"--script", &Options::script},
-    {"--launch", &Options::launch},    {"--screenshots", &Options::screenshots},
-    {"--trace", &Options::trace},      {"--language", &Options::language},
+    {"--data-dir", &Options::dataDir},
+    {"--script", &Options::script},
+    {"--launch", &Options::launch},
+    {"--screenshots", &Options::screenshots},
+    {"--trace", &Options::trace},
+    {"--language", &Options::language},
+    {"--bench-peak-art", &Options::benchPeakArt},
 };
 template <class Row, size_t N>
 const Row* rowFor(const Row (&rows)[N], std::string_view flag) {
@@ -99,6 +103,8 @@ std::string usageText() {
          "                              setting \"language\" in settings.json, 1 to 4 in that order,\n"
          "                              else the system's LANGUAGE, LC_ALL, LC_MESSAGES or LANG)\n"
          "  --bench-first-frame         print the time from start to the first drawn frame and exit\n"
+         "  --bench-peak-art FILE       keep in FILE the size of every texture held when the memory\n"
+         "                              peak last rose (the memory benchmark's floor draws them)\n"
          "  --help, --version\n"
          "exit codes with --script: 0 passed (or the game quit by itself), 1 an expectation failed,\n"
          "2 the script is wrong; 2 for a bad command line, 3 for a broken screen template\n"
@@ -165,6 +171,7 @@ ParsedArgs parseArgs(const std::vector<std::string>& args) {
   else if (o.parentGate && o.noParentGate)
     r.error = "--parent-gate and --no-parent-gate cannot be used together";
   else if (o.benchFirstFrame && o.headless) r.error = "--bench-first-frame needs a window, not --headless";
+  else if (!o.benchPeakArt.empty() && o.headless) r.error = "--bench-peak-art needs a window, not --headless";
   return r;
 }
 

@@ -24,6 +24,7 @@ struct Options {
   bool help = false, version = false;
   int width = 0, height = 0;     // --size: 0 = the default (1024 x 768)
   bool benchFirstFrame = false;  // print the time of the first presented frame, then exit
+  std::string benchPeakArt;      // "": off; else the file that gets the textures held at the memory peak
 };
 
 struct ParsedArgs {

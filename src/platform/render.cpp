@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/components.h"
@@ -189,6 +190,13 @@ bool Renderer::needsRedraw(World& w) const {
 }
 
 float Renderer::pixelsPerCanvasUnit() const { return impl_->pixelsPerCanvas; }
+std::string Renderer::heldTextures() const {
+  std::string out = impl_->cache.heldSizes();
+  if (int w = impl_->layer.textureWidth(); w > 0)
+    out += (out.empty() ? "" : ",") + std::to_string(w) + 'x' + std::to_string(impl_->layer.textureHeight());
+  return out;
+}
+
 unsigned long long Renderer::rasterisations() const { return impl_->cache.rasterisations(); }
 
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {

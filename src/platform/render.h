@@ -36,6 +36,9 @@ class Renderer {
 
   /// The letterbox: output pixels per canvas unit, and the canvas centre in pixels.
   float pixelsPerCanvasUnit() const;
+  /// The size of every texture it holds, the static layer's too, as "WxH"
+  /// joined by commas.
+  std::string heldTextures() const;
   /// SVG rasterisations so far (a cached frame makes none).
   unsigned long long rasterisations() const;
 

@@ -112,6 +112,8 @@ TEST(Cli, BadCommandLinesSayWhat) {
       {{"--size", "99999x1080"}, "from 16 to 16384"},
       {{"--size", "-1920x1080"}, "not '-1920x1080'"},
       {{"--parent-gate", "--no-parent-gate"}, "cannot be used together"},
+      {{"--bench-peak-art"}, "--bench-peak-art needs a value"},
+      {{"--headless", "--bench-peak-art", "art.txt"}, "needs a window"},
   };
   for (auto& c : cases) {
     ParsedArgs r = parse(c.args);

@@ -267,6 +267,18 @@ TEST_F(RenderTest, TextDrawsInsideItsRectangle) {
     EXPECT_TRUE(f.closeOnExec) << f.target << ": a browser started from the game must not inherit the font";
 }
 
+// The memory benchmark's floor holds what the renderer holds: every raster
+// kept, at its size, beside the generated shapes.
+TEST_F(RenderTest, HeldTexturesNameEveryRasterKept) {
+  Node* n = picture(canvas_, {0, 0}, {100, 100}, kWhite, "test/halves.svg");
+  draw();
+  n->setLocalScale({1.5f, 1.5f, 1});
+  draw();
+  std::string held = "," + renderer_->heldTextures() + ",";
+  for (const char* size : {",100x100,", ",150x150,", ",4x4,", ",128x128,", ",64x64,"})
+    EXPECT_NE(held.find(size), std::string::npos) << size << " in " << held;
+}
+
 TEST_F(RenderTest, SpritesRasteriseAgainOnlyWhenTheirSizeChangesMuch) {
   Node* n = picture(canvas_, {0, 0}, {100, 100}, kWhite, "test/halves.svg");
   draw();

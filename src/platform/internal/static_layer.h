@@ -43,6 +43,8 @@ class StaticLayer {
   /// Whether this frame draws from the layer; its texture and, per node, whether it is in it.
   bool valid() const { return valid_; }
   SDL_Texture* texture() const { return layer_; }
+  int textureWidth() const { return layer_ ? layerW_ : 0; }
+  int textureHeight() const { return layer_ ? layerH_ : 0; }
   bool holds(size_t node) const { return valid_ && inLayer_[node]; }
   size_t size() const { return nodes_.size(); }
 

@@ -98,6 +98,11 @@ class TextureCache {
   /// A soft round dot for particles.
   const Tex& dot() const { return dot_; }
 
+  /// The size of every texture it holds, sprites, texts and shapes, as
+  /// "WxH" joined by commas: what an empty window would have to hold to show
+  /// the same pictures (the memory benchmark's floor).
+  std::string heldSizes() const;
+
   size_t bytes() const { return bytes_; }
   size_t entries() const { return entries_; }
   /// SVG rasterisations so far that became textures (the cost the size buckets avoid).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "platform/internal/texture_cache.h"
 
@@ -100,6 +101,21 @@ void TextureCache::evict(size_t incoming) {
       break;
     }
   }
+}
+
+std::string TextureCache::heldSizes() const {
+  std::string out;
+  auto add = [&](const Tex& t) {
+    if (!t.tex) return;
+    if (!out.empty()) out += ',';
+    out += std::to_string(t.w) + 'x' + std::to_string(t.h);
+  };
+  for (const auto& [name, s] : sprites_)
+    for (const Raster& ra : s.rasters) add(ra.tex);
+  for (const auto& [s, list] : texts_)
+    for (const TextEntry& t : list) add(t.out.tex);
+  for (const Tex* t : {&white_, &disc_, &dot_}) add(*t);
+  return out;
 }
 
 }  // namespace pz
