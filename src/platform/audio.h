@@ -69,8 +69,10 @@ class SdlAudio : public AudioOut {
   bool musicPlaying() const;
   const MusicStream& music() const { return music_; }
   static constexpr int kCueChannels = 16;
-  /// A cue not played for this long is freed (the longest lasts 2.5 s).
-  static constexpr uint64_t kCueKeptMs = 20000;
+  /// A cue not played for this long is freed (the longest lasts 2.5 s, so
+  /// none is cut short): a step's cues held 1 MB at 20 s, and making one
+  /// again costs a fraction of a millisecond.
+  static constexpr uint64_t kCueKeptMs = 4000;
   /// The cues' samples held right now: only those played lately.
   size_t cueBytes() const;
   /// How long an unplayed cue is kept (tests shorten it).

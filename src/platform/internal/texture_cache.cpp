@@ -114,17 +114,32 @@ TextureCache::Sprite& TextureCache::load(const std::string& name) {
   if (it != sprites_.end()) return it->second;
   Sprite& s = sprites_[name];
   // A sprite no template check saw (one code sets) is held to the same budget.
-  // Only some columns of it: the part of a wide picture that the canvas shows.
-  std::string file = name;
-  float u0 = 0, u1 = 0;
-  bool columns = splitColumnsName(name, file, u0, u1);
-  if (readFile(spritePath(file), FileKind::Sprite, s.svg)) {
-    if (columns) s.svg = svgColumns(s.svg, u0, u1);
-    s.ok = !s.svg.empty() && svgSize(s.svg, s.native) && svgSegments(s.svg) <= kMaxSvgSegments;
-  }
+  s.ok = readSvg(name, s.svg) && svgSize(s.svg, s.native) && svgSegments(s.svg) <= kMaxSvgSegments;
   if (!s.ok)
     SDL_Log("sprite \"%s\": not a readable SVG with a size under %s", name.c_str(), spritePath(name).c_str());
   return s;
+}
+
+// The sprite's file, or only some columns of it: the part of a wide picture
+// that the canvas shows.
+bool TextureCache::readSvg(const std::string& name, std::string& out) {
+  std::string file = name;
+  float u0 = 0, u1 = 0;
+  bool columns = splitColumnsName(name, file, u0, u1);
+  if (!readFile(spritePath(file), FileKind::Sprite, out)) return false;
+  if (columns) out = svgColumns(out, u0, u1);
+  return !out.empty();
+}
+
+// The text a raster job parses: the one read to learn the sprite's size goes
+// to its first job, later sizes read the file again (a picture's text stays
+// in memory only until its raster is made: held for every sprite shown, the
+// texts came to 0.6 MB at the pizza step).
+std::string TextureCache::takeSvg(const std::string& name, Sprite& s) {
+  if (!s.svg.empty()) return std::exchange(s.svg, {});
+  std::string svg;
+  if (!readSvg(name, svg)) svg.clear();
+  return svg;
 }
 
 bool TextureCache::native(const std::string& sprite, Vec2& out) {
@@ -151,7 +166,7 @@ bool TextureCache::sprite(const std::string& name, float pxW, float pxH, SpriteT
   j.scale = scale;
   j.node = askingNode_;
   if (deferring_) {
-    defer(std::move(j), s.svg);
+    defer(std::move(j), s);
     out.deferred = true;
     return false;
   }
@@ -179,18 +194,18 @@ TextureCache::Raster* TextureCache::bestRaster(Sprite& s, float scale) {
 }
 
 // Noted once per sprite and size, under the last node that asks for it.
-void TextureCache::defer(RasterJob j, const std::string& svg) {
+void TextureCache::defer(RasterJob j, Sprite& s) {
   for (auto& p : pendingSprites_)
     if (p.sprite == j.sprite && ratioOff(p.scale, j.scale) <= kSpriteSlack) {
       p.node = std::max(p.node, j.node);
       return;
     }
-  j.svg = svg;
+  j.svg = takeSvg(j.sprite, s);
   pendingSprites_.push_back(std::move(j));
 }
 
 const TextureCache::Raster* TextureCache::makeNow(Sprite& s, RasterJob& j) {
-  j.svg = s.svg;
+  j.svg = takeSvg(j.sprite, s);
   makeRoom({jobBytes(j), jobBytes(j)});
   rasterise(j);
   ++rasterisations_;

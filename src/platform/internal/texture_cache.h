@@ -117,7 +117,7 @@ class TextureCache {
     size_t lastNode = SIZE_MAX;  // the last node that asked for it in frame `used`
   };
   struct Sprite {
-    std::string svg;  // file contents
+    std::string svg;  // file contents, until its first raster job takes them
     bool ok = false;
     bool failed = false;  // a rasterisation failed: not tried again
     Vec2 native;
@@ -146,7 +146,9 @@ class TextureCache {
   // texture_cache.cpp
   Sprite& load(const std::string& sprite);
   Raster* bestRaster(Sprite& s, float scale);
-  void defer(RasterJob j, const std::string& svg);
+  static bool readSvg(const std::string& name, std::string& out);
+  static std::string takeSvg(const std::string& name, Sprite& s);
+  void defer(RasterJob j, Sprite& s);
   const Raster* makeNow(Sprite& s, RasterJob& j);
   const Raster* adopt(RasterJob& j);
   const Raster* keep(Sprite& s, const RasterJob& j, Tex tex);
