@@ -8,7 +8,7 @@
 # Usage: bench/oven_peak.sh [BUILD_DIR] [RUNS]   (needs Xvfb; run it without a display)
 set -euo pipefail
 build=${1:-build}
-runs=${2:-3}
+runs=${2:-5}
 game="$build/pizzaiolo"
 empty="$build/pz_startup_empty_window"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +26,7 @@ script="$data/oven.txt"
   printf 'quit\n'
 } >"$script"
 sed -i 's/^goto LEVEL5$//' "$script"
+grep -q '^tap bitebtn' "$script" || { echo "no meal found in the step's play-through" >&2; exit 1; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 game_kb=() floor_kb=()
 for ((i = 0; i < runs; i++)); do
