@@ -253,6 +253,7 @@ void HintHand::show() {
   actedOnce_ = true;
   hand->setActive(true);
   phase_ = 0;
+  firstLook_ = hint::kFirstLook;
   wasShown_ = true;
   roundsFromNow(rounds);
   act(0);
@@ -481,6 +482,7 @@ void HintHand::update() {
   if (!wasShown_ || progressed) {
     wasShown_ = true;
     phase_ = 0;
+    firstLook_ = hint::kFirstLook;
     roundsFromNow(rounds);
   } else if (pressed) {
     roundsFromNow(rounds);
@@ -493,7 +495,15 @@ void HintHand::update() {
     // tool, seen and still, and acts its move from the start once the child
     // lets go and can watch it.
     phase_ = phase_ > hint::kShown ? hint::kShown : std::min(phase_ + dt, hint::kShown);
+    if (phase_ >= hint::kShown) firstLook_ -= dt;  // it is seen still meanwhile
     roundsFromNow(rounds);
+    act(0);
+    return;
+  }
+  if (firstLook_ > 0 && phase_ >= hint::kShown) {
+    // The first round of a showing stays still longer: a child looks about
+    // a new screen or a new part before its eye comes to the hand.
+    firstLook_ -= dt;
     act(0);
     return;
   }

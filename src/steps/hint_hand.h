@@ -64,6 +64,8 @@ struct Pose {
 
 /// Seconds into a loop at which the hand is fully seen and not yet pressed.
 inline constexpr float kShown = 0.25f;
+/// Seconds the first round of a showing stays still there, beyond every round's look.
+inline constexpr float kFirstLook = 0.8f;
 /// Seconds of one loop of a move.
 float period(HintMove m);
 /// The pose at t seconds into the loop (t wraps). `rub` is half a stroke
@@ -156,6 +158,7 @@ class HintHand : public pz::ComponentOf<HintHand> {
   bool cameBack_ = false;  // it came back once since the last thing that happened
   float quiet_ = 0;        // seconds since anything happened
   float restAt_ = 0;       // the phase at which this showing's rounds end
+  float firstLook_ = 0;    // seconds the first round still waits, seen and still
   pz::Node* ghost_ = nullptr;
   pz::Node* entry_ = nullptr;               // the entry of `targets` that target_ was found under
   bool due_ = false;                        // something new to do with the same tool: show once it is free

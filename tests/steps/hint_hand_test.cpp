@@ -151,6 +151,8 @@ class HintScreen : public steptest::StepWorld {
 
 TEST_F(HintScreen, TheHandTravelsFromTheToolToTheTarget) {
   EXPECT_LT((at(hand) - at(tool)).length(), 0.05f) << "it starts on the tool";
+  seconds(hint::kFirstLook);
+  EXPECT_LT((at(hand) - at(tool)).length(), 0.05f) << "and stays a moment longer on its first round";
   float last = toTarget();
   EXPECT_GT(last, 4.f);
   for (int i = 0; i < 10; ++i) {  // the whole travel, a few looks at it
@@ -256,6 +258,7 @@ TEST_F(HintScreen, TheHandCarriesASeeThroughCopyOfTheTool) {
     Vec2 where;    // where it is then (when carried)
   };
   const Vec2 from = at(tool), to = at(target);
+  seconds(hint::kFirstLook);  // the first round's longer look
   const Look looks[] = {
       {1.05f, true, from}, {1.5f, true, (from + to) * 0.5f}, {1.95f, true, to}, {2.6f, false, {}}};
   float now = 0;
@@ -295,7 +298,7 @@ TEST_F(HintScreen, TheCopyShowsWhatIsLeftOfTheTool) {
 // A spoon resting in its bowl is see-through itself; its copy in the hand is not.
 TEST_F(HintScreen, TheCopyOfAToolThatIsClearAtRestStillShows) {
   tool->get<pz::Image>()->setColor({255, 255, 255, 0});
-  seconds(1.3);
+  seconds(1.3 + hint::kFirstLook);
   ASSERT_NE(hint->ghost(), nullptr);
   EXPECT_GT(hint->ghost()->get<pz::Image>()->color.a, 40);
 }
@@ -316,19 +319,19 @@ TEST_F(HintScreen, APressOrTapMoveCarriesNoCopy) {
 // round, and then it rests until the child acts.
 TEST_F(HintScreen, AfterThreeRoundsTheHandRestsAndComesBackOnceAfterTwentyQuietSeconds) {
   const double round = hint::period(HintMove::Drag);
-  seconds(3 * round - 0.7);
+  seconds(3 * round + hint::kFirstLook - 0.7);
   EXPECT_TRUE(seen()) << "its third round";
   seconds(0.8);
   EXPECT_TRUE(hint->resting());
   EXPECT_FALSE(seen()) << "resting";
   EXPECT_TRUE(hand->activeSelf()) << "the game's shown hand stays shown, clear";
   const pz::Vec3 still = hand->worldPosition();
-  seconds(20 - 3 * round - 0.2);
+  seconds(20 - 3 * round - hint::kFirstLook - 0.2);
   EXPECT_FALSE(seen()) << "until 20 s of quiet";
   EXPECT_EQ(hand->worldPosition(), still) << "and still";
   seconds(0.5);
   ASSERT_TRUE(seen()) << "back once more";
-  seconds(round);
+  seconds(round + hint::kFirstLook);
   EXPECT_FALSE(seen()) << "for one round";
   for (int i = 0; i < 60; ++i) {
     seconds(1);
@@ -346,7 +349,7 @@ void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.label; }
 class HintWakes : public HintScreen, public ::testing::WithParamInterface<WakeCase> {};
 
 TEST_P(HintWakes, ARestingHandActsAgainOnceTheChildDoes) {
-  seconds(3 * hint::period(HintMove::Drag) + 0.2);
+  seconds(3 * hint::period(HintMove::Drag) + hint::kFirstLook + 0.2);
   ASSERT_TRUE(hint->resting());
   seconds(5);
   GetParam().act(*this);
