@@ -74,8 +74,10 @@ Pose pose(HintMove m, float t, pz::Vec2 from, pz::Vec2 to, pz::Vec2 rub, float l
     pz::Vec2 ready = to + pz::Vec2{0, -lift};
     float down = ramp(t, kGrab, b.travelEnd) * (1 - ramp(t, b.moveEnd, b.letGoEnd));
     if (m == HintMove::Tap && t > b.travelEnd && t < b.moveEnd) {
-      float u = (t - b.travelEnd) / (b.moveEnd - b.travelEnd);  // two taps
-      down = 0.5f + 0.5f * std::cos(u * 4 * std::numbers::pi_v<float>);
+      // The first tap stays down a moment, so that it is seen as a press;
+      // two quick taps follow.
+      float u = (t - b.travelEnd) / (b.moveEnd - b.travelEnd);
+      if (u > 0.5f) down = 0.5f + 0.5f * std::cos((u - 0.5f) * 8 * std::numbers::pi_v<float>);
     }
     p.at = lerp(ready, to, down);
     // It squashes only once it is on the tool: a finger that moves while it

@@ -70,8 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         PoseCase{"PressSquashesOnlyOnceOnTheTool", HintMove::Press, 1.2f, (kReady + kTo) * 0.5f, 1, false},
         PoseCase{"PressHoldsDownOnTheTool", HintMove::Press, 1.75f, kTo, 1, true},
         PoseCase{"TapComesDownOnTheTool", HintMove::Tap, 1.35f, kTo, 1, true},
-        PoseCase{"TapLiftsBetweenItsTaps", HintMove::Tap, 1.35f + 0.15f, kReady, 1, false},
-        PoseCase{"TapIsDownAgainForItsNextTap", HintMove::Tap, 1.35f + 0.3f, kTo, 1, true}),
+        PoseCase{"TapStaysDownAMomentOnItsFirstTap", HintMove::Tap, 1.35f + 0.25f, kTo, 1, true},
+        PoseCase{"TapLiftsBetweenItsTaps", HintMove::Tap, 1.35f + 0.375f, kReady, 1, false},
+        PoseCase{"TapIsDownAgainForItsNextTap", HintMove::Tap, 1.35f + 0.45f, kTo, 1, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A dragging hand lets go on the target before it fades, so that the real
