@@ -137,6 +137,12 @@ void EventSystem::deliver(const Input& in) {
         pressOutside_ = !down_;
         return;
       }
+      if (upFrame_ >= 0 && screenFrame_ >= upFrame_ &&
+          frameSeen_ - upFrame_ <= world_.secondsToFrames(kSecondTapSeconds) &&
+          (in.p - upAt_).length() <= kSecondTapReach) {
+        pressOutside_ = !down_;
+        return;
+      }
       pointer_ = in.p;
       down_ = true;
       downAt_ = in.p;
@@ -170,6 +176,8 @@ void EventSystem::deliver(const Input& in) {
       if (std::exchange(pressOutside_, false) && !down_) return;
       pointer_ = in.p;
       down_ = false;
+      upAt_ = in.p;
+      upFrame_ = frameSeen_;
       if (dragging_ && dragPtr_) each(dragPtr_, drag, [](Component& c) { c.onEndDrag(); });
       Node* pressed = pressPtr_;
       if (pressed) each(pressed, press, [](Component& c) { c.onPointerUp(); });
@@ -187,6 +195,8 @@ void EventSystem::deliver(const Input& in) {
     }
   }
 }
+
+void EventSystem::screenChanged() { screenFrame_ = world_.frame(); }
 
 void EventSystem::dropNode(const Node& n) {
   if (pressPtr_ == &n) pressPtr_ = nullptr;

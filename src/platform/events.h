@@ -53,6 +53,13 @@ class EventSystem {
   void dropNode(const Node& n);
   /// The node being dragged right now, if any.
   Node* dragging() const;
+  /// A new screen took the place of the old one. A press that follows the
+  /// last release closely, near where it was, is that finger's second tap of
+  /// the old screen: it reaches nothing on the new one.
+  void screenChanged();
+  /// How close, in time and canvas units, such a second tap is.
+  static constexpr double kSecondTapSeconds = 0.3;
+  static constexpr float kSecondTapReach = 80;
 
  private:
   struct Input {
@@ -71,6 +78,8 @@ class EventSystem {
   bool dragging_ = false;
   bool pressOutside_ = false;  // the pointer went down beside the canvas
   Vec2 downAt_{0, 0};
+  Vec2 upAt_{0, 0};
+  int64_t upFrame_ = -1, screenFrame_ = -1;
   bool backHeld_ = false;
   int64_t backDownFrame_ = -100, frameSeen_ = -1;
 };

@@ -81,6 +81,7 @@ void NavigationManager::SetGameScene(GameScene scene) {
     runningSceneId_ = root->id();
     runningScene_ = world().addRoot(std::move(root), true);
   }
+  world().events().screenChanged();
   observe(world(), pz::Observed::Scene, std::string(gameSceneName(scene)));
 }
 

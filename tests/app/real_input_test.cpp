@@ -40,7 +40,8 @@ struct GameWindow {
   CanvasOnScreen canvas;
 
   /// Empty when it runs; else why not (`skip`: no X server at all).
-  std::string open(const char* launch, double settle, bool& skip) {
+  /// `before`: script lines run before the settling wait (prefs to set).
+  std::string open(const char* launch, double settle, bool& skip, const std::string& before = "") {
     skip = false;
     if (!onPath("xdotool")) return "xdotool is not installed (scripts/setup.sh installs it)";
     display = ownXServer(xvfb);
@@ -57,7 +58,7 @@ struct GameWindow {
     trace = dir / "trace.jsonl";
     fs::path script = dir / "settle.txt";
     // The tools and the food slide in; then the window is the player's.
-    std::ofstream(script) << "wait " << settle << "\n";
+    std::ofstream(script) << before << "wait " << settle << "\n";
     if (!game.start({PZ_BINARY, "--windowed", "--launch", launch, "--data-dir", (dir / "data").string(),
                      "--trace", trace.string(), "--script", script.string()},
                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
@@ -248,6 +249,27 @@ TEST(RealInput, AStallAnswersAPressOnItsAwningOrTable) {
   press(-330 + 85, -250 + 20);
   seen = w.awaitTrace("\"scene\":\"LEVEL0\"");
   EXPECT_NE(seen.find("\"scene\":\"LEVEL0\""), std::string::npos) << "the open stall's table:\n" << seen;
+  EXPECT_TRUE(w.game.running());
+}
+
+// A double tap on the title's skip button: the first goes to the map, the
+// second lands there a tenth of a second later on the vegetables' stall (open
+// here) and must not start that step before the child has seen the map.
+TEST(RealInput, ADoubleTapOnSkipStopsOnTheMap) {
+  GameWindow w;
+  bool skip = false;
+  std::string why = w.open("MAINMENU", 14.5, skip, "set pref doughButton 1\nset pref ingredientButton 1\n");
+  if (skip) GTEST_SKIP() << why;
+  ASSERT_TRUE(why.empty()) << why;
+  // Canvas units: the skip button is centred on (230, -190).
+  std::string taps = "mousemove " + w.screen(230, -190) + " sleep 0.05";
+  for (int i = 0; i < 3; ++i) taps += " mousedown 1 sleep 0.03 mouseup 1 sleep 0.07";
+  ASSERT_EQ(std::system((w.x + taps).c_str()), 0) << "xdotool failed";
+  std::string seen = w.awaitTrace("\"scene\":\"SELECTION\"");
+  ASSERT_NE(seen.find("\"scene\":\"SELECTION\""), std::string::npos) << seen;
+  std::this_thread::sleep_for(1s);
+  seen = slurp(w.trace);
+  EXPECT_EQ(seen.find("\"scene\":\"LEVEL2\""), std::string::npos) << "the second tap went on:\n" << seen;
   EXPECT_TRUE(w.game.running());
 }
 
