@@ -137,9 +137,7 @@ void EventSystem::deliver(const Input& in) {
         pressOutside_ = !down_;
         return;
       }
-      if (upFrame_ >= 0 && screenFrame_ >= upFrame_ &&
-          frameSeen_ - upFrame_ <= world_.secondsToFrames(kSecondTapSeconds) &&
-          (in.p - upAt_).length() <= kSecondTapReach) {
+      if (secondTapOnNewScreen(in.p)) {
         pressOutside_ = !down_;
         return;
       }
@@ -196,7 +194,19 @@ void EventSystem::deliver(const Input& in) {
   }
 }
 
-void EventSystem::screenChanged() { screenFrame_ = world_.frame(); }
+void EventSystem::screenChanged(const Node* screen) {
+  screenFrame_ = world_.frame();
+  screenId_ = screen ? screen->id() : 0;
+}
+
+bool EventSystem::secondTapOnNewScreen(Vec2 canvas) const {
+  if (screenId_ == 0 || upFrame_ < 0 || screenFrame_ < upFrame_) return false;
+  if (frameSeen_ - upFrame_ > world_.secondsToFrames(kSecondTapSeconds)) return false;
+  if ((canvas - upAt_).length() > kSecondTapReach) return false;
+  const Node* n = hitTest(canvas);
+  while (n && n->parent()) n = n->parent();
+  return n && n->id() == screenId_;
+}
 
 void EventSystem::dropNode(const Node& n) {
   if (pressPtr_ == &n) pressPtr_ = nullptr;

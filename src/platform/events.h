@@ -53,10 +53,10 @@ class EventSystem {
   void dropNode(const Node& n);
   /// The node being dragged right now, if any.
   Node* dragging() const;
-  /// A new screen took the place of the old one. A press that follows the
-  /// last release closely, near where it was, is that finger's second tap of
-  /// the old screen: it reaches nothing on the new one.
-  void screenChanged();
+  /// A new screen (the root `screen`) took the place of the old one. A press
+  /// on it that follows the last release closely, near where it was, is that
+  /// finger's second tap of the old screen: it reaches nothing.
+  void screenChanged(const Node* screen);
   /// How close, in time and canvas units, such a second tap is.
   static constexpr double kSecondTapSeconds = 0.3;
   static constexpr float kSecondTapReach = 80;
@@ -67,6 +67,7 @@ class EventSystem {
     Vec2 p;
   };
   void deliver(const Input& in);
+  bool secondTapOnNewScreen(Vec2 canvas) const;
   World& world_;
   std::deque<Input> queue_;
   Vec2 pointer_{0, 0};
@@ -80,6 +81,7 @@ class EventSystem {
   Vec2 downAt_{0, 0};
   Vec2 upAt_{0, 0};
   int64_t upFrame_ = -1, screenFrame_ = -1;
+  uint64_t screenId_ = 0;
   bool backHeld_ = false;
   int64_t backDownFrame_ = -100, frameSeen_ = -1;
 };

@@ -81,7 +81,7 @@ void NavigationManager::SetGameScene(GameScene scene) {
     runningSceneId_ = root->id();
     runningScene_ = world().addRoot(std::move(root), true);
   }
-  world().events().screenChanged();
+  world().events().screenChanged(runningScene_);
   observe(world(), pz::Observed::Scene, std::string(gameSceneName(scene)));
 }
 
