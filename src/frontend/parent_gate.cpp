@@ -55,7 +55,10 @@ bool ParentGate::ask(pz::World& world, std::function<void()> passed, bool leaves
   gate->setUp(static_cast<uint32_t>(world.frame()) * 2654435761u + ++gatesOpened);
   // Resident, like the demo ad panel: a page loaded under it must not take it away.
   root->setResident(true);
-  world.addRoot(std::move(root), true);
+  pz::Node* shown = world.addRoot(std::move(root), true);
+  // The second tap of a double tap on the way out is not a tap on the gate's
+  // darkening, which would close it at once.
+  world.events().screenChanged(shown);
   back_press::overlay(*gate);
   log(world, "shown");
   playCue(&SoundManager::PlayClickSound);

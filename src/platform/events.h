@@ -53,7 +53,7 @@ class EventSystem {
   void dropNode(const Node& n);
   /// The node being dragged right now, if any.
   Node* dragging() const;
-  /// A new screen (the root `screen`) took the place of the old one. A press
+  /// A new screen or overlay (the root `screen`) came up over the old. A press
   /// on it that follows the last release closely, near where it was, is that
   /// finger's second tap of the old screen: it reaches nothing.
   void screenChanged(const Node* screen);
