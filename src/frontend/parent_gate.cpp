@@ -57,8 +57,8 @@ bool ParentGate::ask(pz::World& world, std::function<void()> passed, bool leaves
   root->setResident(true);
   pz::Node* shown = world.addRoot(std::move(root), true);
   // The second tap of a double tap on the way out is not a tap on the gate's
-  // darkening, which would close it at once.
-  world.events().screenChanged(shown);
+  // darkening, which would close it at once; the keys take every press.
+  world.events().screenChanged(shown->findChild("dim"));
   back_press::overlay(*gate);
   log(world, "shown");
   playCue(&SoundManager::PlayClickSound);

@@ -195,17 +195,18 @@ void EventSystem::deliver(const Input& in) {
 }
 
 void EventSystem::screenChanged(const Node* screen) {
+  if (screenFrame_ != world_.frame()) screenIds_.clear();
   screenFrame_ = world_.frame();
-  screenId_ = screen ? screen->id() : 0;
+  if (screen) screenIds_.push_back(screen->id());
 }
 
 bool EventSystem::secondTapOnNewScreen(Vec2 canvas) const {
-  if (screenId_ == 0 || upFrame_ < 0 || screenFrame_ < upFrame_) return false;
+  if (screenIds_.empty() || upFrame_ < 0 || screenFrame_ < upFrame_) return false;
   if (frameSeen_ - upFrame_ > world_.secondsToFrames(kSecondTapSeconds)) return false;
   if ((canvas - upAt_).length() > kSecondTapReach) return false;
-  const Node* n = hitTest(canvas);
-  while (n && n->parent()) n = n->parent();
-  return n && n->id() == screenId_;
+  for (const Node* n = hitTest(canvas); n; n = n->parent())
+    if (std::find(screenIds_.begin(), screenIds_.end(), n->id()) != screenIds_.end()) return true;
+  return false;
 }
 
 void EventSystem::dropNode(const Node& n) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -53,7 +54,8 @@ class EventSystem {
   void dropNode(const Node& n);
   /// The node being dragged right now, if any.
   Node* dragging() const;
-  /// A new screen or overlay (the root `screen`) came up over the old. A press
+  /// A new screen or overlay (`screen` and what lies in it; a stored page's
+  /// roots one by one in the frame they come) came up over the old. A press
   /// on it that follows the last release closely, near where it was, is that
   /// finger's second tap of the old screen: it reaches nothing.
   void screenChanged(const Node* screen);
@@ -81,7 +83,7 @@ class EventSystem {
   Vec2 downAt_{0, 0};
   Vec2 upAt_{0, 0};
   int64_t upFrame_ = -1, screenFrame_ = -1;
-  uint64_t screenId_ = 0;
+  std::vector<uint64_t> screenIds_;  // the roots that came up in screenFrame_
   bool backHeld_ = false;
   int64_t backDownFrame_ = -100, frameSeen_ = -1;
 };

@@ -100,7 +100,10 @@ void World::destroyNonResident() {
 }
 
 void World::noteStoredSceneRoot(Node* root) {
-  if (root) storedSceneRoots_.emplace_back(root, root->id());
+  if (!root) return;
+  storedSceneRoots_.emplace_back(root, root->id());
+  // A stored page is a new screen to the finger that opened it.
+  events().screenChanged(root);
 }
 
 void World::destroyStoredSceneRoots() {
