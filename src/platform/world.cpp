@@ -100,10 +100,14 @@ void World::destroyNonResident() {
 }
 
 void World::noteStoredSceneRoot(Node* root) {
-  if (!root) return;
-  storedSceneRoots_.emplace_back(root, root->id());
-  // A stored page is a new screen to the finger that opened it.
-  events().screenChanged(root);
+  if (root) storedSceneRoots_.emplace_back(root, root->id());
+}
+
+bool World::storedSceneShown() const {
+  for (auto [n, id] : storedSceneRoots_)
+    for (auto& r : roots_)
+      if (r.get() == n && r->id() == id && r->alive() && !r->resident()) return true;
+  return false;
 }
 
 void World::destroyStoredSceneRoots() {

@@ -54,6 +54,8 @@ class World {
   void noteStoredSceneRoot(Node* root);
   /// Destroys the live, non-resident roots that stored-scene loads made.
   void destroyStoredSceneRoots();
+  /// A root that a stored-scene load made is still up (the promotion page).
+  bool storedSceneShown() const;
 
   // Time.
   int64_t frame() const { return frame_; }

@@ -104,5 +104,11 @@ std::unique_ptr<pz::Node> NavigationManager::GetGameSceneInstance(const pz::Temp
 void NavigationManager::OnBackKeyPressed() {
   if (!world().events().backWentDown() || navigationStack.empty()) return;
   if (back_press::taken(world())) return;  // the press is the overlay's on top, or no screen is in sight
+  // A promotion page has no back of its own: the key takes the child home, as
+  // the page's home button does, rather than doing nothing at all.
+  if (world().storedSceneShown()) {
+    SetGameScene(GameScene::MAINMENU);
+    return;
+  }
   if (std::optional<GameScene> to = backTargetOf(navigationStack.back())) SetGameScene(*to);
 }
