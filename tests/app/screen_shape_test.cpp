@@ -213,7 +213,7 @@ const std::vector<Screen>& screens() {
          go(a, "more game scene");
        },
        nullptr,
-       {{{"more game scene", "homeButton"}, 1}}},
+       {{{"more game scene", "homeButton"}, -1}}},
   };
   return s;
 }
