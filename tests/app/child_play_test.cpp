@@ -366,6 +366,40 @@ class ChildRun {
   }
 
  private:
+  std::vector<std::string> argvFor(const std::string& scenario, const fs::path& script) const {
+    static const bool hasSize = run(std::string(PZ_BINARY) + " --help").find("--size") != std::string::npos;
+    std::vector<std::string> argv = {PZ_BINARY, "--windowed",    "--data-dir", (dir_ / "data").string(),
+                                     "--trace", trace_.string(), "--script",   script.string()};
+    if (scenario.empty()) argv.insert(argv.end(), {"--launch", step_});
+    if (hasSize) argv.insert(argv.end(), {"--size", std::to_string(w_) + "x" + std::to_string(h_)});
+    return argv;
+  }
+
+  /// An X server, the game on it and its window; false with the problem named.
+  bool showWindow(const std::vector<std::string>& argv, Outcome& o) {
+    canvas_.id.clear();
+    display_ = ownXServer(xvfb_, std::to_string(w_ + 64) + "x" + std::to_string(h_ + 64) + "x24");
+    if (display_.empty()) {
+      o.problem = "no Xvfb";
+      return false;
+    }
+    if (!game_.start(argv,
+                     {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+                      "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
+                     open("/dev/null", O_WRONLY), (dir_ / "game.log").string())) {
+      o.problem = "the game did not start";
+      return false;
+    }
+    // A loaded machine (the whole suite at once) can take many seconds to map it.
+    for (int i = 0; i < 1200 && game_.running() && !canvas_.find(display_, game_.pid); ++i)
+      std::this_thread::sleep_for(50ms);
+    if (canvas_.id.empty()) {
+      o.problem = "no window showed (game: " + game_.how() + ")";
+      return false;
+    }
+    return true;
+  }
+
   bool launch(double budget, const std::string& scenario, Outcome& o) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -379,29 +413,19 @@ class ChildRun {
       for (int i = 0; i < static_cast<int>(budget * 10) + 100; ++i)
         out << "wait 0.1\ndump \"" << sightFile_.string() << "\"\n";
     }
-    display_ = ownXServer(xvfb_, std::to_string(w_ + 64) + "x" + std::to_string(h_ + 64) + "x24");
-    if (display_.empty()) {
-      o.problem = "no Xvfb";
-      return false;
+    // Many X servers starting at once (the bench's thirty children) now and then
+    // leave a game without its display: the start is tried again, twice at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) {
+        game_.stop();
+        xvfb_.stop();
+        fs::remove(trace_);
+        note("start again: " + o.problem);
+      }
+      if (showWindow(argvFor(scenario, script), o)) break;
     }
-    static const bool hasSize = run(std::string(PZ_BINARY) + " --help").find("--size") != std::string::npos;
-    std::vector<std::string> argv = {PZ_BINARY, "--windowed",    "--data-dir", (dir_ / "data").string(),
-                                     "--trace", trace_.string(), "--script",   script.string()};
-    if (scenario.empty()) argv.insert(argv.end(), {"--launch", step_});
-    if (hasSize) argv.insert(argv.end(), {"--size", std::to_string(w_) + "x" + std::to_string(h_)});
-    if (!game_.start(argv,
-                     {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-                      "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
-                     open("/dev/null", O_WRONLY), (dir_ / "game.log").string())) {
-      o.problem = "the game did not start";
-      return false;
-    }
-    // A loaded machine (the whole suite at once) can take many seconds to map it.
-    for (int i = 0; i < 1200 && !canvas_.find(display_, game_.pid); ++i) std::this_thread::sleep_for(50ms);
-    if (canvas_.id.empty()) {
-      o.problem = "no window showed";
-      return false;
-    }
+    if (canvas_.id.empty()) return false;
+    o.problem.clear();
     if (canvas_.ww != w_ || canvas_.wh != h_) {
       run("DISPLAY=" + display_ + " xdotool windowsize " + canvas_.id + " " + std::to_string(w_) + " " +
           std::to_string(h_));

@@ -56,6 +56,8 @@ struct Proc {
   ~Proc() { stop(); }
   bool start(std::vector<std::string> argv, const std::vector<std::string>& extraEnv = {}, int stdoutFd = -1,
              const std::string& stderrPath = "/dev/null") {
+    ended = false;
+    status = 0;
     std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e) {
       std::string var(*e), key = var.substr(0, var.find('=') + 1);
