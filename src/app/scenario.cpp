@@ -133,7 +133,7 @@ class ScenarioExecution {
 
   void drag(Node* node, Vec2 to, double s) {
     Vec2 from = centre(*node);
-    events().pointerDown(from);
+    events().pointerDown(from, true);
     frame();
     moveAlong(from, to, toFrames(s));
     events().pointerUp(to);
@@ -166,7 +166,7 @@ class ScenarioExecution {
       return !box || box->enabled();
     };
 
-    events().pointerDown(start);
+    events().pointerDown(start, true);
     frame();
     Vec2 t = centre(*target);
     if (world().physics().overlapping(*tool, *target)) {
@@ -239,19 +239,19 @@ class ScenarioExecution {
     for (const MonkeyEvent& e : monkeyEvents(n, seed, world().canvasWidth())) {
       switch (e.kind) {
         case MonkeyEvent::Tap:
-          events().pointerDown(e.from);
+          events().pointerDown(e.from, true);
           frame();
           events().pointerUp(e.from);
           frame();
           break;
         case MonkeyEvent::Press:
-          events().pointerDown(e.from);
+          events().pointerDown(e.from, true);
           frames(e.frames);
           events().pointerUp(e.from);
           frame();
           break;
         case MonkeyEvent::Drag:
-          events().pointerDown(e.from);
+          events().pointerDown(e.from, true);
           frame();
           moveAlong(e.from, e.to, e.frames);
           events().pointerUp(e.to);
@@ -394,13 +394,13 @@ class ScenarioExecution {
 
   void tap(Node* n) {
     Vec2 p = centre(*n);
-    events().pointerDown(p);
+    events().pointerDown(p, true);
     frame();
     events().pointerUp(p);
     frame();
   }
   void press(Node* n) {
-    events().pointerDown(centre(*n));
+    events().pointerDown(centre(*n), true);
     frame();
   }
   void release() {

@@ -12,7 +12,7 @@ namespace pz {
 
 EventSystem::EventSystem(World& w) : world_(w) {}
 
-void EventSystem::pointerDown(Vec2 p) { queue_.push_back({Input::Down, p}); }
+void EventSystem::pointerDown(Vec2 p, bool scripted) { queue_.push_back({Input::Down, p, scripted}); }
 void EventSystem::pointerMove(Vec2 p) { queue_.push_back({Input::Move, p}); }
 void EventSystem::pointerUp(Vec2 p) { queue_.push_back({Input::Up, p}); }
 void EventSystem::setBackKey(bool down) { queue_.push_back({down ? Input::BackDown : Input::BackUp, {}}); }
@@ -137,7 +137,7 @@ void EventSystem::deliver(const Input& in) {
         pressOutside_ = !down_;
         return;
       }
-      if (secondTapOnNewScreen(in.p)) {
+      if (!in.scripted && secondTapOnNewScreen(in.p)) {
         pressOutside_ = !down_;
         return;
       }

@@ -23,7 +23,9 @@ class EventSystem {
  public:
   explicit EventSystem(World& w);
 
-  void pointerDown(Vec2 canvas);
+  /// `scripted`: a scenario's press, which acts exactly as its command
+  /// says; a second tap across a screen change is held back only for a player.
+  void pointerDown(Vec2 canvas, bool scripted = false);
   void pointerMove(Vec2 canvas);
   void pointerUp(Vec2 canvas);
   void setBackKey(bool down);
@@ -67,6 +69,7 @@ class EventSystem {
   struct Input {
     enum Kind { Down, Move, Up, BackDown, BackUp } kind;
     Vec2 p;
+    bool scripted = false;
   };
   void deliver(const Input& in);
   bool secondTapOnNewScreen(Vec2 canvas) const;
