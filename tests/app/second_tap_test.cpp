@@ -43,17 +43,18 @@ TEST(SecondTap, APlayersSecondTapAcrossAScreenChangeReachesNothingAScriptsActs) 
   ASSERT_EQ(app.sceneName(), "MAINMENU");
   Node* music = app.world().findByName("musicButton", true);
   ASSERT_NE(music, nullptr);
-  ASSERT_LT((pztest::canvasAt(*music) - at).length(), 80.f) << "the fixture needs the two buttons in one place";
+  ASSERT_LT((pztest::canvasAt(*music) - at).length(), 80.f)
+      << "the fixture needs the two buttons in one place";
   playerTap(app, at);
   r = play(app, "expect inactive musicOff\n");
   EXPECT_EQ(r.code, 0) << "the child's second tap reached the title: " << r.message;
 
   // The same two taps from a script: the second is the script's own command.
-  r = play(app, "goto SELECTION\nwait 3\ntap homeButton\nexpect scene MAINMENU\ntap musicButton\n"
-                "expect active musicOff\n");
+  r = play(app,
+           "goto SELECTION\nwait 3\ntap homeButton\nexpect scene MAINMENU\ntap musicButton\n"
+           "expect active musicOff\n");
   EXPECT_EQ(r.code, 0) << r.message;
 }
-
 
 // The gate's darkening closes it: a double tap on a way out must leave the
 // gate open for the grown-up, not flash it and close it again.
