@@ -29,15 +29,25 @@ void playerTap(App& app, Vec2 at) {
   app.advance();
 }
 
-TEST(SecondTap, APlayersSecondTapAcrossAScreenChangeReachesNothingAScriptsActs) {
-  pztest::HeadlessApp game("pz_second_tap");
-  ASSERT_EQ(game.booted, 0);
+/// The game booted and played up to `before`; where `name` stands then.
+class SecondTap : public ::testing::Test {
+ protected:
+  pztest::HeadlessApp game{"pz_second_tap"};
   App& app = *game.app;
-  ScenarioResult r = play(app, "frames 1\ngoto SELECTION\nwait 3\n");
-  ASSERT_EQ(r.code, 0) << r.message;
-  Node* home = app.world().findByName("homeButton", true);
-  ASSERT_NE(home, nullptr);
-  const Vec2 at = pztest::canvasAt(*home);
+
+  Vec2 playTo(const std::string& before, const char* name) {
+    EXPECT_EQ(game.booted, 0);
+    ScenarioResult r = play(app, before);
+    EXPECT_EQ(r.code, 0) << r.message;
+    Node* n = app.world().findByName(name, true);
+    EXPECT_NE(n, nullptr) << name;
+    return n ? pztest::canvasAt(*n) : Vec2{0, 0};
+  }
+};
+
+TEST_F(SecondTap, APlayersSecondTapAcrossAScreenChangeReachesNothingAScriptsActs) {
+  const Vec2 at = playTo("frames 1\ngoto SELECTION\nwait 3\n", "homeButton");
+  ASSERT_FALSE(HasFailure());
 
   playerTap(app, at);
   ASSERT_EQ(app.sceneName(), "MAINMENU");
@@ -46,7 +56,7 @@ TEST(SecondTap, APlayersSecondTapAcrossAScreenChangeReachesNothingAScriptsActs) 
   ASSERT_LT((pztest::canvasAt(*music) - at).length(), 80.f)
       << "the fixture needs the two buttons in one place";
   playerTap(app, at);
-  r = play(app, "expect inactive musicOff\n");
+  ScenarioResult r = play(app, "expect inactive musicOff\n");
   EXPECT_EQ(r.code, 0) << "the child's second tap reached the title: " << r.message;
 
   // The same two taps from a script: the second is the script's own command.
@@ -58,19 +68,13 @@ TEST(SecondTap, APlayersSecondTapAcrossAScreenChangeReachesNothingAScriptsActs) 
 
 // The gate's darkening closes it: a double tap on a way out must leave the
 // gate open for the grown-up, not flash it and close it again.
-TEST(SecondTap, APlayersDoubleTapOnAWayOutLeavesTheGateOpen) {
-  pztest::HeadlessApp game("pz_second_tap_gate");
-  ASSERT_EQ(game.booted, 0);
-  App& app = *game.app;
-  ScenarioResult r = play(app, "wait 12.5\n");
-  ASSERT_EQ(r.code, 0) << r.message;
-  Node* maker = app.world().findByName("moreAppButton", true);
-  ASSERT_NE(maker, nullptr);
-  const Vec2 at = pztest::canvasAt(*maker);
+TEST_F(SecondTap, APlayersDoubleTapOnAWayOutLeavesTheGateOpen) {
+  const Vec2 at = playTo("wait 12.5\n", "moreAppButton");
+  ASSERT_FALSE(HasFailure());
 
   playerTap(app, at);
   playerTap(app, at);
-  r = play(app, "frames 1\nexpect active parentGate\nwait 0.3\n");
+  ScenarioResult r = play(app, "frames 1\nexpect active parentGate\nwait 0.3\n");
   EXPECT_EQ(r.code, 0) << "the second tap closed the gate: " << r.message;
   playerTap(app, at);
   r = play(app, "frames 1\nexpect missing parentGate\nexpect no url\n");
